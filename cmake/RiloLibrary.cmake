@@ -1,0 +1,40 @@
+# rilo_library(NAME DIR [DEPS ...] [LIBS ...])
+# One static library of every .cpp below DIR (non-recursive; platform adds its linux/ folder).
+function(rilo_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;EXTRA_DIRS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(extra ${ARG_EXTRA_DIRS})
+    file(GLOB more CONFIGURE_DEPENDS ${extra}/*.cpp)
+    list(APPEND srcs ${more})
+  endforeach()
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${ex}$")
+  endforeach()
+  if(NOT srcs)
+    # A folder without code yet still gives a linkable target.
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# rilo_tests(LIB DIR [LIBS ...]): *_test.cpp → <LIB>_unit_tests (label unit),
+# *_it.cpp → <LIB>_integration_tests (label integration).
+function(rilo_tests lib dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB unit_srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB it_srcs CONFIGURE_DEPENDS ${dir}/*_it.cpp)
+  if(unit_srcs)
+    add_executable(${lib}_unit_tests ${unit_srcs})
+    target_link_libraries(${lib}_unit_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${lib}_unit_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS unit ENVIRONMENT "RILO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};RILO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+  if(it_srcs)
+    add_executable(${lib}_integration_tests ${it_srcs})
+    target_link_libraries(${lib}_integration_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${lib}_integration_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS integration ENVIRONMENT "RILO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};RILO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endfunction()
