@@ -1,0 +1,73 @@
+// JsonValue: the program's one JSON representation, with a tolerant parser and a compact
+// writer, plus the text conversions between wide strings (interface) and UTF-8 (JSON,
+// HTTP, files, log).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum JsonKind : int32_t {
+    JsonNull = 0,
+    JsonBool = 1,
+    JsonNumber = 2,
+    JsonString = 3,
+    JsonArray = 4,
+    JsonObject = 5,
+};
+
+struct JsonValue {
+    JsonKind kind = JsonNull;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    JsonValue() = default;
+    JsonValue(bool b);
+    JsonValue(double d);
+    JsonValue(int i);
+    JsonValue(const char* s);
+    JsonValue(const std::string& s);
+    JsonValue(std::string&& s);
+    JsonValue(const std::wstring& s);
+    JsonValue(const JsonValue&) = default;
+    JsonValue(JsonValue&&) noexcept = default;
+    JsonValue& operator=(const JsonValue&) = default;
+    JsonValue& operator=(JsonValue&&) noexcept = default;
+
+    static JsonValue makeObject();
+    static JsonValue makeArray();
+
+    // Lenient readers; none fails.
+    bool asBool(bool def = false) const;
+    int64_t asInt64(int64_t def = 0) const;
+    std::wstring asWString() const;
+    // Member of an object, else a shared null value that lives for the whole run.
+    const JsonValue& get(const std::string& key) const;
+    bool contains(const std::string& key) const;
+
+    bool isNull() const { return kind == JsonNull; }
+    bool isObject() const { return kind == JsonObject; }
+    bool isArray() const { return kind == JsonArray; }
+    bool isString() const { return kind == JsonString; }
+    bool isNumber() const { return kind == JsonNumber; }
+    bool isBool() const { return kind == JsonBool; }
+
+    void set(const std::string& key, JsonValue value);
+    void push(JsonValue value);
+
+    // Whole text must be one value (white space around it allowed); on failure *ok = false
+    // and the result is null.
+    static JsonValue parse(const std::string& text, bool* ok = nullptr);
+    std::string dump() const;
+    void writeTo(std::string& out) const;
+};
+
+void writeJsonString(const std::string& s, std::string& out);
+
+// Wide strings are std::wstring; invalid input becomes U+FFFD.
+std::string toUtf8(const std::wstring& w);
+std::wstring toWide(const std::string& s);
+std::wstring toLowerW(const std::wstring& w);

@@ -1,0 +1,25 @@
+// Data folder, the diagnostic log rilo.log, the remembered login session.bin,
+// SHA-256 digests and the program-file signature check.
+#pragma once
+#include <string>
+
+std::wstring appDataDir();
+std::wstring sessionFilePath();
+// The same folder as a UTF-8 path, for the file functions of the platform layer.
+std::string appDataDirUtf8();
+// appDataDirUtf8() + "/" + name
+std::string dataFilePath(const std::string& name);
+
+// Appends "YYYY-MM-DD hh:mm:ss  " + text + CR LF to rilo.log. Never fails visibly.
+// Safe to call from any thread; concurrent lines are neither lost nor interleaved.
+void logLine(const std::string& text);
+// For the crash handler: open/write/close only, no allocation, no locks, no localtime.
+// Its time stamp is the UTC time computed by hand from the raw clock.
+void logLineSignalSafe(const char* text);
+
+bool saveSession(const std::wstring& first, const std::wstring& second);
+bool loadSession(std::wstring& first, std::wstring& second);
+void deleteSession();
+
+std::string sha256Hex(const std::string& data);
+bool hasValidSignature(const wchar_t* path);

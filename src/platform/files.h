@@ -1,0 +1,36 @@
+// Files and folders. Paths are UTF-8 byte strings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// $XDG_DATA_HOME/RiloBilling, else ~/.local/share/RiloBilling (home from getpwuid when
+// HOME is unset). Not created here.
+std::string dataDir();
+// $XDG_CONFIG_HOME/RiloBilling, else ~/.config/RiloBilling. Not created here.
+std::string configDir();
+
+// Creates the folder (and missing parents) with the given mode; true when it exists afterwards.
+bool ensureDir(const std::string& path, unsigned mode = 0700);
+
+bool fileExists(const std::string& path);
+// Size in bytes, or -1 when missing or not a regular file.
+int64_t fileSize(const std::string& path);
+// Reads the whole file; false when missing, unreadable, or larger than maxBytes.
+bool readFile(const std::string& path, std::string& out, int64_t maxBytes = INT64_MAX);
+// Removes a file; a missing file is no error (true).
+bool removeFile(const std::string& path);
+
+// Replaces `path` atomically: writes "path.tmp", (fsync), renames it over the target and
+// fsyncs the folder. On any failure the old target is left as it was, the .tmp is removed
+// and false is returned. `durable` = false skips the fsyncs (for caches).
+bool atomicWriteFile(const std::string& path, const std::string& bytes, bool durable = true,
+                     unsigned mode = 0600);
+
+// Test seam: called between writing the .tmp file and the rename (nullptr = none).
+void setAtomicWriteHookForTests(void (*hook)(const std::string& tmpPath));
+
+std::string joinPath(const std::string& dir, const std::string& name);
+
+} // namespace platform
