@@ -14,75 +14,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("support/fake_clock.h")
 #include "support/fake_clock.h"
-#else
-// Stand-in for the shared test clock and the platform clock switch until both are in this
-// tree; the definitions are weak so the real ones win as soon as they are linked in.
-#include <atomic>
-#include <chrono>
-namespace platform {
-namespace {
-std::atomic<ClockSource*> g_standInSource{nullptr};
-}
-__attribute__((weak)) LocalTime localTimeOf(int64_t unixMs) {
-    int64_t sec = unixMs / 1000;
-    if (unixMs % 1000 < 0) --sec;
-    time_t t = static_cast<time_t>(sec);
-    tm parts{};
-    LocalTime out;
-    if (!localtime_r(&t, &parts)) return out;
-    out = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
-           parts.tm_sec, static_cast<int>(((unixMs % 1000) + 1000) % 1000), parts.tm_wday};
-    return out;
-}
-__attribute__((weak)) ClockSource& clock() {
-    struct System : ClockSource {
-        uint64_t tickMs() override { return 0; }
-        int64_t unixMs() override {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
-        }
-        LocalTime localTime() override { return localTimeOf(unixMs()); }
-    };
-    static System* system = new System;
-    ClockSource* s = g_standInSource.load();
-    return s ? *s : *system;
-}
-__attribute__((weak)) void setClock(ClockSource* source) { g_standInSource.store(source); }
-} // namespace platform
-
-namespace {
-class StandInClock : public platform::ClockSource {
-public:
-    uint64_t tickMs() override { return 0; }
-    int64_t unixMs() override { return unix_; }
-    platform::LocalTime localTime() override { return platform::localTimeOf(unix_); }
-    void setUtc(int year, int month, int day, int hour, int minute, int second) {
-        tm parts{};
-        parts.tm_year = year - 1900;
-        parts.tm_mon = month - 1;
-        parts.tm_mday = day;
-        parts.tm_hour = hour;
-        parts.tm_min = minute;
-        parts.tm_sec = second;
-        unix_ = static_cast<int64_t>(timegm(&parts)) * 1000;
-    }
-
-private:
-    int64_t unix_ = 0;
-};
-class FakeClockGuard {
-public:
-    FakeClockGuard() { platform::setClock(&clock_); }
-    ~FakeClockGuard() { platform::setClock(nullptr); }
-    StandInClock* operator->() { return &clock_; }
-
-private:
-    StandInClock clock_;
-};
-} // namespace
-#endif
 
 namespace {
 
