@@ -56,6 +56,7 @@ struct FakeReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
 };
 
 // {success, message, code, data}; `code` is left out when empty, `data` when null.
