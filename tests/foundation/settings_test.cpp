@@ -5,6 +5,7 @@
 
 #include "foundation/json_value.h"
 #include "foundation/settings.h"
+#include "foundation/format.h"
 #include "foundation/storage.h"
 #include "platform/files.h"
 #include "support/temp_home.h"
@@ -201,3 +202,11 @@ TEST(CashierPin, Validity) {
 }
 
 } // namespace
+
+TEST_F(SettingsTest, CurrencyLabelFollowsTheSetting) {
+    loadText(R"({"use_idr":true})");
+    EXPECT_EQ(formatRupiah(15000), L"IDR 15.000");
+    Settings::useIdr = false;
+    Settings::save();
+    EXPECT_EQ(formatRupiah(15000), L"Rp 15.000");
+}
