@@ -14,6 +14,7 @@
 #include "foundation/storage.h"
 #include "platform/printer.h"
 #include "support/ipp_peers.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -350,26 +351,23 @@ TEST_F(Printing, PickImageMessagesAndCancel) {
     EXPECT_EQ(r.filters[1].patterns, std::vector<std::string>{"*.*"});
 }
 
-int countLines(const std::string& text, const std::string& needle) {
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 // With no zenity installed the dialog is a cancel, and the log says why, once.
 TEST(PrintingDialogs, MissingZenityCancelsAndLogsOneLine) {
+    TempHome home;
     ScratchDir empty("rilo-nopath");
     const char* oldPath = getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
-    const std::string log = dataFilePath("rilo.log");
-    const int before = countLines(readWholeFile(log), "Dialog file tidak bisa dibuka: zenity");
     setenv("PATH", empty.path().c_str(), 1);
     std::wstring path = L"unchanged";
     bool ok = saveCsvDialog(0, L"a.csv", L"a", path);
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_FALSE(ok);
     EXPECT_EQ(path, L"unchanged");
-    EXPECT_EQ(countLines(readWholeFile(log), "Dialog file tidak bisa dibuka: zenity"), before + 1);
+    const std::string log = readWholeFile(home.appData() + "/rilo.log");
+    size_t lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_NE(log.find("Dialog file tidak bisa dibuka: zenity"), std::string::npos) << log;
 }
 
 } // namespace
