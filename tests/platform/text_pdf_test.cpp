@@ -69,7 +69,8 @@ TEST(TextPdf, NarrowPageWrapsWordsAndLosesNothing) {
     EXPECT_EQ(pages, 1);
     const std::string path = artifactsDir() + "/receipt_roll.pdf";
     writeWholeFile(path, pdf);
-    std::string text = runAndCapture({"pdftotext", path, "-"});
+    std::string text = runAndCapture({"pdftotext", "-layout", path, "-"});
+    EXPECT_EQ(text.find('-'), std::string::npos) << "no hyphen may be added: " << text;
     std::string squeezed;
     for (char c : text)
         if (c != '\n' && c != ' ' && c != '\f') squeezed += c;

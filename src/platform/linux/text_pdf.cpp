@@ -61,6 +61,11 @@ bool renderTextPdf(const std::string& text, const std::string& title, const Text
     pango_layout_set_width(layout, int(textWidth * PANGO_SCALE));
     // Words wrap; a word wider than the line breaks between characters rather than vanish.
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    // ...and without a hyphen of Pango's own: a long code or number must print as it is.
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
     // Pango refuses text with NUL bytes wholesale; one stray byte must not blank the page.
     std::string clean = text;
     std::replace(clean.begin(), clean.end(), '\0', ' ');
