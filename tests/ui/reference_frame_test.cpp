@@ -41,7 +41,9 @@ Frame renderReference(float scale) {
     reference::drawFrame(r, images);
     Frame f;
     EXPECT_NE(r.target(), nullptr);
-    if (r.target()) EXPECT_TRUE(r.target()->readPixels(f.pixels, f.w, f.h));
+    if (r.target()) {
+        EXPECT_TRUE(r.target()->readPixels(f.pixels, f.w, f.h));
+    }
     return f;
 }
 
