@@ -591,18 +591,18 @@ std::wstring Updater::progressTitle() const { return L"Mengunduh versi " + versi
 int64_t Updater::bytesReceived() const { return download ? download->bytesReceived.load() : 0; }
 int64_t Updater::bytesTotal() const { return download ? download->bytesTotal.load() : 0; }
 
-static float fractionOf(int64_t received, int64_t total) {
-    if (total < 1) return 0.0f;
-    return std::clamp(float(double(received) / double(total)), 0.0f, 1.0f);
+static double fractionOf(int64_t received, int64_t total) {
+    if (total < 1) return 0.0;
+    return std::clamp(double(received) / double(total), 0.0, 1.0);
 }
 
-float Updater::progressFraction() const { return fractionOf(bytesReceived(), bytesTotal()); }
+float Updater::progressFraction() const { return float(fractionOf(bytesReceived(), bytesTotal())); }
 
 std::wstring Updater::progressLabel() const { return progressLabel(bytesReceived(), bytesTotal()); }
 
 std::wstring Updater::progressLabel(int64_t received, int64_t total) {
     if (total <= 0) return formatMegabytes(received);
-    int64_t percent = int64_t(std::floor(double(fractionOf(received, total)) * 100.0 + 0.5));
+    int64_t percent = int64_t(std::floor(fractionOf(received, total) * 100.0 + 0.5));
     return formatMegabytes(received) + L" / " + formatMegabytes(total) + L"   " + decimal(percent) + L"%";
 }
 

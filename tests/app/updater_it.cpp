@@ -1,6 +1,8 @@
 // Self-update against a real loopback service: the release check, the download with its
 // progress, and the whole way from a published release to the restarted stand-in program.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include <httplib.h>
 
 #include "app/updater.h"

@@ -26,6 +26,19 @@ std::vector<std::wstring> titles(const Updater& u) {
     return out;
 }
 
+UpdaterOptions stagingOnly(const std::string& staging) {
+    UpdaterOptions o;
+    o.stagingDir = staging;
+    return o;
+}
+
+UpdaterOptions installAt(const StandInInstall& inst) {
+    UpdaterOptions o;
+    o.programPath = inst.program;
+    o.stagingDir = inst.staging;
+    return o;
+}
+
 HttpResult reply(int status, std::string body) {
     HttpResult r;
     r.status = status;
@@ -110,7 +123,7 @@ TEST(UpdateManifest, NotesSplitIntoSentencesWithoutHighlights) {
         {"Login lebih cepat. Wow! Stok lebih akurat",
          {L"Login lebih cepat.", L"Wow!", L"Stok lebih akurat"}},
         // Two characters or fewer are dropped; a dot inside a word does not end a sentence.
-        {"A. Versi 1.2 lebih stabil. Ok.", {L"Versi 1.2 lebih stabil."}},
+        {"A. Versi 1.2 lebih stabil. Ok. !", {L"Versi 1.2 lebih stabil.", L"Ok."}},
         // Line breaks do not end a sentence; surrounding white space is trimmed.
         {"  Baris satu\ndan dua.   Lagi!", {L"Baris satu\ndan dua.", L"Lagi!"}},
         {"", {}},
@@ -170,7 +183,7 @@ TEST(UpdateCheck, DemoFileAppliedFourSecondsAfterStartEvenWhenOlder) {
     writeBytes(dir / "rilis.json",
                "\xEF\xBB\xBF{\"version\":\"1.0.1\",\"notes\":\"Demo pembaruan siap.\"}");
     ScopedEnv env("RILO_DEMO_UPDATE", dir / "rilis.json");
-    Updater u(UpdaterOptions{.stagingDir = dir / "staging"});
+    Updater u(stagingOnly(dir / "staging"));
     for (int i = 0; i < 15; ++i) u.frame(0.25f, L"demo");
     EXPECT_FALSE(u.checkStarted);
     EXPECT_EQ(u.state, 0);
@@ -190,7 +203,7 @@ TEST(UpdateCheck, DemoWithoutUsableFileShowsNothing) {
     writeBytes(dir / "rusak.json", "{\"version\": ");
     for (std::string path : {dir / "rusak.json", dir / "tidak-ada.json", std::string()}) {
         ScopedEnv env("RILO_DEMO_UPDATE", path);
-        Updater u(UpdaterOptions{.stagingDir = dir / "staging"});
+        Updater u(stagingOnly(dir / "staging"));
         u.checkForUpdate(L"demo");
         EXPECT_EQ(u.state, 0) << path;
         EXPECT_FALSE(u.checkRequest) << path;
@@ -312,7 +325,7 @@ TEST(UpdateDownload, RefusalsKeepNothing) {
          L"File update bukan program Linux 64-bit (x86-64). Update dibatalkan demi keamanan."},
     };
     for (const auto& c : cases) {
-        Updater u(UpdaterOptions{.programPath = inst.program, .stagingDir = inst.staging});
+        Updater u(installAt(inst));
         u.sha256 = toWide(c.hash);
         u.state = 3;
         u.finishUpdateDownload(c.r);
@@ -329,7 +342,7 @@ TEST(UpdateDownload, RefusalsKeepNothing) {
 
 TEST(UpdateDownload, UpperCaseHashAcceptedAndStagedPrivately) {
     StandInInstall inst;
-    Updater u(UpdaterOptions{.programPath = inst.program, .stagingDir = inst.staging});
+    Updater u(installAt(inst));
     u.sha256 = toWide(upper(inst.newHash()));
     u.state = 3;
     u.finishUpdateDownload(reply(200, inst.newBytes));
@@ -345,7 +358,7 @@ TEST(UpdateDownload, UpperCaseHashAcceptedAndStagedPrivately) {
 TEST(UpdateDownload, StagingFolderThatCannotBeMadeFails) {
     StandInInstall inst;
     writeBytes(inst.staging, "a file where the folder belongs");
-    Updater u(UpdaterOptions{.programPath = inst.program, .stagingDir = inst.staging});
+    Updater u(installAt(inst));
     u.sha256 = toWide(inst.newHash());
     u.finishUpdateDownload(reply(200, inst.newBytes));
     EXPECT_EQ(u.state, 5);
@@ -356,7 +369,7 @@ TEST(UpdateDownload, LooseStagingFolderIsMadePrivate) {
     StandInInstall inst;
     fs::create_directory(inst.staging);
     fs::permissions(inst.staging, fs::perms(0777));
-    Updater u(UpdaterOptions{.programPath = inst.program, .stagingDir = inst.staging});
+    Updater u(installAt(inst));
     u.sha256 = toWide(inst.newHash());
     u.finishUpdateDownload(reply(200, inst.newBytes));
     ASSERT_EQ(u.state, 4) << toUtf8(u.error);
