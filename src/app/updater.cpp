@@ -560,6 +560,18 @@ UpdateTone Updater::tone() const {
     return UpdateTone::Accent;
 }
 
+int Updater::badgeIcon() const {
+    if (state == int(UpdateState::Failed)) return 18;
+    if (state == int(UpdateState::Ready)) return 17;
+    return 9;
+}
+
+int Updater::footerIcon() const {
+    if (state == int(UpdateState::Failed)) return 18;
+    if (state == int(UpdateState::Ready)) return 17;
+    return 16;
+}
+
 std::wstring Updater::metaLine() const {
     std::wstring line;
     auto add = [&](const std::wstring& part) {

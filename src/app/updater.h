@@ -135,11 +135,25 @@ public:
     bool hasLaterButton() const;   // "Nanti Saja"
     bool hasCloseButton() const;   // "Tutup"
     std::wstring primaryButtonText() const;
+    static std::wstring laterButtonText() { return L"Nanti Saja"; }
+    static std::wstring closeButtonText() { return L"Tutup"; }
     std::wstring title() const;
     std::wstring subtitle() const;
     // Footer note of states 2, 4 and 5 (the error in state 5).
     std::wstring footerNote() const;
     UpdateTone tone() const;
+    // Icon numbers of the renderer's icon set: the header badge (alert, check or refresh;
+    // the spinner replaces it while downloading) and the footer note's icon (lock, check, alert).
+    int badgeIcon() const;
+    int footerIcon() const;
+    // "v1.0.18" and "v" + the release version, the two chips of the version row.
+    static std::wstring runningVersionChip() { return L"v" + kRunningVersion; }
+    std::wstring releaseVersionChip() const { return L"v" + version; }
+    static std::wstring listHeading() { return L"APA YANG BARU"; }
+    // Shown in place of an empty list.
+    static std::wstring emptyListText() { return L"Peningkatan performa dan stabilitas aplikasi."; }
+    // Under the progress bar.
+    static std::wstring downloadHint() { return L"Aplikasi tetap bisa dipakai setelah unduhan selesai."; }
     // "Rilis 7 Mar 2025  •  24,5 MB  •  Wajib", each part only when present.
     std::wstring metaLine() const;
     // "2 fitur baru  •  3 peningkatan  •  1 perbaikan" over the highlight types.

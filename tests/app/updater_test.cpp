@@ -257,13 +257,19 @@ TEST(UpdateDialog, TextsPerState) {
     EXPECT_EQ(u.footerNote(),
               L"Data transaksi & pengaturan tetap aman. Aplikasi akan restart otomatis (\u00B110 detik).");
     EXPECT_EQ(u.progressTitle(), L"Mengunduh versi 1.3.0...");
+    EXPECT_EQ(Updater::runningVersionChip(), L"v1.0.18");
+    EXPECT_EQ(u.releaseVersionChip(), L"v1.3.0");
+    EXPECT_EQ(u.badgeIcon(), 9);
+    EXPECT_EQ(u.footerIcon(), 16);
     u.state = 4;
     EXPECT_EQ(u.title(), L"Pembaruan Siap Dipasang");
     EXPECT_EQ(u.primaryButtonText(), L"Restart & Pasang");
     EXPECT_EQ(u.tone(), UpdateTone::Green);
+    EXPECT_EQ(u.badgeIcon(), 17);
     u.state = 5;
     EXPECT_EQ(u.footerNote(), L"Terjadi kesalahan saat memperbarui.");
     EXPECT_EQ(u.tone(), UpdateTone::Red);
+    EXPECT_EQ(u.footerIcon(), 18);
     u.state = 3;
     EXPECT_EQ(u.subtitle(), L"Mohon jangan tutup aplikasi selama proses unduh.");
     EXPECT_FALSE(u.hasPrimaryButton());
