@@ -20,8 +20,7 @@ using platform::DecodeStatus;
 namespace {
 
 std::vector<uint8_t> fixture(const char* name) {
-    const char* root = std::getenv("RILO_TEST_SOURCE_DIR");
-    std::string path = std::string(root ? root : ".") + "/tests/ui/data/" + name;
+    std::string path = std::string(RILO_TEST_SOURCE_DIR) + "/tests/ui/data/" + name;
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,6 +1,7 @@
 // Geometry, colours, easings and motion of the UI kit.
 #include <gtest/gtest.h>
 
+#include "foundation/settings.h"
 #include "ui/ui_kit.h"
 
 TEST(UiKit, SpringSteps) {
@@ -118,4 +119,20 @@ TEST(UiKit, ClockAnimatedNumberAndAccent) {
     EXPECT_NEAR(c.b, 0x4A / 255.0f, 1e-6);
     Color l = lerpColor({0, 0, 0, 0}, {1, 1, 1, 1}, 1.5f);  // t is not clamped
     EXPECT_FLOAT_EQ(l.a, 1.5f);
+}
+
+TEST(UiKit, PaletteFollowsTheAccentSettingOnEveryCall) {
+    int32_t saved = Settings::accent;
+    Settings::accent = 3;
+    Color pink = Palette::accent();
+    EXPECT_NEAR(pink.r, 0xE8 / 255.0f, 1e-6);
+    EXPECT_NEAR(Palette::accentLight().g, 0x7B / 255.0f, 1e-6);
+    EXPECT_NEAR(Palette::accentDark().b, 0x7A / 255.0f, 1e-6);
+    for (int32_t bad : {5, 255, -1}) {
+        Settings::accent = bad;
+        EXPECT_NEAR(Palette::accent().r, 0x63 / 255.0f, 1e-6) << bad;  // row 0, "Ungu"
+    }
+    Settings::accent = saved;
+    EXPECT_NEAR(Palette::background().r, 0x06 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(Palette::border().a, 0.075f);
 }
