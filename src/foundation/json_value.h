@@ -28,10 +28,18 @@ struct JsonValue {
     JsonValue(bool b);
     JsonValue(double d);
     JsonValue(int i);
+    // Money, ids and sizes are 64-bit or unsigned; without these such a call is ambiguous.
+    JsonValue(long i);
+    JsonValue(long long i);
+    JsonValue(unsigned i);
+    JsonValue(unsigned long i);
+    JsonValue(unsigned long long i);
     JsonValue(const char* s);
     JsonValue(const std::string& s);
     JsonValue(std::string&& s);
     JsonValue(const std::wstring& s);
+    // Without this a wide literal would silently pick the bool constructor.
+    JsonValue(const wchar_t* s);
     JsonValue(const JsonValue&) = default;
     JsonValue(JsonValue&&) noexcept = default;
     JsonValue& operator=(const JsonValue&) = default;

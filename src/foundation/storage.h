@@ -16,6 +16,9 @@ void logLine(const std::string& text);
 // For the crash handler: open/write/close only, no allocation, no locks, no localtime.
 // Its time stamp is the UTC time computed by hand from the raw clock.
 void logLineSignalSafe(const char* text);
+// Remembers the log's path for logLineSignalSafe; the crash handler's installer calls it
+// (logLine refreshes it too), so the handler never has to look the folder up itself.
+void prepareSignalSafeLog();
 
 bool saveSession(const std::wstring& first, const std::wstring& second);
 bool loadSession(std::wstring& first, std::wstring& second);

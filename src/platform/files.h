@@ -1,5 +1,6 @@
 // Files and folders. Paths are UTF-8 byte strings.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,5 +33,13 @@ bool atomicWriteFile(const std::string& path, const std::string& bytes, bool dur
 void setAtomicWriteHookForTests(void (*hook)(const std::string& tmpPath));
 
 std::string joinPath(const std::string& dir, const std::string& name);
+
+// Appends `bytes` to the file (created with `mode` when missing) in one append-mode write,
+// so lines from several writers never interleave. Opened and closed on every call.
+bool appendToFile(const std::string& path, const std::string& bytes, unsigned mode = 0600);
+
+// The same for a crash handler: open, write, close only; no allocation, no locks.
+// `folder` (may be null) is created with mode 0700 first when missing.
+bool appendToFileSignalSafe(const char* folder, const char* path, const char* bytes, size_t len);
 
 } // namespace platform

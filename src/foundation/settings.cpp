@@ -1,0 +1,223 @@
+// settings.json: one table of keys drives both loading (with each key's rule) and saving
+// (in table order), so the two can never disagree about names or order.
+#include "foundation/settings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/json_value.h"
+#include "foundation/storage.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+// One byte less than the remembered-login limit; kept as the file has always been read.
+constexpr int64_t kMaxSettingsBytes = 65535;
+
+bool g_loaded = false;
+
+enum class Rule {
+    Bool,          // asBool(default)
+    WideNonEmpty,  // text form, only when not empty
+    Pin,           // text form, only when it is a valid cashier PIN
+    Int,           // asInt64(default) as 32 bits, clamped to lo..hi
+    Text,          // readString
+    RenderMode,    // see applyRenderMode
+};
+
+struct Key {
+    const char* name;
+    Rule rule;
+    void* field;
+    int64_t def = 0;
+    int32_t lo = INT32_MIN;
+    int32_t hi = INT32_MAX;
+};
+
+// The file's members, in the order they are written.
+const std::vector<Key>& keys() {
+    static const std::vector<Key> table = [] {
+        TvOverlayLayout& o = Settings::tvOverlay;
+        return std::vector<Key>{
+            {"use_idr", Rule::Bool, &Settings::useIdr, 0},
+            {"receipt_footer", Rule::WideNonEmpty, &Settings::receiptFooter},
+            {"cashier_pin", Rule::Pin, &Settings::cashierPin},
+            {"tv_warn_min", Rule::Int, &Settings::tvWarnMin, 5, 1},
+            {"tv_overlay_msg", Rule::WideNonEmpty, &Settings::tvOverlayMsg},
+            {"tv_auto_off", Rule::Bool, &Settings::tvAutoOff, 1},
+            {"ov_pos_timer", Rule::Text, &o.posTimer},
+            {"ov_pos_tvno", Rule::Text, &o.posTvNo},
+            {"ov_pos_customer", Rule::Text, &o.posCustomer},
+            {"ov_pos_rental", Rule::Text, &o.posRental},
+            {"ov_timer_size", Rule::Int, &o.timerSize, 64, 1, 140},
+            {"ov_label_size", Rule::Int, &o.labelSize, 11, 1, 32},
+            {"ov_info_size", Rule::Int, &o.infoSize, 18, 1, 48},
+            {"ov_rental_size", Rule::Int, &o.rentalSize, 14, 1, 36},
+            {"ov_margin", Rule::Int, &o.margin, 28, 0, 96},
+            {"ov_color_normal", Rule::Text, &o.colorNormal},
+            {"ov_color_warning", Rule::Text, &o.colorWarning},
+            {"ov_color_danger", Rule::Text, &o.colorDanger},
+            {"ov_color_openbill", Rule::Text, &o.colorOpenBill},
+            {"ov_color_info", Rule::Text, &o.colorInfo},
+            {"ov_color_label", Rule::Text, &o.colorLabel},
+            {"ov_show_tvno", Rule::Bool, &o.showTvNo, 1},
+            {"ov_show_customer", Rule::Bool, &o.showCustomer, 1},
+            {"ov_show_rental", Rule::Bool, &o.showRental, 1},
+            {"ov_show_label", Rule::Bool, &o.showLabel, 1},
+            {"ov_hidden", Rule::Bool, &o.hidden, 0},
+            {"accent", Rule::Int, &Settings::accent, 0, 0, 4},
+            {"tour_done", Rule::Bool, &Settings::tourDone, 0},
+            {"render_mode", Rule::RenderMode, &Settings::renderMode},
+        };
+    }();
+    return table;
+}
+
+// Whole 64-bit values are cut to 32 bits first, as the file has always been read.
+int32_t clampedInt(const JsonValue& v, const Key& k) {
+    int32_t n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v.asInt64(k.def))));
+    return std::clamp(n, k.lo, k.hi);
+}
+
+// "render_mode" wins; an older file may only say "render_software": true.
+void applyRenderMode(const JsonValue& doc) {
+    int32_t& mode = Settings::renderMode;
+    if (doc.contains("render_mode")) {
+        mode = static_cast<int32_t>(static_cast<uint32_t>(
+            static_cast<uint64_t>(doc.get("render_mode").asInt64(0))));
+    } else if (doc.contains("render_software") && doc.get("render_software").asBool(false)) {
+        mode = 1;
+    }
+    if (mode < 0 || mode > 2) mode = 0;
+}
+
+void apply(const JsonValue& doc, const Key& k) {
+    if (k.rule == Rule::RenderMode) {
+        applyRenderMode(doc);
+        return;
+    }
+    if (!doc.contains(k.name)) return;
+    const JsonValue& v = doc.get(k.name);
+    switch (k.rule) {
+    case Rule::Bool:
+        *static_cast<bool*>(k.field) = v.asBool(k.def != 0);
+        break;
+    case Rule::WideNonEmpty: {
+        std::wstring w = v.asWString();
+        if (!w.empty()) *static_cast<std::wstring*>(k.field) = std::move(w);
+        break;
+    }
+    case Rule::Pin: {
+        std::wstring w = v.asWString();
+        if (isValidCashierPin(w)) *static_cast<std::wstring*>(k.field) = std::move(w);
+        break;
+    }
+    case Rule::Int:
+        *static_cast<int32_t*>(k.field) = clampedInt(v, k);
+        break;
+    case Rule::Text:
+        Settings::readString(doc, k.name, *static_cast<std::string*>(k.field));
+        break;
+    case Rule::RenderMode:
+        break;
+    }
+}
+
+JsonValue valueOf(const Key& k) {
+    switch (k.rule) {
+    case Rule::Bool:
+        return JsonValue(*static_cast<bool*>(k.field));
+    case Rule::WideNonEmpty:
+    case Rule::Pin:
+        return JsonValue(*static_cast<std::wstring*>(k.field));
+    case Rule::Int:
+    case Rule::RenderMode:
+        return JsonValue(int(*static_cast<int32_t*>(k.field)));
+    case Rule::Text:
+        return JsonValue(*static_cast<std::string*>(k.field));
+    }
+    return JsonValue();
+}
+
+} // namespace
+
+bool isValidCashierPin(const std::wstring& pin) {
+    if (pin.size() < 4 || pin.size() > 8) return false;
+    return std::all_of(pin.begin(), pin.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+std::string settingsPathUtf8() {
+    const std::string folder = appDataDirUtf8();
+    if (folder.empty()) return {};
+    platform::ensureDir(folder, 0700);
+    return platform::joinPath(folder, kFileName);
+}
+
+std::wstring settingsPath() { return toWide(settingsPathUtf8()); }
+
+void Settings::readString(const JsonValue& object, const std::string& key, std::string& target) {
+    if (!object.isObject()) return;
+    // The exact member name, the first one when a file repeats it (as get() does).
+    const JsonValue& v = object.get(key);
+    if (v.isString() && !v.text.empty()) target = v.text;
+}
+
+void Settings::load() {
+    // Set first: a missing or broken file is never read again in this process.
+    if (g_loaded) return;
+    g_loaded = true;
+    const std::string path = settingsPathUtf8();
+    if (path.empty()) return;
+    const int64_t size = platform::fileSize(path);
+    if (size < 1 || size > kMaxSettingsBytes) return;
+    std::string text;
+    if (!platform::readFile(path, text, kMaxSettingsBytes) || text.empty()) return;
+    const JsonValue doc = JsonValue::parse(text);
+    if (!doc.isObject()) return;
+    for (const Key& k : keys()) apply(doc, k);
+}
+
+bool Settings::save() {
+    const std::string path = settingsPathUtf8();
+    if (path.empty()) {
+        logLine("[SETTINGS] gagal menyimpan settings.json: folder data tidak diketahui");
+        return false;
+    }
+    JsonValue doc = JsonValue::makeObject();
+    for (const Key& k : keys()) doc.set(k.name, valueOf(k));
+    // Written aside and renamed over the old file: a crash mid-save must not leave a
+    // truncated file, which would silently reset the cashier PIN and everything else.
+    if (!platform::atomicWriteFile(path, doc.dump())) {
+        logLine("[SETTINGS] gagal menyimpan " + path + ", pengaturan lama tetap dipakai");
+        return false;
+    }
+    return true;
+}
+
+bool Settings::usesIdr() {
+    load();
+    return useIdr;
+}
+
+bool Settings::setTvWarning(int32_t minutes, const std::wstring& message, bool autoOff) {
+    load();
+    tvWarnMin = std::max<int32_t>(1, minutes);
+    if (!message.empty()) tvOverlayMsg = message;
+    tvAutoOff = autoOff;
+    return save();
+}
+
+void Settings::resetForTests() {
+    useIdr = false;
+    receiptFooter = kDefaultReceiptFooter;
+    cashierPin = kDefaultCashierPin;
+    tvWarnMin = 5;
+    tvOverlayMsg = kDefaultTvOverlayMsg;
+    tvAutoOff = true;
+    tvOverlay = TvOverlayLayout{};
+    accent = 0;
+    tourDone = false;
+    renderMode = 0;
+    g_loaded = false;
+}
