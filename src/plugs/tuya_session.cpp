@@ -1,6 +1,8 @@
 #include "plugs/tuya_session.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/crypto.h"
@@ -10,7 +12,17 @@ namespace TuyaLocal {
 
 namespace {
 
-std::atomic<uint16_t> g_lanPort{kTuyaTcpPort};
+// RILO_TUYA_TCP_PORT moves the plugs' port for a sandboxed run whose plugs are loopback peers.
+uint16_t portFromEnvironment() {
+    const char* text = std::getenv("RILO_TUYA_TCP_PORT");
+    uint16_t port = 0;
+    if (!text) return kTuyaTcpPort;
+    const std::string_view v(text);
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), port);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size() && port != 0 ? port : kTuyaTcpPort;
+}
+
+std::atomic<uint16_t> g_lanPort{portFromEnvironment()};
 
 const char* const kReceiveTimeout = "Colokan tidak menjawab (timeout).";
 

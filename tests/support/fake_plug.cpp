@@ -18,6 +18,20 @@ namespace {
 // ---- wire helpers ----------------------------------------------------------------------
 
 std::atomic<uint64_t> g_eventOrder{0};
+std::atomic<int> g_activeRequests{0};
+std::atomic<int> g_maxActiveRequests{0};
+
+// Marks a request as being handled for its whole hold, across every fake plug, and ends
+// before the reply goes out: requests of runs that wait for each other never overlap.
+struct ActiveRequest {
+    ActiveRequest() {
+        const int now = ++g_activeRequests;
+        int seen = g_maxActiveRequests.load();
+        while (now > seen && !g_maxActiveRequests.compare_exchange_weak(seen, now)) {
+        }
+    }
+    ~ActiveRequest() { --g_activeRequests; }
+};
 
 void put32(std::string& s, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
@@ -133,8 +147,11 @@ FakePlug::FakePlug(FakePlugOptions options) : options_(std::move(options)) {
 
 FakePlug::~FakePlug() { stop(); }
 
+int FakePlug::maxConcurrentRequests() { return g_maxActiveRequests.load(); }
+void FakePlug::resetConcurrentRequests() { g_maxActiveRequests = g_activeRequests.load(); }
+
 bool FakePlug::start() {
-    stop();
+    if (acceptThread_.joinable()) return false;
     stopping_ = false;
     if (!listener_.listen(options_.bindAddress, options_.port)) return false;
     port_ = listener_.port();
@@ -145,6 +162,7 @@ bool FakePlug::start() {
 void FakePlug::stop() {
     stopping_ = true;
     if (acceptThread_.joinable()) acceptThread_.join();
+    if (responderThread_.joinable()) responderThread_.join();
     listener_.close();
     std::vector<std::thread> workers;
     {
@@ -300,6 +318,7 @@ bool FakePlug::handleFrame(Link& link, const std::string& frame, size_t logIndex
         return true;
     };
     auto hold = [&] {
+        ActiveRequest active;
         for (int waited = 0; waited < options_.holdMs && !stopping_; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
@@ -420,5 +439,57 @@ bool FakePlug::handleFrame(Link& link, const std::string& frame, size_t logIndex
     applyDps(json);
     if (!reply(13, code(0), link.sessionKey)) return false;
     if (options_.pushAfterSet) reply(8, code(0) + header(version) + statusJson(version), link.sessionKey);
+    return true;
+}
+
+// ---- discovery -------------------------------------------------------------------------
+
+std::string FakePlug::announcementDatagram(PlugAnnounceFormat format, const PlugAnnouncement& content) const {
+    nlohmann::ordered_json j;
+    if (!content.ip.empty()) j["ip"] = content.ip;
+    j[content.idMember] = content.idMember == "id" ? nlohmann::ordered_json(512) : nlohmann::ordered_json(options_.deviceId);
+    j["active"] = 2;
+    j["encrypt"] = true;
+    j["productKey"] = content.productKey;
+    j["version"] = content.version;
+    if (!content.padding.empty()) j["pad"] = content.padding;
+    const std::string json = j.dump();
+    // The discovery key: MD5 of the protocol's fixed key text.
+    const std::string udpKey = platform::md5("yGAdlopoPVldABfn");
+    const std::string rc = content.returnCode ? code(0) : "";
+    switch (format) {
+    case PlugAnnounceFormat::RawJson: return json;
+    case PlugAnnounceFormat::Clear55AA: return frame55(0, 19, rc + json, false, {});
+    case PlugAnnounceFormat::Ecb55AA: return frame55(0, 19, rc + ecbEncryptPadded(udpKey, json), false, {});
+    case PlugAnnounceFormat::Gcm6699: return frame66(0, 19, code(0) + json, udpKey);
+    }
+    return json;
+}
+
+bool FakePlug::announce(PlugAnnounceFormat format, const PlugAnnouncement& content, uint32_t target,
+                        uint16_t port) const {
+    platform::UdpSocket s;
+    if (!s.create() || !s.setBroadcast(true) || !s.bind(platform::kIpv4Loopback, 0)) return false;
+    return s.sendTo(target, port, announcementDatagram(format, content));
+}
+
+bool FakePlug::startDiscoveryResponder(uint16_t port, uint32_t replyTarget, PlugAnnounceFormat format,
+                                       std::vector<PlugAnnouncement> contents) {
+    if (responderThread_.joinable()) return false;
+    auto socket = std::make_shared<platform::UdpSocket>();
+    if (!socket->create() || !socket->setReuseAddress(true) || !socket->bind(platform::kIpv4Any, port)) return false;
+    stopping_ = false;
+    responderThread_ = std::thread([this, socket, port, replyTarget, format, contents] {
+        std::string datagram;
+        while (!stopping_) {
+            if (socket->waitReadable(50) != platform::NetWait::Ready) continue;
+            uint32_t from = 0;
+            uint16_t fromPort = 0;
+            if (socket->receiveFrom(datagram, 2048, from, fromPort).status != platform::NetIo::Ok) continue;
+            if (datagram.find("\"from\":\"app\"") == std::string::npos) continue;
+            ++discoveryRequests_;
+            for (const PlugAnnouncement& content : contents) announce(format, content, replyTarget, port);
+        }
+    });
     return true;
 }

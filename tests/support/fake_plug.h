@@ -41,6 +41,19 @@ struct FakePlugConnection {
     std::vector<uint32_t> commands;
 };
 
+// Forms of a discovery datagram: bare JSON text; a 55AA frame with the JSON in clear or
+// ECB-encrypted under the UDP key; a 6699 frame sealed with GCM under the UDP key.
+enum class PlugAnnounceFormat { RawJson, Clear55AA, Ecb55AA, Gcm6699 };
+
+struct PlugAnnouncement {
+    std::string ip;                   // empty: no "ip" member (the receiver takes the sender's)
+    std::string version = "3.3";
+    std::string productKey = "pkFakePlug000001";
+    std::string idMember = "gwId";    // "gwId", "devId" or "id"
+    bool returnCode = true;           // 55AA forms: a 4-byte return code before the body
+    std::string padding;              // extra member text, to vary the ciphertext
+};
+
 class FakePlug {
 public:
     explicit FakePlug(FakePlugOptions options = {});
@@ -57,8 +70,22 @@ public:
     bool power(const std::string& dp) const;
     void setPower(const std::string& dp, bool on);
     std::vector<FakePlugConnection> connections() const;
+    // The most requests (status or set) that were being handled at once, over every fake
+    // plug in the process since the last reset.
+    static int maxConcurrentRequests();
+    static void resetConcurrentRequests();
     // Blocks until `count` connections have closed or the time is up.
     bool waitClosedConnections(size_t count, int timeoutMs) const;
+
+    // UDP: one discovery datagram, sent from an ephemeral loopback socket.
+    std::string announcementDatagram(PlugAnnounceFormat format, const PlugAnnouncement& content) const;
+    bool announce(PlugAnnounceFormat format, const PlugAnnouncement& content, uint32_t target, uint16_t port) const;
+    // Answers each discovery request ({"from":"app"}) arriving on `port` (bound to any local
+    // address with address reuse, beside the scanner) by announcing to replyTarget:port,
+    // one datagram per content, in order.
+    bool startDiscoveryResponder(uint16_t port, uint32_t replyTarget, PlugAnnounceFormat format,
+                                 std::vector<PlugAnnouncement> contents);
+    size_t discoveryRequestsSeen() const { return discoveryRequests_.load(); }
 
 private:
     struct Link;
@@ -80,4 +107,6 @@ private:
     std::map<std::string, bool> power_;
     std::vector<FakePlugConnection> log_;
     std::vector<std::thread> workers_;
+    std::thread responderThread_;
+    std::atomic<size_t> discoveryRequests_{0};
 };
