@@ -2,6 +2,8 @@
 // (in table order), so the two can never disagree about names or order.
 #include "foundation/settings.h"
 
+#include "foundation/format.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -163,10 +165,20 @@ void Settings::readString(const JsonValue& object, const std::string& key, std::
     if (v.isString() && !v.text.empty()) target = v.text;
 }
 
+namespace {
+void loadFile();
+}
+
 void Settings::load() {
     // Set first: a missing or broken file is never read again in this process.
     if (g_loaded) return;
     g_loaded = true;
+    loadFile();
+    setCurrencyLabelIdr(useIdr);
+}
+
+namespace {
+void loadFile() {
     const std::string path = settingsPathUtf8();
     if (path.empty()) return;
     const int64_t size = platform::fileSize(path);
@@ -177,8 +189,11 @@ void Settings::load() {
     if (!doc.isObject()) return;
     for (const Key& k : keys()) apply(doc, k);
 }
+} // namespace
 
 bool Settings::save() {
+    // The money texts follow the record at once, whether or not the file could be written.
+    setCurrencyLabelIdr(useIdr);
     const std::string path = settingsPathUtf8();
     if (path.empty()) {
         logLine("[SETTINGS] gagal menyimpan settings.json: folder data tidak diketahui");
@@ -209,6 +224,7 @@ bool Settings::setTvWarning(int32_t minutes, const std::wstring& message, bool a
 }
 
 void Settings::resetForTests() {
+    setCurrencyLabelIdr(false);
     useIdr = false;
     receiptFooter = kDefaultReceiptFooter;
     cashierPin = kDefaultCashierPin;

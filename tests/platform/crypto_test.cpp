@@ -1,5 +1,5 @@
 // Published test vectors: FIPS 180-4 (SHA-256), RFC 4231 (HMAC-SHA256), RFC 1321 (MD5),
-// FIPS-197 (AES-128), and the test cases of the GCM specification (McGrew/Viega).
+// FIPS-197 (AES-128), and the test cases of the GCM paper (McGrew/Viega).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,7 +122,7 @@ const GcmCase kGcm[] = {
      "76fc6ece0f4e1768cddf8853bb2d551b"},
 };
 
-TEST(Crypto, AesGcmSpecificationVectors) {
+TEST(Crypto, AesGcmPublishedVectors) {
     for (const auto& c : kGcm) {
         SCOPED_TRACE(c.name);
         std::string cipher, tag, plain;

@@ -1,0 +1,16 @@
+// The programs running on this machine, by name.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// For every process that can be seen: the file name of its program as started (the last
+// part of the first command-line word, '/' or '\' separated), then its short kernel name
+// when that differs. Lowest process id first. Empty when the list cannot be read.
+std::vector<std::string> runningProcessNames();
+
+// The same, read from another proc folder (tests give a made-up one).
+std::vector<std::string> runningProcessNames(const std::string& procDir);
+
+} // namespace platform

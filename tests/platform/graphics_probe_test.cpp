@@ -1,0 +1,44 @@
+#include "platform/graphics_probe.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GraphicsProbe, NoAcceleratedRendererWithoutADisplay) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::AcceleratedRendererInfo info = platform::probeAcceleratedRenderer();
+    EXPECT_FALSE(info.available);
+    EXPECT_TRUE(info.rendererName.empty());
+    // The probe leaves the video system as it found it.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(GraphicsProbe, GpuDeviceNodes) {
+    char pattern[] = "/tmp/rilo-dev-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dev = pattern;
+    EXPECT_FALSE(platform::gpuDevicePresent(dev));
+    ASSERT_EQ(mkdir((dev + "/dri").c_str(), 0700), 0);
+    EXPECT_FALSE(platform::gpuDevicePresent(dev)) << "an empty dri folder";
+    std::ofstream(dev + "/dri/by-path");
+    EXPECT_FALSE(platform::gpuDevicePresent(dev));
+    std::ofstream(dev + "/dri/renderD128");
+    EXPECT_TRUE(platform::gpuDevicePresent(dev));
+    std::remove((dev + "/dri/renderD128").c_str());
+    std::ofstream(dev + "/dri/card0");
+    EXPECT_TRUE(platform::gpuDevicePresent(dev));
+    std::remove((dev + "/dri/card0").c_str());
+    std::ofstream(dev + "/nvidiactl");
+    EXPECT_TRUE(platform::gpuDevicePresent(dev));
+    (void)std::system(("rm -rf '" + dev + "'").c_str());
+}
+
+} // namespace
