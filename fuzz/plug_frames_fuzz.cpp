@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes, as a plug on the LAN could send them, through the receive path:
-// cutting frames off a buffer that grows in pieces, decoding each under every version, and
+// cutting frames off a buffer that grows in chunks, decoding each under every version, and
 // turning payloads into text. In "repair" mode each cut frame first gets a valid CRC, HMAC
 // or GCM seal, so that the code behind the integrity checks is explored too.
 #include <cstddef>
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = data[0];
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const bool repairFrames = (control & 0x80) != 0;
-    const size_t piece = 1 + ((control >> 2) & 0x1F) * 16;
+    const size_t chunk = 1 + ((control >> 2) & 0x1F) * 16;
 
     TuyaSession session;
     session.version = kVersions[control & 3];
     session.localKey = session.cipherKey = session.hmacKey = "0123456789abcdef";
 
-    for (size_t at = 0; at < input.size(); at += piece) {
-        session.rxBuffer.append(input, at, piece);
+    for (size_t at = 0; at < input.size(); at += chunk) {
+        session.rxBuffer.append(input, at, chunk);
         std::string frame;
         while (TuyaLocal::CutFrame(session, frame)) {
             if (frame.size() > TuyaLocal::kMaxFrameBytes) __builtin_trap();
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap();   // every failure carries its text
             }
         }
-        if (session.rxBuffer.size() > TuyaLocal::kMaxFrameBytes + piece) __builtin_trap();
+        if (session.rxBuffer.size() > TuyaLocal::kMaxFrameBytes + chunk) __builtin_trap();
     }
     return 0;
 }
