@@ -84,6 +84,10 @@ TEST_F(PlugListTest, FetchedListIsCachedInMemoryAndProtectedOnDisk) {
     InvalidatePlugCache();
     GetPlugs(other, false, note);
     EXPECT_EQ(listRequests(), 4u);
+    // Signing in or out empties the memory list.
+    OnAccountChanged();
+    GetPlugs(other, false, note);
+    EXPECT_EQ(listRequests(), 5u);
 }
 
 TEST_F(PlugListTest, OlderServiceIsAskedWithoutParameters) {
