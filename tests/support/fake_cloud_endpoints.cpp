@@ -5,4 +5,5 @@
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
     installTuyaEndpoints(cloud);
+    installUpdateEndpoints(cloud);
 }
