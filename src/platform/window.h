@@ -33,5 +33,8 @@ public:
 void setSystemCursor(bool hand);
 // Tests observe cursor changes here; nullptr restores the system cursor.
 void setSystemCursorHook(void (*hook)(bool hand));
+// Tests: announces a reset of the graphics device, as a driver update or a GPU hang
+// would; hardware devices then fail their next present.
+void announceRenderDeviceReset();
 
 } // namespace platform

@@ -90,6 +90,16 @@ int main(int argc, char** argv) {
             check(software ? !hardware : (hardware || r.softwareMode), std::string(mode) + ": device kind");
             uint32_t card = pixelAt(r, 120, 60) & 0xFFFFFF;
             check(card == 0x101014, std::string(mode) + ": card pixel is the panel colour");
+            if (hardware) {
+                // A device reset fails the next present; the frame after it has a new device.
+                platform::announceRenderDeviceReset();
+                drawScene(r, 0);
+                check(r.endDrawFailures == 1 && r.target() == nullptr, "hardware: a device reset counts as a failed present");
+                drawScene(r, 1);
+                check(r.target() != nullptr && r.endDrawFailures == 1, "hardware: the next frame makes a new device");
+                r.endDrawFailures = 0;
+                r.failureWindowStart = 0;
+            }
         }
     }
 

@@ -53,7 +53,13 @@ public:
 
     void beginDraw() override {
         frameFailed_ = false;
-        if (SDL_GetWindowSurface(window_) != sdlSurface_ && !rewrap()) frameFailed_ = true;
+        // SDL replaces the surface after a size change; the memory Cairo draws into must be
+        // the surface's current pixels.
+        SDL_Surface* now = SDL_GetWindowSurface(window_);
+        if ((now != sdlSurface_ || !now || now->pixels != pixels_ || now->w != static_cast<int>(pixelWidth()) ||
+             now->h != static_cast<int>(pixelHeight())) &&
+            !rewrap())
+            frameFailed_ = true;
         startFrame();
     }
 
@@ -85,6 +91,7 @@ private:
         if (scratch_) cairo_surface_destroy(scratch_);
         wrapped_ = scratch_ = nullptr;
         sdlSurface_ = SDL_GetWindowSurface(window_);
+        pixels_ = sdlSurface_ ? sdlSurface_->pixels : nullptr;
         if (!sdlSurface_) return false;
         int w = sdlSurface_->w, h = sdlSurface_->h;
         uint32_t fmt = sdlSurface_->format->format;
@@ -102,6 +109,7 @@ private:
 
     SDL_Window* window_;
     SDL_Surface* sdlSurface_ = nullptr;
+    void* pixels_ = nullptr;
     cairo_surface_t* wrapped_ = nullptr;
     cairo_surface_t* scratch_ = nullptr;
     bool converting_ = false;
@@ -255,6 +263,12 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
 }
 
 void setSystemCursorHook(void (*hook)(bool)) { gCursorHook = hook; }
+
+void announceRenderDeviceReset() {
+    SDL_Event event{};
+    event.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&event);
+}
 
 void setSystemCursor(bool hand) {
     if (gCursorHook) {
