@@ -40,6 +40,7 @@ void drawScene(Renderer& r, int i) {
 bool waitForSize(platform::Window& w, uint32_t width, uint32_t height) {
     uint64_t until = platform::tickMs() + 10000;
     while (platform::tickMs() < until) {
+        w.waitForEvent(20);
         w.pumpEvents();
         uint32_t pw = 0, ph = 0;
         w.pixelSize(pw, ph);
@@ -106,6 +107,19 @@ int main(int argc, char** argv) {
     window->setSize(800, 500);
     bool resized = waitForSize(*window, 800, 500);
     check(resized, "window resized to 800x500");
+    std::vector<platform::InputEvent> events;
+    window->setSize(820, 520);
+    bool sawResize = false;
+    uint64_t until = platform::tickMs() + 10000;
+    while (!sawResize && platform::tickMs() < until) {
+        window->waitForEvent(20);
+        window->pumpEvents(&events);
+        for (const platform::InputEvent& e : events) sawResize |= e.kind == platform::InputKind::Resized && e.x == 820 && e.y == 520;
+        events.clear();
+    }
+    check(sawResize, "the resize arrives as an event");
+    window->setSize(800, 500);
+    check(waitForSize(*window, 800, 500), "and back to 800x500");
     r.resize(800, 500, 1);
     for (int i = 0; i < 10; ++i) drawScene(r, i);
     check(r.target() && r.target()->pixelWidth() == 800 && r.target()->pixelHeight() == 500, "target follows the new size");

@@ -20,6 +20,7 @@
 #include <atomic>
 
 #include "platform/linux/cairo_canvas.h"
+#include "platform/linux/input_sdl.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -231,19 +232,21 @@ public:
     }
     void setSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
     std::unique_ptr<DrawDeviceFactory> deviceFactory() override { return std::make_unique<SdlDeviceFactory>(window_); }
-    bool pumpEvents() override {
-        bool open = true;
+    bool pumpEvents(std::vector<InputEvent>* out) override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) open = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (event.type == SDL_QUIT) closed_ = true;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            if (out) translateSdlEvent(event, *out);
         }
-        return open;
+        return !closed_;
     }
+    bool waitForEvent(int timeoutMs) override { return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1; }
     void* nativeHandle() const override { return window_; }
 
 private:
     SDL_Window* window_;
+    bool closed_ = false;
 };
 
 } // namespace
