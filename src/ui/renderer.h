@@ -14,6 +14,12 @@
 //   Images ........ decodeImage, drawImageCover, drawImageRounded (renderer_text.cpp)
 //   Icons ......... drawIcon (renderer_icons.cpp)
 //
+// Set-up by the application object: deviceFactory = window->deviceFactory(); textEngine =
+// platform::createTextEngine(); setSoftwareMode(true) when software rendering is wanted;
+// resize(pixel size, DPI scale); then begin/draw/end once per frame, reading
+// endDrawFailures after each end. releaseAll before the window goes: devices must not
+// outlive it.
+//
 // Rules every drawing call keeps ("drawing never fails"): without a device it does
 // nothing; a rectangle 0.5 pixels or thinner, or a fully transparent colour, draws
 // nothing; rounded rectangles never get a corner radius above 6 logical pixels (nor above
