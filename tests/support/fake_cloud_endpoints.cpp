@@ -4,4 +4,6 @@
 
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
+    installTuyaEndpoints(cloud);
+    installUpdateEndpoints(cloud);
 }
