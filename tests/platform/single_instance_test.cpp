@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include "support/temp_home.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -175,6 +176,29 @@ TEST_F(SingleInstanceTest, ProgramsWeStartDoNotInheritTheLock) {
     EXPECT_EQ(next.acquire(dir), Role::First) << "a child still holds the lock";
     kill(sleeper, SIGKILL);
     waitpid(sleeper, nullptr, 0);
+}
+
+TEST(InstanceLockDir, RuntimeFolderElseTheDataFolder) {
+    TempHome home;
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    const std::string runtime = home.root() + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(platform::instanceLockDir(), runtime);
+
+    for (const char* unusable : {"", "relative/run", "/no/such/runtime/folder"}) {
+        setenv("XDG_RUNTIME_DIR", unusable, 1);
+        EXPECT_EQ(platform::instanceLockDir(), home.appData()) << unusable;
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(platform::instanceLockDir(), home.appData());
+    struct stat st{};
+    ASSERT_EQ(stat(home.appData().c_str(), &st), 0) << "the data folder is made for the lock";
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 } // namespace

@@ -310,5 +310,6 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     }
     }
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
     res.set_content(reply.body, reply.contentType.c_str());
 }

@@ -56,6 +56,7 @@ struct FakeReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
 };
 
 // {success, message, code, data}; `code` is left out when empty, `data` when null.
@@ -223,5 +224,11 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
+// update.php: the current release, and update_file.php: the program file it names.
+void installUpdateEndpoints(FakeCloud& cloud);
+// Publishes a release description; "url" (the fake's own update_file.php) and "sha256" (of
+// `program`) are filled in when the description has none.
+void publishFakeRelease(FakeCloud& cloud, nlohmann::json manifest, const std::string& program);
+std::string fakeReleaseFileUrl(const FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);
