@@ -5,4 +5,5 @@
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
     installUpdateEndpoints(cloud);
+    installShellEndpoints(cloud);
 }
