@@ -224,6 +224,12 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
+// tuya.php for the LAN plug layer: lan_list, lan_report and the list call without an action.
+namespace fake_tuya {
+inline constexpr const char* kPlugsTable = "tuya_plugs";      // array of plugs as served
+inline constexpr const char* kReportsTable = "tuya_reports";  // every lan_report body received
+} // namespace fake_tuya
+void installTuyaEndpoints(FakeCloud& cloud);
 // update.php: the current release, and update_file.php: the program file it names.
 void installUpdateEndpoints(FakeCloud& cloud);
 // Publishes a release description; "url" (the fake's own update_file.php) and "sha256" (of
