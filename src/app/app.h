@@ -41,6 +41,7 @@
 #include "platform/shell_window.h"
 #include "platform/text_engine.h"
 #include "ui/renderer.h"
+#include "ui/text_input.h"
 #include "ui/ui_kit.h"
 
 // What the window (or a test) hands the application object.
@@ -260,6 +261,7 @@ public:
     bool aiChatOpen = false;
     bool aiChatMinimised = false;
     bool aiChatInputFocused = false;
+    TextInput aiChatInput;
     float aiChatOpenAnim = 0;
     float aiChatScroll = 0;
     float aiChatScrollMax = 0;
@@ -287,6 +289,7 @@ public:
     void paletteChar(wchar_t c);
 
     bool paletteOpen = false;
+    TextInput paletteQuery;
     Spring paletteAnim;
     int paletteSelection = 0;
     std::vector<int> paletteResults;

@@ -1,7 +1,6 @@
-// Command palette: opening, closing, the selection keys and opening a result. The search
-// field (typing, editing), the result list it rebuilds and the panel's drawing are built
-// on top of this file; until then the palette opens empty and only Esc, Ctrl+K and a press
-// outside it close it.
+// Command palette: opening, closing, the query field's keys, the selection keys and opening
+// a result. The result list the drawing rebuilds from the query and the panel's drawing are
+// built on top of this file; until then the palette shows its dimmed backdrop only.
 #include "app/app.h"
 #include "platform/input.h"
 
@@ -9,12 +8,18 @@ namespace vk = platform::vk;
 
 void App::openPalette() {
     paletteOpen = true;
+    paletteQuery.text.clear();
+    paletteQuery.caret = 0;
+    paletteQuery.focused = true;
     paletteSelection = 0;
 }
 
-void App::closePalette() { paletteOpen = false; }
+void App::closePalette() {
+    paletteOpen = false;
+    paletteQuery.focused = false;
+}
 
-void App::paletteKey(int virtualKey, bool /*ctrl*/, bool /*shift*/) {
+void App::paletteKey(int virtualKey, bool ctrl, bool /*shift*/) {
     const int count = static_cast<int>(paletteResults.size());
     const int shown = count < 8 ? count : 8;
     switch (virtualKey) {
@@ -35,12 +40,16 @@ void App::paletteKey(int virtualKey, bool /*ctrl*/, bool /*shift*/) {
         closePalette();
         break;
     default:
+        paletteQuery.onKey(virtualKey, ctrl);
         paletteSelection = 0;
         break;
     }
 }
 
-void App::paletteChar(wchar_t) { paletteSelection = 0; }
+void App::paletteChar(wchar_t c) {
+    paletteQuery.insertChar(c);
+    paletteSelection = 0;
+}
 
 void App::drawCommandPalette(Renderer& r) {
     paletteHits.clear();
