@@ -236,5 +236,15 @@ void installUpdateEndpoints(FakeCloud& cloud);
 // `program`) are filled in when the description has none.
 void publishFakeRelease(FakeCloud& cloud, nlohmann::json manifest, const std::string& program);
 std::string fakeReleaseFileUrl(const FakeCloud& cloud);
+// The shell's polls: badge_counts.php (counts from setBadgeCounts, zeros at first),
+// banner.php (setBanner; inactive at first), backup.php action "auto", and media.php, the
+// photos of giveAccountsPhotos. All but media.php want a signed-in token (401 otherwise).
+void installShellEndpoints(FakeCloud& cloud);
+// Replaces the counts the next badge poll gets; keys left out are 0.
+void setBadgeCounts(FakeCloud& cloud, const nlohmann::json& counts);
+void setBanner(FakeCloud& cloud, const nlohmann::json& banner);
+// Every account gets a photo address on this service (call after the cloud listens).
+void giveAccountsPhotos(FakeCloud& cloud);
+size_t photoBytesSize();
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -6,4 +6,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
     installTuyaEndpoints(cloud);
     installUpdateEndpoints(cloud);
+    installShellEndpoints(cloud);
 }
