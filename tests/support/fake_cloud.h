@@ -224,5 +224,7 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
+// rilo_ai.php: anomali (the owner's security notes, from the state table "owner_alerts").
+void installAlertEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

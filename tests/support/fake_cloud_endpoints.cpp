@@ -4,4 +4,5 @@
 
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
+    installAlertEndpoints(cloud);
 }
