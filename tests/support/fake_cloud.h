@@ -224,6 +224,12 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
+// update.php: the current release, and update_file.php: the program file it names.
+void installUpdateEndpoints(FakeCloud& cloud);
+// Publishes a release description; "url" (the fake's own update_file.php) and "sha256" (of
+// `program`) are filled in when the description has none.
+void publishFakeRelease(FakeCloud& cloud, nlohmann::json manifest, const std::string& program);
+std::string fakeReleaseFileUrl(const FakeCloud& cloud);
 // rilo_ai.php: anomali (the owner's security notes, from the state table "owner_alerts").
 void installAlertEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.

@@ -4,5 +4,6 @@
 
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
+    installUpdateEndpoints(cloud);
     installAlertEndpoints(cloud);
 }
