@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/draw_device.h"
+#include "platform/linux/raster.h"
 
 namespace platform {
 
@@ -57,6 +58,7 @@ public:
     void strokeRoundRect(DevRect r, float radius, DevColor c, float width) override;
     void fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to, const GradientStop* stops,
                              size_t count) override;
+    void fillRoundRectLayers(const RoundRectLayer* layers, size_t count) override;
     void fillEllipse(DevPoint centre, float rx, float ry, DevColor c) override;
     void strokeEllipse(DevPoint centre, float rx, float ry, DevColor c, float width) override;
     void line(DevPoint from, DevPoint to, DevColor c, float width) override;
@@ -107,8 +109,31 @@ private:
     void refreshTop();
     void setColor(DevColor c);
     void roundRectPath(DevRect r, float radius);
+    static void roundRectPath(cairo_t* cr, DevRect r, float radius);
     void buildPath(const DevPath& path);
     void popEntry();
+    // Direct drawing with the analytic rasterizer on the surface drawn to now.
+    bool rasterTarget(raster::Target& t, cairo_surface_t*& s);
+    void rasterDone(cairo_surface_t* s, raster::Box box);
+    void rasterRoundRect(DevRect r, float radius, float strokeWidth, const raster::Paint& paint);
+    float X(float x) const { return scale_ * (x + dx_); }
+    float Y(float y) const { return scale_ * (y + dy_); }
+
+    // Soft shadows are drawn once into a small picture and then copied each frame: a
+    // shadow is many large translucent fills, a copy is one. Kept by everything that
+    // shapes them (sizes in device pixels, radii, alphas, sub-pixel offset).
+    struct ShadowSprite {
+        std::vector<float> key;
+        cairo_surface_t* surface = nullptr;
+        size_t bytes = 0;
+        uint64_t lastUse = 0;
+    };
+    void drawRings(cairo_t* cr, const RoundRectLayer* layers, size_t count);
+    cairo_surface_t* shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
+                                  float originX, float originY, int w, int h);
+    std::vector<ShadowSprite> sprites_;
+    size_t spriteBytes_ = 0;
+    uint64_t spriteClock_ = 0;
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
