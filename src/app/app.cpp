@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/command_palette.h"
 #include "app/module_catalog.h"
 #include "app/sounds.h"
 #include "foundation/settings.h"
@@ -42,6 +43,7 @@ App::App(AppHost host)
         return std::string(v);
     };
     transition.duration = 0.4f;
+    paletteQuery.placeholder = kPalettePlaceholder;
 
     Settings::load();
     renderer.deviceFactory = std::move(host.devices);
