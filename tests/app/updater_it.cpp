@@ -22,6 +22,7 @@
 #include "foundation/api_client.h"
 #include "support/fake_cloud.h"
 #include "support/scoped_env_var.h"
+#include "support/server_wait.h"
 #include "support/test_tls.h"
 
 using namespace updtest;
@@ -37,6 +38,7 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         EXPECT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        waitUntilListening(server_);
     }
     ~FileHost() {
         release();

@@ -136,8 +136,9 @@ TEST(OffscreenDevice, ShadowShortcutMatchesLayeredFills) {
     };
     for (float shift : {0.0f, 0.37f}) {
         std::vector<uint32_t> a = draw(true, shift), b = draw(false, shift);
-        // Each layer's alpha is rounded to 8 bits on its own, and antialiased ring edges
-        // split a pixel's coverage: a few levels apart at most, less than one on average.
+        // Each layer's alpha is rounded to 8 bits on its own, antialiased ring edges split a
+        // pixel's coverage, and the cached shadow is drawn on the finer antialiasing grid:
+        // edge pixels differ by a few levels, the picture by less than one on average.
         int worst = 0;
         long total = 0;
         for (size_t i = 0; i < a.size(); ++i) {
@@ -145,7 +146,7 @@ TEST(OffscreenDevice, ShadowShortcutMatchesLayeredFills) {
             worst = std::max(worst, d);
             total += d;
         }
-        EXPECT_LE(worst, 8) << "shift " << shift;
+        EXPECT_LE(worst, 16) << "shift " << shift;
         EXPECT_LT(static_cast<double>(total) / a.size(), 1.0) << "shift " << shift;
         EXPECT_LT(red(a[static_cast<size_t>(50) * 200 + 80]), 200);  // the shadow is there
     }

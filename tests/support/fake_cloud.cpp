@@ -1,4 +1,5 @@
 #include "support/fake_cloud.h"
+#include "support/server_wait.h"
 
 #include <httplib.h>
 
@@ -168,6 +169,9 @@ FakeCloud::FakeCloud(Options options) : options_(std::move(options)) {
     if (port <= 0) return;
     port_ = port;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so a cloud torn down at once would
+    // leave its thread listening forever: wait for the loop first.
+    waitUntilListening(*server_);
 }
 
 FakeCloud::~FakeCloud() {

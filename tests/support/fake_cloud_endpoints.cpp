@@ -4,6 +4,8 @@
 
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
+    installTuyaEndpoints(cloud);
     installUpdateEndpoints(cloud);
+    installShellEndpoints(cloud);
     installAlertEndpoints(cloud);
 }

@@ -40,6 +40,7 @@ void drawScene(Renderer& r, int i) {
 bool waitForSize(platform::Window& w, uint32_t width, uint32_t height) {
     uint64_t until = platform::tickMs() + 10000;
     while (platform::tickMs() < until) {
+        w.waitForEvent(20);
         w.pumpEvents();
         uint32_t pw = 0, ph = 0;
         w.pixelSize(pw, ph);
@@ -90,12 +91,35 @@ int main(int argc, char** argv) {
             check(software ? !hardware : (hardware || r.softwareMode), std::string(mode) + ": device kind");
             uint32_t card = pixelAt(r, 120, 60) & 0xFFFFFF;
             check(card == 0x101014, std::string(mode) + ": card pixel is the panel colour");
+            if (hardware) {
+                // A device reset fails the next present; the frame after it has a new device.
+                platform::announceRenderDeviceReset();
+                drawScene(r, 0);
+                check(r.endDrawFailures == 1 && r.target() == nullptr, "hardware: a device reset counts as a failed present");
+                drawScene(r, 1);
+                check(r.target() != nullptr && r.endDrawFailures == 1, "hardware: the next frame makes a new device");
+                r.endDrawFailures = 0;
+                r.failureWindowStart = 0;
+            }
         }
     }
 
     window->setSize(800, 500);
     bool resized = waitForSize(*window, 800, 500);
     check(resized, "window resized to 800x500");
+    std::vector<platform::InputEvent> events;
+    window->setSize(820, 520);
+    bool sawResize = false;
+    uint64_t until = platform::tickMs() + 10000;
+    while (!sawResize && platform::tickMs() < until) {
+        window->waitForEvent(20);
+        window->pumpEvents(&events);
+        for (const platform::InputEvent& e : events) sawResize |= e.kind == platform::InputKind::Resized && e.x == 820 && e.y == 520;
+        events.clear();
+    }
+    check(sawResize, "the resize arrives as an event");
+    window->setSize(800, 500);
+    check(waitForSize(*window, 800, 500), "and back to 800x500");
     r.resize(800, 500, 1);
     for (int i = 0; i < 10; ++i) drawScene(r, i);
     check(r.target() && r.target()->pixelWidth() == 800 && r.target()->pixelHeight() == 500, "target follows the new size");

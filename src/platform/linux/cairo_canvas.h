@@ -24,14 +24,24 @@ struct PixelBox {
 class CairoBitmap : public DeviceBitmap {
 public:
     CairoBitmap(cairo_surface_t* surface, uint32_t w, uint32_t h) : surface_(surface), w_(w), h_(h) {}
-    ~CairoBitmap() override { cairo_surface_destroy(surface_); }
+    ~CairoBitmap() override {
+        cairo_surface_destroy(surface_);
+        if (reduced_) cairo_surface_destroy(reduced_);
+    }
     uint32_t width() const override { return w_; }
     uint32_t height() const override { return h_; }
     cairo_surface_t* surface() const { return surface_; }
+    // The picture to draw from when it appears at `factor` times its size (device pixels
+    // per picture pixel), and the size of that picture relative to the original. A photo
+    // shown much smaller than it is gets a reduced copy, made once with a proper filter and
+    // kept while the factor stays: filtering the full picture on every frame costs far more.
+    cairo_surface_t* sourceFor(double factor, double& relativeX, double& relativeY) const;
 
 private:
     cairo_surface_t* surface_;
     uint32_t w_, h_;
+    mutable cairo_surface_t* reduced_ = nullptr;
+    mutable int reducedW_ = 0, reducedH_ = 0;
 };
 
 class CairoLayer : public DeviceLayer {

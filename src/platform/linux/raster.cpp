@@ -105,6 +105,11 @@ void blendRunSolid(uint32_t* p, uint32_t color, int n) {
 
 // A fully covered run of a gradient: colours are looked up in chunks, then blended.
 void blendRunPaint(uint32_t* p, int x, int n, float py, const Paint& paint) {
+    // A vertical gradient has one colour per row.
+    if (paint.kind == Paint::Linear && paint.dx == 0) {
+        blendRunSolid(p, paint.at(x + 0.5f, py), n);
+        return;
+    }
     uint32_t run[64];
     for (int i = 0; i < n; i += 64) {
         int m = std::min(64, n - i);
