@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/command_palette.h"
 #include "app/module_catalog.h"
 #include "app/sounds.h"
 #include "foundation/settings.h"
@@ -43,7 +42,6 @@ App::App(AppHost host)
         return std::string(v);
     };
     transition.duration = 0.4f;
-    paletteQuery.placeholder = kPalettePlaceholder;
 
     Settings::load();
     renderer.deviceFactory = std::move(host.devices);
@@ -70,6 +68,7 @@ App::App(AppHost host)
     transition.done = true;
 
     buildSidebar();
+    paletteQuery.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 
     if (demoModeRequested(env("RILO_DEMO"))) {
         Operator op;

@@ -261,6 +261,7 @@ public:
     bool aiChatOpen = false;
     bool aiChatMinimised = false;
     bool aiChatInputFocused = false;
+    TextInput aiChatInput;
     float aiChatOpenAnim = 0;
     float aiChatScroll = 0;
     float aiChatScrollMax = 0;

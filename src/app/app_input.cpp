@@ -187,15 +187,15 @@ bool chatKey(App& app, const KeyPress& k) {
         app.sendAiChat();
     } else if (k.vk == vk::Prior || k.vk == vk::Next) {
         scrollChat(app, k.vk == vk::Prior ? -240.0f : 240.0f);
-    } else if (const auto& hook = assistantServices().chatInputKey) {
-        hook(app, k.vk, k.ctrl);
+    } else {
+        app.aiChatInput.onKey(k.vk, k.ctrl);
     }
     return true;
 }
 
 bool chatChar(App& app, wchar_t c) {
     if (!chatInputFocused(app)) return false;
-    if (const auto& hook = assistantServices().chatInputChar) hook(app, c);
+    app.aiChatInput.insertChar(c);
     return true;
 }
 

@@ -13,8 +13,6 @@
 #include "app/app.h"
 
 inline constexpr int kPaletteMaxRows = 8;
-inline constexpr const wchar_t* kPalettePlaceholder =
-    L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 inline constexpr const wchar_t* kPaletteNoMatch = L"Tidak ada menu yang cocok dengan pencarian.";
 
 // Units whose name or customer contains the query (case-insensitive), in list order, then
