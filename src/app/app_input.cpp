@@ -144,8 +144,11 @@ bool lockPress(App& app, Vec2 p) {
 
 bool lockKey(App& app, const KeyPress& k) {
     if (k.vk == vk::Back) {
-        if (!app.lockEntry.empty()) app.lockEntry.pop_back();
-        app.lockMessage.clear();
+        // With nothing typed Backspace does nothing, so the message stays.
+        if (!app.lockEntry.empty()) {
+            app.lockEntry.pop_back();
+            app.lockMessage.clear();
+        }
     } else if (k.vk == vk::Escape) {
         app.lockEntry.clear();
         app.lockMessage.clear();
