@@ -1,0 +1,273 @@
+// Index
+//   1. Base address and the clear-text guard
+//   2. URLs and headers
+//   3. Idempotency keys (ClientUidCache)
+//   4. GET and POST
+//   5. Reply decoding
+#include "foundation/api_client.h"
+
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "foundation/storage.h"
+#include "platform/clock.h"
+#include "platform/crypto.h"
+#include "platform/http_transport.h"
+
+namespace {
+
+// ---- 1. Base address --------------------------------------------------------------------
+
+// The shop's real service host is configured through RILO_API_BASE; the built-in address
+// lies under the reserved .invalid domain, so an unconfigured build reaches nobody.
+constexpr const char* kDefaultApiBase = "https://api.rilobilling.invalid/mobile/api_native";
+
+struct BaseAddress {
+    std::mutex mutex;
+    std::string value;
+};
+
+std::string withoutTrailingSlashes(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Made once, thread-safe, and never destroyed: workers may still read it during exit.
+BaseAddress& baseAddress() {
+    static BaseAddress* base = [] {
+        auto* b = new BaseAddress;
+        const char* env = std::getenv("RILO_API_BASE");
+        b->value = withoutTrailingSlashes(env && *env ? env : kDefaultApiBase);
+        return b;
+    }();
+    return *base;
+}
+
+// The bearer token and passwords never travel in clear: plain http is spoken only to this
+// machine. A URL that does not parse is left to the transfer, which refuses it itself.
+bool refusedInClear(const std::string& url) {
+    platform::UrlParts parts;
+    if (!platform::splitUrl(url, parts)) return false;
+    if (parts.scheme == "https") return false;
+    if (parts.scheme == "http" && platform::isLoopbackHost(parts.host)) return false;
+    logLine("Permintaan API ditolak: alamat server bukan https (" + parts.scheme + "://" + parts.host + ")");
+    return true;
+}
+
+std::shared_ptr<HttpRequest> refusedRequest(std::string tag) {
+    HttpResult r;
+    r.error = "Alamat server tidak aman: koneksi ke server harus memakai https";
+    r.tag = std::move(tag);
+    return completedHttpRequest(std::move(r));
+}
+
+// ---- 3. Idempotency keys ----------------------------------------------------------------
+
+constexpr uint64_t kClientUidIdleMs = 600000;
+
+struct ClientUidCache {
+    struct Entry {
+        std::string id;
+        uint64_t lastUsed = 0;
+    };
+    std::mutex mutex;
+    std::map<std::string, Entry> entries;
+};
+
+// Never destroyed: plug workers may post while the process exits.
+ClientUidCache& clientUidCache() {
+    static ClientUidCache* cache = new ClientUidCache;
+    return *cache;
+}
+
+void forgetClientUid(const std::string& fingerprint) {
+    ClientUidCache& cache = clientUidCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries.erase(fingerprint);
+}
+
+void appendHex(std::string& out, uint64_t v) {
+    char buf[20];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, 16);
+    out.append(buf, res.ptr);
+}
+
+// ---- 5. Reply decoding ------------------------------------------------------------------
+
+std::string decimal(int32_t v) {
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::wstring wdecimal(int32_t v) {
+    std::string s = decimal(v);
+    return std::wstring(s.begin(), s.end());
+}
+
+} // namespace
+
+// ---- 1. Base address --------------------------------------------------------------------
+
+std::string apiBaseUrl() {
+    BaseAddress& base = baseAddress();
+    std::lock_guard<std::mutex> lock(base.mutex);
+    return base.value;
+}
+
+void setApiBaseUrlForTests(const std::string& value) {
+    BaseAddress& base = baseAddress();
+    std::lock_guard<std::mutex> lock(base.mutex);
+    base.value = withoutTrailingSlashes(value);
+}
+
+// ---- 2. URLs and headers ----------------------------------------------------------------
+
+std::string urlEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string apiUrl(const char* endpoint, const ParamList& params) {
+    std::string name = endpoint ? endpoint : "";
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".php") == 0) name.resize(name.size() - 4);
+    std::string url = apiBaseUrl() + "/" + name;
+    for (size_t i = 0; i < params.size(); ++i) {
+        url += i == 0 ? '?' : '&';
+        url += urlEncode(params[i].first);
+        url += '=';
+        url += urlEncode(params[i].second);
+    }
+    return url;
+}
+
+ParamList apiHeaders(const std::wstring& token, bool jsonBody) {
+    ParamList headers;
+    if (jsonBody) headers.emplace_back("Content-Type", "application/json");
+    headers.emplace_back("Accept", "application/json");
+    if (!token.empty()) headers.emplace_back("Authorization", "Bearer " + toUtf8(token));
+    return headers;
+}
+
+// ---- 3. Idempotency keys ----------------------------------------------------------------
+
+std::string makeUniqueId() {
+    uint32_t seed = 0;
+    if (!platform::randomBytes(&seed, sizeof seed)) seed = std::random_device{}();
+    std::mt19937_64 twister(seed);
+    std::string id;
+    appendHex(id, platform::tickMs());
+    id += '-';
+    appendHex(id, twister());
+    return id;
+}
+
+std::string clientUidFor(const std::string& fingerprint) {
+    ClientUidCache& cache = clientUidCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const uint64_t now = platform::tickMs();
+    for (auto it = cache.entries.begin(); it != cache.entries.end();) {
+        const bool idle = now > it->second.lastUsed && now - it->second.lastUsed > kClientUidIdleMs;
+        it = idle ? cache.entries.erase(it) : std::next(it);
+    }
+    auto found = cache.entries.find(fingerprint);
+    if (found != cache.entries.end()) {
+        found->second.lastUsed = now;
+        return found->second.id;
+    }
+    std::string id = "w-" + makeUniqueId();
+    cache.entries[fingerprint] = {id, now};
+    return id;
+}
+
+// ---- 4. GET and POST --------------------------------------------------------------------
+
+std::shared_ptr<HttpRequest> apiGet(const char* endpoint, const ParamList& params, const std::wstring& token) {
+    std::string url = apiUrl(endpoint, params);
+    if (refusedInClear(url)) return refusedRequest({});
+    return startHttpRequest("GET", std::move(url), apiHeaders(token, false), {}, false, {});
+}
+
+ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body) {
+    ApiPostParts parts;
+    parts.url = apiUrl(endpoint, params);
+    if (body.isObject() && !body.contains("client_uid")) {
+        const std::string plain = body.dump();
+        parts.tag = parts.url + "\n" + plain;
+        JsonValue keyed = body;
+        keyed.set("client_uid", JsonValue(clientUidFor(parts.tag)));
+        parts.body = keyed.dump();
+    } else {
+        parts.body = body.dump();
+    }
+    return parts;
+}
+
+std::shared_ptr<HttpRequest> apiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
+                                     const std::wstring& token) {
+    ApiPostParts parts = prepareApiPost(endpoint, params, body);
+    if (refusedInClear(parts.url)) return refusedRequest(std::move(parts.tag));
+    return startHttpRequest("POST", std::move(parts.url), apiHeaders(token, true), std::move(parts.body), false,
+                            std::move(parts.tag));
+}
+
+// ---- 5. Reply decoding ------------------------------------------------------------------
+
+ApiResponse parseApiResponse(const HttpResult& result) {
+    ApiResponse r;
+    r.httpStatus = result.status;
+
+    if (result.status == 0) {
+        logLine("HTTP gagal: " + result.error);
+        r.networkError = true;
+        r.message = result.error.empty() ? L"Tidak bisa menghubungi server" : toWide(result.error);
+        return r;
+    }
+
+    bool parsed = false;
+    JsonValue json = JsonValue::parse(result.body, &parsed);
+    const bool isObject = parsed && json.isObject();
+
+    if ((result.status == 502 || result.status == 504) && !(isObject && json.contains("success"))) {
+        logLine("Gateway error HTTP " + decimal(result.status));
+        r.code = L"GATEWAY_TIMEOUT";
+        r.message = L"Server hosting terlambat merespons (" + wdecimal(result.status) +
+                    L"). Tunggu sebentar lalu coba lagi.";
+        return r;
+    }
+
+    if (isObject) {
+        r.ok = result.status >= 200 && result.status <= 299 && json.get("success").asBool(false);
+        if (r.ok && !result.tag.empty()) forgetClientUid(result.tag);
+        r.message = json.get("message").asWString();
+        r.code = json.get("code").asWString();
+        r.data = json.get("data");
+        if (!r.ok && r.message.empty())
+            r.message = result.status == 401 ? L"Sesi berakhir, silakan masuk lagi." : L"Permintaan gagal.";
+        return r;
+    }
+
+    logLine("Respons bukan JSON (status " + decimal(result.status) + ")");
+    if (result.status == 401)
+        r.message = L"Sesi berakhir, silakan masuk lagi.";
+    else if (result.status < 500)
+        r.message = L"Respons server tidak valid (" + wdecimal(result.status) + L").";
+    else
+        r.message = L"Server sedang bermasalah (" + wdecimal(result.status) + L").";
+    return r;
+}

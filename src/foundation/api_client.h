@@ -1,0 +1,51 @@
+// The one road to the shop's cloud service: endpoint URLs, headers with the bearer token,
+// JSON bodies with an idempotency key, and the decoding of the reply envelope
+// {success, message, code, data} into a message fit for a toast.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/http_client.h"
+#include "foundation/json_value.h"
+
+struct ApiResponse {
+    bool ok = false;            // 2xx with an envelope whose `success` reads true
+    std::wstring message;       // the server's, or our own text when it gave none
+    std::wstring code;          // the server's `code`, or "GATEWAY_TIMEOUT"
+    JsonValue data;             // the envelope's `data`; null otherwise
+    int32_t httpStatus = 0;     // 0 when the transfer failed
+    bool networkError = false;  // the transfer itself failed
+};
+
+// The API root: RILO_API_BASE when set, else the built-in address; trailing "/" removed.
+// Fixed on first use for the rest of the run.
+std::string apiBaseUrl();
+// In-process tests point the client at their loopback service with this; it replaces the
+// address for every later call. The program itself only reads RILO_API_BASE.
+void setApiBaseUrlForTests(const std::string& base);
+
+std::string urlEncode(const std::string& text);
+std::string apiUrl(const char* endpoint, const ParamList& params);
+ParamList apiHeaders(const std::wstring& token, bool jsonBody);
+
+std::shared_ptr<HttpRequest> apiGet(const char* endpoint, const ParamList& params, const std::wstring& token);
+std::shared_ptr<HttpRequest> apiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
+                                     const std::wstring& token);
+
+// What apiPost sends: the URL, the body text (with "client_uid" added last when the body is
+// an object without one) and the tag (the fingerprint of the key, or empty).
+struct ApiPostParts {
+    std::string url;
+    std::string body;
+    std::string tag;
+};
+ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body);
+
+// The idempotency key of a POST fingerprint (URL, LF, body text): kept while the same request
+// is repeated within 10 minutes, dropped after a successful reply.
+std::string clientUidFor(const std::string& fingerprint);
+// "<tick ms hex>-<random 64-bit hex>"
+std::string makeUniqueId();
+
+ApiResponse parseApiResponse(const HttpResult& result);

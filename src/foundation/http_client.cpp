@@ -1,0 +1,168 @@
+#include "foundation/http_client.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/http_transport.h"
+
+namespace {
+
+constexpr int64_t kOneMiB = 1048576;
+constexpr int64_t kMaxReplyBytes = 33554432;
+
+bool startDetached(std::function<void()>&& work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::atomic<ThreadStarter> gThreadStarter{nullptr};
+
+bool startWorker(std::function<void()>&& work) {
+    ThreadStarter starter = gThreadStarter.load();
+    return starter ? starter(std::move(work)) : startDetached(std::move(work));
+}
+
+// Feeds the reply's progress into the record the owner polls.
+class RecordProgress final : public platform::HttpProgressSink {
+public:
+    explicit RecordProgress(HttpRequest& request) : request_(request) {}
+    void replyStarted(int64_t contentLength) override {
+        request_.bytesReceived.store(0);
+        request_.bytesTotal.store(contentLength > 0 ? contentLength : 0);
+    }
+    void bodyGrew(int64_t received) override { request_.bytesReceived.store(received); }
+
+private:
+    HttpRequest& request_;
+};
+
+HttpResult failedResult(std::string error, std::string tag = {}) {
+    HttpResult r;
+    r.error = std::move(error);
+    r.tag = std::move(tag);
+    return r;
+}
+
+} // namespace
+
+std::pair<std::string, std::string> paramId(std::string value) {
+    return {"id", std::move(value)};
+}
+
+std::pair<std::string, std::string> paramAction(const char* action) {
+    return {"action", action ? action : ""};
+}
+
+HttpResult HttpRequest::result() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return outcome;
+}
+
+void HttpRequest::complete(HttpResult result) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        outcome.status = result.status;
+        outcome.body = std::move(result.body);
+        outcome.error = std::move(result.error);
+        outcome.tag = std::move(result.tag);
+    }
+    done.store(true);
+}
+
+int64_t httpSendTimeoutMs(size_t bodySize) {
+    return int64_t(bodySize) > kOneMiB ? 180000 : 15000;
+}
+
+void httpTransfer(const std::string& method, const std::string& url, const ParamList& headers,
+                  const std::string& body, HttpResult& result, bool direct, HttpRequest& progress) {
+    platform::HttpTransferRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = headers;
+    request.body = body;
+    request.direct = direct;
+    request.connectTimeoutMs = 20000;
+    request.sendIdleMs = httpSendTimeoutMs(body.size());
+    request.receiveIdleMs = 20000;
+    request.maxBodyBytes = kMaxReplyBytes;
+
+    RecordProgress sink(progress);
+    platform::HttpTransferResult r = platform::httpTransferBlocking(request, &sink);
+    result.status = r.status;
+    result.body = std::move(r.body);
+    switch (r.error) {
+    case platform::HttpTransferError::None:
+        result.error.clear();
+        break;
+    case platform::HttpTransferError::InvalidUrl:
+        result.error = "URL tidak valid";
+        break;
+    case platform::HttpTransferError::SessionFailed:
+        result.error = "Gagal membuka sesi HTTP";
+        break;
+    case platform::HttpTransferError::RequestFailed:
+        result.error = "Gagal membuat request";
+        break;
+    case platform::HttpTransferError::ConnectionFailed:
+        result.error = "Koneksi gagal (kode " + std::to_string(r.code) + ")";
+        break;
+    case platform::HttpTransferError::TooLarge:
+        result.error = "Respons server terlalu besar";
+        break;
+    }
+    if (r.error != platform::HttpTransferError::None) {
+        result.status = 0;
+        result.body.clear();
+    }
+}
+
+std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
+                                              std::string body, bool direct, std::string tag) {
+    auto request = std::make_shared<HttpRequest>();
+    // The worker owns copies of everything it needs; the caller may drop its arguments.
+    auto work = [request, method = std::move(method), url = std::move(url), headers = std::move(headers),
+                 body = std::move(body), direct, tag]() mutable {
+        HttpResult result;
+        result.tag = std::move(tag);
+        httpTransfer(method, url, headers, body, result, direct, *request);
+        request->complete(std::move(result));
+    };
+    if (!startWorker(std::move(work))) {
+        // Without a worker nothing would ever finish the record; finish it now.
+        request->complete(failedResult("Gagal membuka sesi HTTP", std::move(tag)));
+    }
+    return request;
+}
+
+std::shared_ptr<HttpRequest> runHttpJob(std::function<HttpResult()> job) {
+    auto request = std::make_shared<HttpRequest>();
+    auto work = [request, job = std::move(job)]() {
+        HttpResult result;
+        try {
+            result = job();
+        } catch (const std::exception& e) {
+            result = failedResult(e.what());
+        } catch (...) {
+            result = failedResult("Kesalahan tak terduga");
+        }
+        request->complete(std::move(result));
+    };
+    if (!startWorker(std::move(work))) request->complete(failedResult("Kesalahan tak terduga"));
+    return request;
+}
+
+std::shared_ptr<HttpRequest> completedHttpRequest(HttpResult result) {
+    auto request = std::make_shared<HttpRequest>();
+    request->complete(std::move(result));
+    return request;
+}
+
+void setHttpThreadStarter(ThreadStarter starter) {
+    gThreadStarter.store(starter);
+}

@@ -1,0 +1,227 @@
+// The loopback stand-in for the shop's cloud service: an HTTP or HTTPS server on 127.0.0.1
+// that keeps its state in memory, answers with the envelope {success, message, code, data},
+// records every request and can be told to misbehave per endpoint.
+//
+// Index
+//   1. Requests and replies
+//   2. State (accounts, sessions, free tables for later endpoints)
+//   3. Faults
+//   4. FakeCloud
+//   5. Endpoint packs (auth.php now; later subsystems add theirs)
+//
+// Adding endpoints: write `void installXxxEndpoints(FakeCloud&)` in its own
+// tests/support/fake_cloud_xxx.cpp, register handlers there with
+// `cloud.on("xxx", "action", handler)` (endpoint without ".php"; action "" answers every
+// action), and add one call to installAllFakeCloudEndpoints in fake_cloud_endpoints.cpp.
+// Handlers run one at a time under the cloud's lock, so they may use the state freely.
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// ---- 1. Requests and replies ------------------------------------------------------------
+
+struct FakeCloudRequest {
+    std::string method;
+    std::string target;    // raw request target: path and query as sent
+    std::string path;      // decoded path
+    std::string endpoint;  // last path segment without ".php", e.g. "auth"
+    std::string action;    // query parameter "action", or ""
+    std::vector<std::pair<std::string, std::string>> params;   // decoded query parameters
+    std::vector<std::pair<std::string, std::string>> headers;  // names as sent (order not kept)
+    std::string body;
+
+    std::string header(const std::string& name) const;  // case-insensitive; "" when absent
+    std::string param(const std::string& name) const;   // "" when absent
+    std::string bearer() const;                         // token of "Authorization: Bearer ..."
+    nlohmann::json json() const;                        // the body; discarded value when not JSON
+};
+
+struct FakeReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+};
+
+// {success, message, code, data}; `code` is left out when empty, `data` when null.
+FakeReply envelope(bool success, const std::string& message, const nlohmann::json& data = nullptr,
+                   const std::string& code = "", int status = 200);
+FakeReply okReply(const nlohmann::json& data = nullptr, const std::string& message = "OK");
+FakeReply errorReply(int status, const std::string& message, const std::string& code = "");
+FakeReply unauthorizedReply();  // 401, the reply to a missing or unknown session token
+
+// ---- 2. State ---------------------------------------------------------------------------
+
+struct FakeAccount {
+    int64_t id = 0;
+    std::string username;
+    std::string password;
+    std::string displayName;  // nama_operator
+    std::string role;         // "admin" or "pegawai"
+    std::string rentalName;   // nama_rental
+    std::string email;
+    std::string whatsapp;
+    std::string photoUrl;
+    nlohmann::json permissions = nlohmann::json::object();  // operator_permissions
+
+    nlohmann::json userJson() const;  // the login reply's data.user
+};
+
+// The built-in accounts.
+namespace fake_accounts {
+inline constexpr const char* kAdminUser = "owner";
+inline constexpr const char* kAdminPassword = "owner-sandi-1";
+inline constexpr const char* kStaffUser = "kasir";
+inline constexpr const char* kStaffPassword = "kasir-sandi-1";
+inline constexpr const char* kTraineeUser = "magang";  // "pegawai" without any permission
+inline constexpr const char* kTraineePassword = "magang-sandi-1";
+inline constexpr const char* kRentalName = "Rilo Game Center";
+} // namespace fake_accounts
+
+struct FakeCloudState {
+    std::vector<FakeAccount> accounts;
+    std::map<std::string, std::string> sessions;  // token -> username
+    std::map<std::string, std::string> otps;      // username -> one-time code of a password reset
+    // Free room for the endpoints of later subsystems, by a name of their choosing.
+    std::map<std::string, nlohmann::json> tables;
+    int64_t nextId = 100;
+    int64_t nextToken = 1;
+
+    FakeAccount* findAccount(const std::string& username);
+    // The account signed in with this token, or nullptr.
+    FakeAccount* accountForToken(const std::string& token);
+    FakeAccount* accountFor(const FakeCloudRequest& request) { return accountForToken(request.bearer()); }
+    std::string openSession(const std::string& username);
+};
+
+// ---- 3. Faults --------------------------------------------------------------------------
+
+enum class FakeFault {
+    None,                // answer normally (after `delayMs`)
+    CloseWithoutAnswer,  // read the request, then drop the connection without a byte
+    Unauthorized,        // 401 envelope
+    Html,                // `status` (502 by default) with a hosting error page
+    Refuse,              // 200 envelope with success false and `message`
+};
+
+struct FaultPlan {
+    FakeFault kind = FakeFault::None;
+    int status = 0;
+    int delayMs = 0;      // wait this long before answering (or closing)
+    std::string message;  // for Refuse
+    std::string code;     // for Refuse
+    int times = -1;       // requests it applies to; -1 = until cleared
+
+    static FaultPlan closeWithoutAnswer() { return make(FakeFault::CloseWithoutAnswer); }
+    static FaultPlan late(int ms) {
+        FaultPlan p;
+        p.delayMs = ms;
+        return p;
+    }
+    static FaultPlan unauthorized() { return make(FakeFault::Unauthorized); }
+    static FaultPlan html(int status) {
+        FaultPlan p = make(FakeFault::Html);
+        p.status = status;
+        return p;
+    }
+    static FaultPlan refuse(std::string message, std::string code = "") {
+        FaultPlan p = make(FakeFault::Refuse);
+        p.message = std::move(message);
+        p.code = std::move(code);
+        return p;
+    }
+    FaultPlan& once() {
+        times = 1;
+        return *this;
+    }
+
+private:
+    static FaultPlan make(FakeFault kind) {
+        FaultPlan p;
+        p.kind = kind;
+        return p;
+    }
+};
+
+// ---- 4. FakeCloud -----------------------------------------------------------------------
+
+class FakeCloud {
+public:
+    struct Options {
+        int port = 0;                         // 0: any free port
+        std::string certFile;                 // both set: HTTPS
+        std::string keyFile;
+        std::string prefix = "/mobile/api_native";
+    };
+    using Handler = std::function<FakeReply(FakeCloudState&, const FakeCloudRequest&)>;
+
+    FakeCloud();
+    explicit FakeCloud(Options options);
+    ~FakeCloud();
+    FakeCloud(const FakeCloud&) = delete;
+    FakeCloud& operator=(const FakeCloud&) = delete;
+
+    bool ok() const { return port_ > 0; }
+    int port() const { return port_; }
+    bool tls() const { return tls_; }
+    // "http(s)://127.0.0.1:<port>/mobile/api_native", for RILO_API_BASE or setApiBaseUrlForTests.
+    std::string baseUrl() const;
+
+    void on(const std::string& endpoint, const std::string& action, Handler handler);
+    void inject(const std::string& endpoint, const std::string& action, FaultPlan plan);
+    void clearFaults();
+
+    std::vector<FakeCloudRequest> requests() const;
+    std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
+    void clearRequests();
+    // Waits until at least `count` requests have been recorded.
+    bool waitForRequests(size_t count, int timeoutMs) const;
+
+    // Runs `f(state)` under the cloud's lock.
+    template <typename F>
+    auto withState(F&& f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return f(state_);
+    }
+
+private:
+    void handle(const httplib::Request& req, httplib::Response& res);
+    bool waitUnlessStopping(int ms);
+
+    Options options_;
+    bool tls_ = false;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    bool stopping_ = false;
+    FakeCloudState state_;
+    std::map<std::pair<std::string, std::string>, Handler> handlers_;
+    std::map<std::pair<std::string, std::string>, FaultPlan> faults_;
+    std::map<std::string, FakeReply> repliesByClientUid_;
+    std::vector<FakeCloudRequest> requests_;
+};
+
+// ---- 5. Endpoint packs ------------------------------------------------------------------
+
+// auth.php: login, logout, forgot_password, reset_password, register.
+void installAuthEndpoints(FakeCloud& cloud);
+// Every pack; the constructor calls it.
+void installAllFakeCloudEndpoints(FakeCloud& cloud);

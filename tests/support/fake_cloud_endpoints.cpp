@@ -1,0 +1,7 @@
+// The endpoint packs of the fake cloud. Each subsystem's pack lives in its own
+// fake_cloud_<name>.cpp; add its install call here.
+#include "support/fake_cloud.h"
+
+void installAllFakeCloudEndpoints(FakeCloud& cloud) {
+    installAuthEndpoints(cloud);
+}

@@ -1,0 +1,85 @@
+// A loopback TCP peer that reads one HTTP request per connection exactly as it arrived and
+// answers with whatever bytes the test scripts: cut-off bodies, chunked replies, silence,
+// oversized bodies. For checks a real HTTP server library would hide (header order, what a
+// client does with a broken reply).
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct RawRequest {
+    std::string head;  // request line and header lines, CR LF separated, without the blank line
+    std::string body;
+
+    std::string requestLine() const;
+    // Header lines in the order they arrived.
+    std::vector<std::string> headerLines() const;
+    // Value of the first header with this name (case-insensitive), or "" when absent.
+    std::string header(std::string_view name) const;
+    bool hasHeader(std::string_view name) const;
+};
+
+class RawConnection {
+public:
+    // Writes every byte; false when the client has gone or the peer is stopping.
+    bool send(std::string_view bytes);
+    // Waits up to `ms`; false (early) when the peer is stopping.
+    bool pause(int ms);
+    // Reads and discards what the client sends until it closes, up to `ms`.
+    void drain(int ms);
+
+private:
+    friend class RawHttpPeer;
+    RawConnection(int fd, class RawHttpPeer& peer) : fd_(fd), peer_(peer) {}
+    int fd_;
+    RawHttpPeer& peer_;
+};
+
+class RawHttpPeer {
+public:
+    using Script = std::function<void(RawConnection&, const RawRequest&)>;
+
+    // With `readBody` false the script runs as soon as the head has arrived and the body is
+    // left unread in the socket.
+    explicit RawHttpPeer(Script script, bool readBody = true);
+    ~RawHttpPeer();
+    RawHttpPeer(const RawHttpPeer&) = delete;
+    RawHttpPeer& operator=(const RawHttpPeer&) = delete;
+
+    bool ok() const { return listenFd_ >= 0; }
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>" + path
+    std::string url(const std::string& path = "/") const;
+
+    std::vector<RawRequest> requests() const;
+    bool waitForRequests(size_t count, int timeoutMs) const;
+
+    // A small complete reply.
+    static std::string reply(int status, const std::string& body, const std::string& extraHeaders = "");
+
+private:
+    friend class RawConnection;
+    void acceptLoop();
+    void serve(int fd);
+    bool stopping() const { return stopping_.load(); }
+    bool waitStop(int ms);
+
+    Script script_;
+    bool readBody_;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    std::vector<RawRequest> requests_;
+    std::vector<int> openFds_;
+    std::vector<std::thread> workers_;
+    std::thread acceptThread_;
+};

@@ -1,0 +1,26 @@
+// Sets (or unsets) one environment variable for a scope and puts the old value back.
+// Only for a test's main thread while no worker reads the environment.
+#pragma once
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+class ScopedEnvVar {
+public:
+    // `value` nullptr unsets the variable.
+    ScopedEnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = std::string(old);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvVar() {
+        if (previous_) setenv(name_.c_str(), previous_->c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    ScopedEnvVar(const ScopedEnvVar&) = delete;
+    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
