@@ -12,7 +12,8 @@
 //                   (renderer.cpp)
 //   Text .......... textFormat, drawText, measureText, ellipsize (renderer_text.cpp)
 //   Images ........ decodeImage, drawImageCover, drawImageRounded (renderer_text.cpp)
-//   Icons ......... drawIcon (renderer_icons.cpp)
+//   Icons ......... drawIcon, fillTriangle, consoleSymbol, drawIllustration,
+//                   drawHeaderBanner (renderer_icons.cpp)
 //
 // Rules every drawing call keeps ("drawing never fails"): without a device it does
 // nothing; a rectangle 0.5 pixels or thinner, or a fully transparent colour, draws
@@ -176,6 +177,17 @@ public:
 
     // ---- Icons (renderer_icons.cpp) ----
     void drawIcon(IconId type, const Rect& r, Color c, float strokeWidth);
+    // Four-pointed star with concave sides whose points lie `size` from `centre`.
+    void fillTriangle(Vec2 centre, float size, Color c);
+    // Outline of a controller face-button symbol: kind % 4 = 0 triangle, 1 circle,
+    // 2 cross, anything else a square.
+    void consoleSymbol(int kind, Vec2 centre, float size, Color c, float strokeWidth);
+    // The dashboard's TV-and-controller picture fitted into `r` at animation time `t`.
+    void drawIllustration(const Rect& r, float t);
+    // The banner at the top of a page; `rightLimit` is where the right-hand decoration
+    // must end (0 or less for the default).
+    void drawHeaderBanner(const Rect& r, IconId icon, Color accent, const std::wstring& kicker,
+                          const std::wstring& title, const std::wstring& description, float t, float rightLimit);
 
     // ---- Layout cache ----
     // Shaped text is kept by (text, style, width) so a frame does not shape unchanged

@@ -1,0 +1,81 @@
+// TextInput editing: characters, editing keys and paste.
+#include "ui/text_input.h"
+
+#include "foundation/json_value.h"
+#include "platform/clipboard.h"
+#include "platform/input.h"
+
+namespace {
+
+ClipboardReader& clipboardReader() {
+    static ClipboardReader reader;
+    return reader;
+}
+
+bool readClipboard(std::string& utf8) {
+    const ClipboardReader& reader = clipboardReader();
+    if (reader) return reader(utf8);
+    return platform::getClipboardText(utf8);
+}
+
+} // namespace
+
+void setClipboardReader(ClipboardReader reader) { clipboardReader() = std::move(reader); }
+
+void TextInput::insertChar(wchar_t ch) {
+    if (static_cast<uint32_t>(ch) < 0x20) return;
+    // The owner may have replaced the text under the caret.
+    if (caret > text.size()) caret = text.size();
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(caret), ch);
+    ++caret;
+}
+
+void TextInput::onKey(int virtualKey, bool ctrl) {
+    namespace vk = platform::vk;
+    size_t length = text.size();
+    switch (virtualKey) {
+    case vk::Back:
+        if (caret > 0 && caret <= length) {
+            text.erase(caret - 1, 1);
+            --caret;
+        }
+        break;
+    case vk::Delete:
+        if (caret < length) text.erase(caret, 1);
+        break;
+    case vk::Home:
+        caret = 0;
+        break;
+    case vk::End:
+        caret = length;
+        break;
+    case vk::Left:
+        if (caret > 0) --caret;
+        break;
+    case vk::Right:
+        if (caret < length) ++caret;
+        break;
+    case 'A':
+        if (ctrl) caret = length;
+        break;
+    case 'V':
+        if (ctrl) paste();
+        break;
+    default:
+        break;
+    }
+}
+
+void TextInput::paste() {
+    std::string utf8;
+    if (!readClipboard(utf8)) return;
+    std::wstring pasted = toWide(utf8);
+    std::wstring kept;
+    kept.reserve(pasted.size());
+    // Line breaks and tabs would split a single-line value; everything else is the user's.
+    for (wchar_t ch : pasted)
+        if (ch != L'\r' && ch != L'\n' && ch != L'\t') kept.push_back(ch);
+    if (caret > text.size()) caret = text.size();
+    text.insert(caret, kept);
+    caret += kept.size();
+}

@@ -1,0 +1,256 @@
+// Icons, sparkle, controller symbols, dashboard illustration and page banner, checked on
+// a recording device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/widget_probe.h"
+
+using probe::Probe;
+using probe::signature;
+
+namespace {
+
+const Color kInk(0.9f, 0.8f, 0.7f, 1.0f);
+
+std::vector<std::string> drawn(IconId id, const Rect& r, float time, float dx = 0, float dy = 0) {
+    Probe p(time);
+    p.r.drawIcon(id, r, kInk, 2);
+    return signature(p, dx, dy);
+}
+
+} // namespace
+
+TEST(Icons, OnlyTheTwentySixIdsDrawAndOthersDrawNothing) {
+    for (int id : {26, -1, 100}) {
+        Probe p;
+        p.r.drawIcon(static_cast<IconId>(id), {0, 0, 40, 40}, kInk, 2);
+        EXPECT_TRUE(p.calls().empty()) << id;
+    }
+    for (int id = 0; id < kIconCount; ++id) {
+        Probe p;
+        p.r.drawIcon(static_cast<IconId>(id), {0, 0, 40, 40}, kInk, 2);
+        EXPECT_FALSE(p.calls().empty()) << id;
+    }
+    // The usual skips: transparent colour, a rectangle 0.5 thin.
+    Probe p;
+    p.r.drawIcon(IconTv, {0, 0, 40, 40}, Color(1, 1, 1, 0), 2);
+    p.r.drawIcon(IconTv, {0, 0, 0.5f, 40}, kInk, 2);
+    EXPECT_TRUE(p.calls().empty());
+}
+
+TEST(Icons, StruckEyeIsTheEyePlusOneSlash) {
+    auto eye = drawn(IconEye, {0, 0, 40, 40}, 0);
+    auto struck = drawn(IconEyeOff, {0, 0, 40, 40}, 0);
+    ASSERT_EQ(struck.size(), eye.size() + 1);
+    EXPECT_TRUE(std::equal(eye.begin(), eye.end(), struck.begin()));
+    Probe p;
+    p.r.drawIcon(IconEyeOff, {0, 0, 40, 40}, kInk, 2);
+    const DrawCall& slash = p.calls().back();
+    EXPECT_EQ(slash.op, "line");
+    EXPECT_FLOAT_EQ(slash.width, 2.1f);
+    EXPECT_FLOAT_EQ(slash.a.x, 20 - 0.7f * 20);
+    EXPECT_FLOAT_EQ(slash.a.y, 20 + 0.55f * 20);
+}
+
+TEST(Icons, WideRectangleUsesTheShortSideAndCentresIconsFourUp) {
+    // A 100 x 40 box: s = 40. Icons 5..25 draw exactly what they draw in the centred
+    // 40 x 40 square; the chart keeps its bars centred and its base line across the box.
+    for (int id = 5; id < kIconCount; ++id) {
+        EXPECT_EQ(drawn(static_cast<IconId>(id), {0, 0, 100, 40}, 0), drawn(static_cast<IconId>(id), {30, 0, 40, 40}, 0))
+            << "icon " << id;
+    }
+    Probe chart;
+    chart.r.drawIcon(IconChart, {0, 0, 100, 40}, kInk, 2);
+    auto bars = chart.named("strokeRoundRect");
+    ASSERT_EQ(bars.size(), 3u);
+    float left = bars[0].rect.x, right = bars[2].rect.x + bars[2].rect.w;
+    EXPECT_NEAR((left + right) / 2, 50, 1e-4);
+    EXPECT_NEAR(bars[0].rect.w, 0.16f * 40, 1e-4);
+    auto base = chart.named("line");
+    ASSERT_EQ(base.size(), 1u);
+    EXPECT_NEAR(base[0].a.x, 0.08f * 40, 1e-4);
+    EXPECT_NEAR(base[0].b.x, 100 - 0.08f * 40, 1e-4);
+    EXPECT_NEAR(base[0].a.y, 40 - 0.12f * 40, 1e-4);
+
+    // Icons 0..3 are placed from the top-left corner: the television's screen.
+    Probe tv;
+    tv.r.drawIcon(IconTv, {0, 0, 100, 40}, kInk, 2);
+    auto screen = tv.named("fillRoundRect");
+    ASSERT_FALSE(screen.empty());
+    EXPECT_NEAR(screen[0].rect.x, 2.4f, 1e-4);
+    EXPECT_NEAR(screen[0].rect.y, 4.8f, 1e-4);
+    EXPECT_NEAR(screen[0].rect.w, 35.2f, 1e-4);
+    EXPECT_NEAR(screen[0].rect.h, 24.8f, 1e-4);
+}
+
+TEST(Icons, AnimationOnlyFromTwentySixPixelsExceptTheTelevisionPulse) {
+    // Every icon is still below 26 px: two different clock readings draw the same picture,
+    // apart from the television's play triangle, which pulses its colour at every size.
+    for (int id = 1; id < kIconCount; ++id)
+        EXPECT_EQ(drawn(static_cast<IconId>(id), {0, 0, 20, 20}, 0.13f), drawn(static_cast<IconId>(id), {0, 0, 20, 20}, 0.61f))
+            << "icon " << id;
+
+    // The box bobs at 32 px (and from exactly 26 px on), not at 25.9 px.
+    EXPECT_NE(drawn(IconBox, {0, 0, 32, 32}, 0.13f), drawn(IconBox, {0, 0, 32, 32}, 0.61f));
+    EXPECT_NE(drawn(IconBox, {0, 0, 26, 26}, 0.13f), drawn(IconBox, {0, 0, 26, 26}, 0.61f));
+    EXPECT_EQ(drawn(IconBox, {0, 0, 25.9f, 25.9f}, 0.13f), drawn(IconBox, {0, 0, 25.9f, 25.9f}, 0.61f));
+    for (int id : {IconTag, IconDocument, IconChart, IconClock, IconBell})
+        EXPECT_NE(drawn(static_cast<IconId>(id), {0, 0, 32, 32}, 0.13f), drawn(static_cast<IconId>(id), {0, 0, 32, 32}, 0.61f))
+            << "icon " << id;
+
+    // Television at 20 px: same triangle shape, different alpha.
+    auto triangle = [](float time, float size) {
+        Probe p(time);
+        p.r.drawIcon(IconTv, {0, 0, size, size}, kInk, 2);
+        auto fills = p.named("fillPath");
+        EXPECT_EQ(fills.size(), 1u);
+        return std::make_pair(p.paths().at(0).commands[1].p[0].x, fills.empty() ? 0.0f : fills[0].color.a);
+    };
+    auto a = triangle(0.0f, 20), b = triangle(0.2f, 20);
+    EXPECT_FLOAT_EQ(a.first, b.first);
+    EXPECT_NE(a.second, b.second);
+    // sin(2π·1.2·0) = 0 → alpha 0.875; at 0.2 s → 0.75 + 0.25·(0.5 + 0.5·sin(0.48π)).
+    EXPECT_NEAR(a.second, 0.875f, 1e-5);
+    // From 26 px the triangle also grows with the beat.
+    EXPECT_NE(triangle(0.0f, 40).first, triangle(0.2f, 40).first);
+}
+
+TEST(Icons, StaticPosesBelowTheThreshold) {
+    // The clock's hour hand rests at 0.6 rad, the document's middle line at 0.8 of the first.
+    Probe clock(123.0f);
+    clock.r.drawIcon(IconClock, {0, 0, 20, 20}, kInk, 2);
+    auto hands = clock.named("line");
+    ASSERT_EQ(hands.size(), 2u);
+    EXPECT_NEAR(hands[1].b.x, 10 + std::cos(0.6f) * 3.6f, 1e-4);
+    EXPECT_NEAR(hands[1].b.y, 10 + std::sin(0.6f) * 3.6f, 1e-4);
+
+    Probe doc(123.0f);
+    doc.r.drawIcon(IconDocument, {0, 0, 20, 20}, kInk, 2);
+    auto lines = doc.named("line");
+    ASSERT_EQ(lines.size(), 3u);
+    float first = lines[0].b.x - lines[0].a.x;
+    EXPECT_NEAR(first, 0.56f * 0.64f * 20, 1e-4);
+    EXPECT_NEAR(lines[1].b.x - lines[1].a.x, 0.8f * first, 1e-4);
+    EXPECT_NEAR(lines[2].b.x - lines[2].a.x, 0.55f * first, 1e-4);
+}
+
+TEST(Sparkle, FourConcaveSidesThroughTheCentre) {
+    Probe p;
+    p.r.fillTriangle({50, 60}, 10, kInk);
+    ASSERT_EQ(p.named("fillPath").size(), 1u);
+    auto paths = p.paths();
+    const auto& cmds = paths.at(0).commands;
+    ASSERT_GE(cmds.size(), 5u);
+    EXPECT_FLOAT_EQ(cmds[0].p[0].y, 50);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(cmds[i].kind, platform::PathCommand::Quad);
+        EXPECT_FLOAT_EQ(cmds[i].p[0].x, 50);
+        EXPECT_FLOAT_EQ(cmds[i].p[0].y, 60);
+    }
+    EXPECT_FLOAT_EQ(cmds[1].p[1].x, 60);
+    EXPECT_FLOAT_EQ(cmds[3].p[1].x, 40);
+
+    p.forget();
+    p.r.fillTriangle({50, 60}, 0, kInk);
+    p.r.fillTriangle({50, 60}, 5, Color(1, 1, 1, 0));
+    EXPECT_TRUE(p.calls().empty());
+}
+
+TEST(ConsoleSymbol, KindPicksTheSymbolWithTheRemaindersSign) {
+    struct Case {
+        int kind;
+        const char* op;
+        size_t count;
+    };
+    const Case cases[] = {
+        {0, "line", 3}, {-4, "line", 3}, {4, "line", 3},                 // triangle
+        {1, "strokeEllipse", 1}, {5, "strokeEllipse", 1},                // circle
+        {2, "line", 2}, {6, "line", 2},                                  // cross
+        {3, "strokeRoundRect", 1}, {-1, "strokeRoundRect", 1},           // square, the default
+        {-2, "strokeRoundRect", 1}, {-3, "strokeRoundRect", 1}, {7, "strokeRoundRect", 1},
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        p.r.consoleSymbol(c.kind, {100, 100}, 10, kInk, 1.5f);
+        EXPECT_EQ(p.calls().size(), c.count) << c.kind;
+        EXPECT_EQ(p.named(c.op).size(), c.count) << c.kind;
+    }
+    Probe circle;
+    circle.r.consoleSymbol(5, {100, 100}, 10, kInk, 1.5f);
+    EXPECT_FLOAT_EQ(circle.calls()[0].radius, 8.8f);
+    Probe square;
+    square.r.consoleSymbol(-1, {100, 100}, 10, kInk, 1.5f);
+    EXPECT_NEAR(square.calls()[0].rect.x, 100 - 8.2f, 1e-4);
+    EXPECT_NEAR(square.calls()[0].rect.w, 16.4f, 1e-4);
+    EXPECT_FLOAT_EQ(square.calls()[0].radius, 2);
+}
+
+TEST(Illustration, KeepsProportionsAndCentres) {
+    // 240 x 108: u = 1, the 120-unit canvas starts 60 px in.
+    Probe p;
+    p.r.drawIllustration({0, 0, 240, 108}, 0);
+    auto gradients = p.named("fillRoundRectLinear");
+    ASSERT_EQ(gradients.size(), 2u);
+    EXPECT_FLOAT_EQ(gradients[0].rect.x, 72);
+    EXPECT_FLOAT_EQ(gradients[0].rect.y, 10);
+    EXPECT_FLOAT_EQ(gradients[0].rect.w, 78);
+    EXPECT_FLOAT_EQ(gradients[1].rect.x, 76);
+    // Doubling the box doubles the picture about the same centre.
+    Probe big;
+    big.r.drawIllustration({0, 0, 480, 216}, 0);
+    auto g2 = big.named("fillRoundRectLinear");
+    ASSERT_EQ(g2.size(), 2u);
+    EXPECT_FLOAT_EQ(g2[0].rect.x, 120 + 24);
+    EXPECT_FLOAT_EQ(g2[0].rect.w, 156);
+    // Seven equaliser bars, none shorter than 4 units.
+    int bars = 0;
+    for (const DrawCall& c : p.named("fillRoundRect"))
+        if (std::fabs(c.rect.w - 5.2f) < 1e-4) {
+            ++bars;
+            EXPECT_GE(c.rect.h, 4 - 1e-4);
+            EXPECT_NEAR(c.rect.y + c.rect.h, 50, 1e-4);
+        }
+    EXPECT_EQ(bars, 7);
+    Probe none;
+    none.r.drawIllustration({0, 0, 0.5f, 100}, 0);
+    EXPECT_TRUE(none.calls().empty());
+}
+
+TEST(HeaderBanner, DecorationSitsByTheRightLimitOrIsLeftOut) {
+    auto ringCentres = [](Probe& p) {
+        std::vector<float> xs;
+        for (const DrawCall& c : p.named("strokeEllipse"))
+            if (std::fabs(c.radius - 23) < 1e-4) xs.push_back(c.a.x);
+        return xs;
+    };
+    // Default limit on a 1200-wide banner: the fixed ring is 502 px from the right edge.
+    Probe p(1.0f);
+    p.r.drawHeaderBanner({0, 0, 1200, 120}, IconChart, Color::fromRgb(0x635BFF), L"LAPORAN", L"Ringkasan penjualan",
+                         L"Semua transaksi hari ini", 1.0f, 0);
+    auto xs = ringCentres(p);
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_FLOAT_EQ(xs[0], 1200 - 460 - 42);
+    // Title, kicker and description in their boxes.
+    auto texts = p.texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, L"LAPORAN");
+    EXPECT_FLOAT_EQ(texts[0].box.x, 24 + 80 + 8);
+    EXPECT_EQ(texts[1].text, L"Ringkasan penjualan");
+    EXPECT_FLOAT_EQ(texts[1].box.y, 60 - 30 + 19);
+
+    // A caller's limit moves it.
+    Probe q(1.0f);
+    q.r.drawHeaderBanner({0, 0, 1200, 120}, IconChart, Color::fromRgb(0x635BFF), L"K", L"Judul", L"", 1.0f, 1000);
+    xs = ringCentres(q);
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_FLOAT_EQ(xs[0], 958);
+
+    // A title that reaches the decoration leaves it out: 60 characters at 21 px are 630
+    // wide here, and L = 740 is not beyond 642 + 104 + 96.
+    Probe wide(1.0f);
+    wide.r.drawHeaderBanner({0, 0, 1200, 120}, IconChart, Color::fromRgb(0x635BFF), L"K", std::wstring(60, L'x'), L"",
+                            1.0f, 0);
+    EXPECT_TRUE(ringCentres(wide).empty());
+    EXPECT_EQ(wide.named("strokeEllipse").size(), 0u);
+}
