@@ -1,0 +1,208 @@
+// The top bar: the page header (section, date, title, subtitle, icon), the operator's name,
+// shop and avatar, and the five shell buttons, which give way from the left as the window
+// narrows. The page rectangle below and right of the chrome is set here every frame.
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.h"
+#include "app/module_catalog.h"
+#include "app/shell_paint.h"
+#include "foundation/format.h"
+#include "foundation/settings.h"
+
+namespace {
+
+struct PageDescriptor {
+    std::wstring title;
+    std::wstring subtitle;
+    int icon = 6;
+    Color colour;
+    std::wstring section = L"OPERASIONAL";
+};
+
+PageDescriptor describe(int screenId, int moduleIndex) {
+    PageDescriptor d;
+    d.colour = Palette::accent();
+    const int row = navRowOf(screenId);
+    switch (screenId) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 13:
+    case 14:
+        d.title = navEntries()[row].title;
+        d.subtitle = navEntries()[row].subtitle;
+        d.icon = navEntries()[row].iconId;
+        if (screenId == 3) d.colour = Color::fromRgb(0x22C55E);
+        if (screenId == 5 || screenId == 6) d.colour = Color::fromRgb(0x10B981);
+        break;
+    case 7:
+        d.title = L"Profil & Pengaturan";
+        d.subtitle = L"Akun & toko, hak akses operator, dan pengaturan layanan";
+        d.icon = 10;
+        d.section = L"SISTEM & AKUN";
+        break;
+    case 8:
+        d.title = L"Tutup Shift";
+        d.subtitle = L"Rekap kas, jaga shift & riwayat penutupan shift";
+        d.icon = 5;
+        d.colour = Color::fromRgb(0xF59E0B);
+        break;
+    case 10: {
+        const auto& catalog = moduleCatalog();
+        const int i = std::clamp(moduleIndex, 0, static_cast<int>(catalog.size()) - 1);
+        const ModuleDef& m = catalog[i];
+        d.title = m.title;
+        d.subtitle = m.subtitle;
+        d.icon = m.icon;
+        d.colour = m.accent;
+        const std::wstring& t = m.title;
+        if (t == L"Chat Pelanggan" || t == L"Chat TV" || t == L"Notifikasi" || t == L"Log Aktivitas" ||
+            t == L"Operator" || t == L"Tuya \u2014 Perangkat")
+            d.section = L"KOMUNIKASI & SISTEM";
+        else if (t != L"Pengeluaran")
+            d.section = L"MASTER DATA";
+        break;
+    }
+    case 12:
+        d.title = L"Rilo Billing";
+        d.subtitle = L"Modul tambahan";
+        break;
+    default:
+        d.title = L"Rilo Billing";
+        break;
+    }
+    return d;
+}
+
+std::wstring countText(int n) { return n >= 100 ? std::wstring(L"99+") : std::to_wstring(n); }
+
+} // namespace
+
+void App::drawTopBar(Renderer& r) {
+    const float W = r.width();
+    const float H = r.height();
+    const Color text = Palette::text();
+    const Color dim = Palette::textMuted();
+    const PageDescriptor page = describe(currentScreenId, moduleIndex);
+
+    // Identity column, measured first: the header's decoration and the buttons end left of it.
+    const std::wstring name = operatorInfo.displayName.empty() ? std::wstring(L"Operator") : operatorInfo.displayName;
+    const std::wstring shop = operatorInfo.rentalName.empty() ? std::wstring(L"Rilo Billing") : operatorInfo.rentalName;
+    const TextStyle nameStyle(12, 700);
+    const TextStyle shopStyle(9.5f, 500);
+    const float widest = std::max(r.measureText(shop, shopStyle, 4096).x, r.measureText(name, nameStyle, 4096).x);
+    const float c = std::min(widest + 6, 220.0f);
+    const float x0 = W - 30 - c;
+
+    const float a = x0 - 60 - 466;
+    const float rightLimit = a > 504 ? a - 20 : W - 460;
+    (void)rightLimit;  // the header decoration's limit, once the full banner is drawn
+    drawShellHeader(r, Rect(204, 0, W - 204, 104), static_cast<IconId>(page.icon), page.colour,
+                    page.section + L"  \u2022  " + formatTodayLong(), page.title, page.subtitle, r.timeSeconds());
+
+    r.pushClip(Rect(x0, 32, c, 18));
+    r.drawText(ellipsize(name, 24), Rect(x0, 32, c, 18), nameStyle, text);
+    r.popClip();
+    r.drawText(ellipsize(shop, 28), Rect(x0, 50, c, 14), shopStyle, Color::withAlpha(dim, 0.9f));
+    r.fillRect(Rect(x0 - 18, 36, 1, 28), Color(1, 1, 1, 0.07f));
+
+    const Rect avatar(x0 - 60, 35, 32, 32);
+    if (photoBytes.empty() || !r.drawImageRounded(avatar, 6, photoUrlUtf8, photoBytes)) {
+        r.fillRoundRect(avatar, 6, Color::withAlpha(page.colour, 0.14f));
+        r.drawText(operatorInfo.displayName.empty() ? std::wstring(L"?") : operatorInfo.displayName.substr(0, 1),
+                   avatar, TextStyle(11.5f, 800, true), Color::withAlpha(text, 0.92f));
+    }
+    r.strokeRoundRect(avatar, 6, Color::withAlpha(page.colour, 0.35f), 1);
+
+    // Shell buttons, right to left; a button left of its threshold is not drawn, and neither
+    // is any button left of it.
+    Settings::load();
+    const Rect search(x0 - 250, 34, 178, 34);
+    const Rect currency(search.x - 84, 34, 76, 34);
+    const Rect lock(currency.x - 76, 34, 68, 34);
+    const Rect assistantRect(lock.x - 116, 34, 108, 34);
+    const Rect mute(assistantRect.x - 84, 34, 76, 34);
+    searchBox = currencyButton = lockButton = assistantButton = muteButton = Rect();
+    const bool showSearch = search.x > 584;
+    const bool showCurrency = showSearch && currency.x > 514;
+    const bool showLock = showCurrency && lock.x > 514;
+    const bool showAssistant = showLock && assistantRect.x > 504;
+    const bool showMute = showAssistant && mute.x > 464;
+
+    if (showSearch) {
+        searchBox = search;
+        const float h = searchAnim.hover.value;
+        r.fillRoundRect(search, 5, Color(1, 1, 1, 0.04f + 0.04f * h));
+        r.strokeRoundRect(search, 5, Color(1, 1, 1, 0.08f + 0.12f * h), 1);
+        r.drawIcon(IconSearch, Rect(search.x + 11, search.y + 9.5f, 15, 15),
+                   Color::withAlpha(Palette::accentLight(), 0.85f + 0.15f * h), 1.6f);
+        r.drawText(L"Cari Menu\u2026", Rect(search.x + 32, search.y, 92, 34), TextStyle(10.5f, 600),
+                   Color::withAlpha(dim, 0.9f + 0.1f * h));
+        const Rect cap(search.x + 128, search.y + 7, 42, 20);
+        r.fillRoundRect(cap, 4, Color(1, 1, 1, 0.06f));
+        r.strokeRoundRect(cap, 4, Color(1, 1, 1, 0.1f), 1);
+        r.drawText(L"Ctrl+K", cap, TextStyle(8.5f, 700, true), Color::withAlpha(dim, 0.9f));
+    }
+    if (showCurrency) {
+        currencyButton = currency;
+        const float h = currencyAnim.hover.value;
+        const Color col = Settings::useIdr ? Palette::emerald() : Palette::accentLight();
+        r.fillRoundRect(currency, 5, Color::withAlpha(col, 0.1f + 0.08f * h));
+        r.strokeRoundRect(currency, 5, Color::withAlpha(col, 0.3f + 0.2f * h), 1);
+        r.drawIcon(IconMoney, Rect(currency.x + 8, currency.y + 10, 14, 14), Color::withAlpha(col, 0.95f), 1.6f);
+        r.drawText(Settings::useIdr ? L"IDR \u2022 Rp" : L"Rp \u2022 IDR", Rect(currency.x + 22, currency.y, 52, 34),
+                   TextStyle(9.2f, 800, true), Color::withAlpha(text, 0.95f));
+    }
+    if (showLock) {
+        lockButton = lock;
+        const float h = lockAnim.hover.value;
+        const Color amber = Palette::amber();
+        r.fillRoundRect(lock, 5, Color::withAlpha(amber, 0.09f + 0.08f * h));
+        r.strokeRoundRect(lock, 5, Color::withAlpha(amber, 0.28f + 0.2f * h), 1);
+        r.drawIcon(IconLock, Rect(lock.x + 9, lock.y + 10, 14, 14), Color::withAlpha(amber, 0.95f), 1.6f);
+        r.drawText(L"Kunci", Rect(lock.x + 23, lock.y, 43, 34), TextStyle(9.2f, 700, true),
+                   Color::withAlpha(text, 0.92f));
+    }
+    if (showAssistant) {
+        assistantButton = assistantRect;
+        const float h = assistantAnim.hover.value;
+        const int n = badges.bookingPending + badges.newFnbOrders + badges.customerChatUnread + badges.tvChatUnread +
+                      badges.lowStockItems;
+        Color col, badge;
+        float fillAlpha, lineAlpha;
+        if (n < 1) {
+            col = Palette::emerald();
+            badge = col;
+            fillAlpha = 0.12f + 0.08f * h;
+            lineAlpha = 0.36f + 0.22f * h;
+        } else {
+            const float m = 0.5f + 0.5f * std::sin(6.5f * r.timeSeconds());
+            col = lerpColor(Palette::amber(), Palette::red(), m);
+            badge = lerpColor(Palette::red(), Palette::amber(), m);
+            fillAlpha = 0.08f * h + 0.14f * (1 + m);
+            lineAlpha = 0.22f * h + 0.45f * (1 + m);
+        }
+        const Rect b = assistantRect;
+        r.fillRoundRect(b, 5, Color::withAlpha(col, std::min(fillAlpha, 1.0f)));
+        r.strokeRoundRect(b, 5, Color::withAlpha(col, std::min(lineAlpha, 1.0f)), 1);
+        r.drawIcon(IconBolt, Rect(b.x + 9, b.y + 10, 14, 14), col, 1.7f);
+        r.drawText(L"Asisten AI", Rect(b.x + 26, b.y, 64, 34), TextStyle(9.2f, 800), Color::withAlpha(text, 0.96f));
+        const Rect count(b.x + 86, b.y + 9, 16, 16);
+        r.fillRoundRect(count, 4, badge);
+        r.drawText(countText(std::max(n, 0)), count, TextStyle(8, 800, true), Palette::background());
+    }
+    if (showMute) {
+        muteButton = mute;
+        const float h = muteAnim.hover.value;
+        const Color col = muted ? Palette::red() : Color::fromRgb(0x22C55E);
+        r.fillRoundRect(mute, 5, Color::withAlpha(col, 0.12f + 0.08f * h));
+        r.strokeRoundRect(mute, 5, Color::withAlpha(col, 0.36f + 0.24f * h), 1);
+        r.drawText(muted ? L"Mute" : L"Suara", mute, TextStyle(9.2f, 800, true), col);
+    }
+
+    contentRectValue = Rect(230, 118, W - 256, H - 118);
+}

@@ -1,0 +1,213 @@
+// Start-up and the main loop. Order: single-instance check (a later start asks the first
+// copy to come forward and ends with 0, touching nothing), "--cpu", crash logger, start
+// line, window, application object, then the loop: drain events; minimised or inactive →
+// wait up to 16 ms and run the timer's frame; active → one frame.
+//
+// Diagnostics for the start-up benchmark: RILO_STARTUP_REPORT names a file that receives
+// the tick of the first presented frame and the resident memory after 100 frames;
+// RILO_EXIT_AFTER_FRAMES ends the run after that many frames.
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "foundation/settings.h"
+#include "foundation/storage.h"
+#include "platform/clock.h"
+#include "platform/crash_handler.h"
+#include "platform/input.h"
+#include "platform/shell_window.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+const char* const kNoWindowText =
+    "Rilo Billing tidak dapat membuka jendela aplikasi.\n"
+    "Pastikan tampilan desktop berjalan, lalu buka kembali aplikasi.";
+const char* const kNoRendererText =
+    "Rilo Billing tidak dapat menyiapkan tampilan (render).\n"
+    "Coba jalankan dengan pilihan --cpu untuk Mode Kompatibilitas Grafis, atau perbarui driver grafis.";
+
+void writeCrashLine(const char* line) { logLineSignalSafe(line); }
+
+bool hasCpuSwitch(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && std::strstr(argv[i], "--cpu")) return true;
+    return false;
+}
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return -1;
+    return resident * 4;
+}
+
+int envInt(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return 0;
+    int n = 0;
+    std::from_chars(v, v + std::strlen(v), n);
+    return n;
+}
+
+struct StartupReport {
+    std::string path = std::getenv("RILO_STARTUP_REPORT") ? std::getenv("RILO_STARTUP_REPORT") : "";
+    int exitAfter = envInt("RILO_EXIT_AFTER_FRAMES");
+    uint64_t frames = 0;
+    uint64_t firstFrameTick = 0;
+
+    // True when the run should end now.
+    bool afterFrame() {
+        ++frames;
+        if (frames == 1) firstFrameTick = platform::tickMs();
+        if (frames == 100 && !path.empty()) {
+            std::ofstream out(path);
+            out << "first_frame_tick_ms=" << firstFrameTick << "\nrss_kb_after_100_frames=" << residentKilobytes()
+                << "\n";
+        }
+        return exitAfter > 0 && frames >= static_cast<uint64_t>(exitAfter);
+    }
+};
+
+} // namespace
+
+void mainWindowSize(int workWidth, int workHeight, int& width, int& height) {
+    if (workWidth > 0 && workHeight > 0) {
+        width = std::min(1360, workWidth - 16);
+        height = std::min(860, workHeight - 16);
+    } else {
+        width = 1360;
+        height = 860;
+    }
+}
+
+int runApplication(int argc, char** argv) {
+    platform::SingleInstance instance;
+    if (instance.acquire(platform::instanceLockDir()) == platform::SingleInstance::Role::Second) return 0;
+
+    if (hasCpuSwitch(argc, argv)) {
+        Settings::load();
+        Settings::renderMode = 1;
+        Settings::save();
+    }
+    prepareSignalSafeLog();
+    platform::installCrashHandler(writeCrashLine);
+    logLine("=== aplikasi start ===");
+    platform::installQuitSignals();
+
+    std::string error;
+    if (!platform::startWindowSystem(error)) {
+        logLine("[WIN] tampilan tidak tersedia: " + error);
+        platform::showErrorMessage("Rilo Billing", kNoWindowText);
+        return 1;
+    }
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    if (!platform::desktopWorkArea(ax, ay, aw, ah)) aw = ah = 0;
+    int width = 0, height = 0;
+    mainWindowSize(aw, ah, width, height);
+    float scale = platform::displayScale();
+    auto window = platform::AppWindow::open(toUtf8(kWindowTitle), width, height, static_cast<int>(980 * scale),
+                                            static_cast<int>(700 * scale), error);
+    if (!window) {
+        logLine("[WIN] jendela gagal dibuat: " + error);
+        platform::showErrorMessage("Rilo Billing", kNoWindowText);
+        return 1;
+    }
+
+    AppHost host;
+    host.devices = window->window().deviceFactory();
+    host.dpiScale = scale;
+    host.window = window.get();
+    App* appPtr = nullptr;
+    host.updater.beforeRestart = [&appPtr] {
+        if (appPtr) appPtr->onClose();
+    };
+    for (int i = 0; i < argc; ++i)
+        if (i > 0) host.updater.restartArgs.push_back(argv[i]);
+    auto app = std::make_unique<App>(std::move(host));
+    appPtr = app.get();
+    if (!app->hasRenderer()) {
+        // A window nobody can draw in would look hung; say so and end instead.
+        app.reset();
+        window.reset();
+        platform::showErrorMessage("Rilo Billing", kNoRendererText);
+        return 1;
+    }
+
+    StartupReport report;
+    bool minimized = false;
+    bool active = true;
+    uint64_t lastTimerFrame = platform::tickMs();
+    std::vector<platform::InputEvent> events;
+    auto logical = [&](int v) { return static_cast<float>(v) / (scale > 0 ? scale : 1.0f); };
+
+    for (;;) {
+        events.clear();
+        if (!minimized && active) window->poll(events);
+        else window->wait(16, events);
+
+        for (const platform::InputEvent& e : events) {
+            using K = platform::InputKind;
+            switch (e.kind) {
+            case K::Quit:
+                app->onClose();
+                return 0;
+            case K::Resized:
+                if (!minimized) {
+                    app->resize(static_cast<uint32_t>(std::max(e.x, 1)), static_cast<uint32_t>(std::max(e.y, 1)), scale);
+                    app->frame();
+                }
+                break;
+            case K::Minimized:
+                if (!minimized) logLine("[WIN] WM_SIZE minimized=1");
+                minimized = true;
+                break;
+            case K::Restored:
+                if (minimized) logLine("[WIN] WM_SIZE minimized=0");
+                minimized = false;
+                break;
+            case K::FocusGained: active = true; break;
+            case K::FocusLost: active = false; break;
+            case K::MouseMove: app->onMouseMove(Vec2(logical(e.x), logical(e.y))); break;
+            case K::MouseLeave: app->onMouseMove(Vec2(-1000, -1000)); break;
+            case K::ButtonDown: app->onMouseDown(Vec2(logical(e.x), logical(e.y))); break;
+            case K::ButtonUp: app->onMouseUp(Vec2(logical(e.x), logical(e.y))); break;
+            case K::Wheel: app->onWheelNotches(e.wheelNotches); break;
+            case K::KeyDown:
+                if (!e.isSystemKey()) app->onKeyDown(e.virtualKey, e.ctrl, e.shift);
+                break;
+            case K::Text: app->onChar(static_cast<wchar_t>(e.codePoint)); break;
+            case K::Expose: break;
+            }
+        }
+        if (platform::takeQuitRequest()) {
+            app->onClose();
+            return 0;
+        }
+        if (instance.pollBringForward()) window->bringForward();
+
+        bool ran = false;
+        if (!minimized && active) {
+            app->frame();
+            ran = true;
+        } else if (platform::tickMs() - lastTimerFrame >= 16) {
+            // The 16 ms timer keeps frames coming while the window is minimised or inactive.
+            app->frame();
+            ran = true;
+        }
+        if (ran) {
+            lastTimerFrame = platform::tickMs();
+            if (report.afterFrame()) {
+                app->onClose();
+                return 0;
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// What the shell needs from TV rental control: the read-only unit view other pages get
+// through the application object, the one pending TV action, the page type of the
+// persistent TV control page, and the rental subsystem's process-wide services.
+//
+// Until the rental subsystem registers its page (registerTvPageMaker) and its services
+// (installTvServices), the shell makes a TV page with no units and every service below
+// does nothing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/screen.h"
+
+// One unit as the floor plan, the focus mode, the assistant and the palette see it.
+struct TvUnitSummary {
+    int64_t unitId = 0;
+    std::wstring name;
+    std::wstring category;
+    std::wstring status;    // "active", "paused", "available"
+    std::wstring customer;
+    std::wstring package;
+    int64_t secondsLeft = 0;
+    int64_t openBillingElapsed = 0;
+    bool openBilling = false;
+    int64_t runningBill = 0;  // rupiah
+    bool raOnline = false;
+    bool raConfigured = false;
+};
+
+// A request left for the TV control page; the application object holds at most one.
+struct PendingTvAction {
+    std::wstring unitName;  // as shown or typed
+    std::wstring action;    // "start", "extend" or "stop"
+    int minutes = 0;        // for "extend"
+    int64_t unitId = 0;     // 0 when only a typed name is known
+};
+
+// The persistent TV control page: a Screen with the two services the shell calls.
+class TvControlPage : public Screen {
+public:
+    // One summary per unit of its list, in list order; empty while the list is empty.
+    virtual std::vector<TvUnitSummary> unitSummaries() const = 0;
+    // Marks the timer-recovery snapshot clean (window closing, sign-out); false while a
+    // recovery is pending or when there is nothing to mark.
+    virtual bool markTimerRecoveryClean() = 0;
+};
+
+// Process-wide services of the rental subsystem that the shell calls. Each may be empty.
+struct TvServices {
+    // Names the offline queue's files after the account (API base + "/" + "|" + user name).
+    std::function<void(const std::string& accountText)> setOfflineAccount;
+    // The queue file of older versions exists in the data folder.
+    std::function<bool()> legacyQueueExists;
+    // Sign-out: the expiry guard's watch list and the TV media settings are emptied.
+    std::function<void()> clearExpiryWatch;
+    std::function<void()> resetTvMedia;
+    // The expiry guard, run once per frame on every page, signed in or not.
+    std::function<void(App&)> expiryGuard;
+};
+
+void installTvServices(TvServices services);
+const TvServices& tvServices();

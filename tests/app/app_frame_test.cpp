@@ -1,0 +1,230 @@
+// The frame loop of the application object, driven headless with a fake clock.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/sounds.h"
+#include "foundation/settings.h"
+#include "support/headless_app.h"
+#include "support/fake_cloud.h"
+#include "support/recording_device.h"
+#include "test_pages.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+GpuProbeInputs hardwareMachine() {
+    GpuProbeInputs p;
+    p.renderer = [] {
+        platform::AcceleratedRendererInfo info;
+        info.available = true;
+        info.rendererName = "opengl";
+        info.glRenderer = "AMD Radeon RX 6600 (radeonsi)";
+        return info;
+    };
+    p.environment = [](const char*) { return std::string(); };
+    p.processNames = [] { return std::vector<std::string>{"bash", "Xorg"}; };
+    return p;
+}
+
+} // namespace
+
+TEST(AppFrame, AStallAdvancesAnimationsByAtMostOneTwentieth) {
+    HeadlessApp h;
+    h.frameAfter(16);
+    EXPECT_NEAR(h->dt, 0.016f, 1e-6);
+    const float before = h->uptime;
+    h.frameAfter(2000);
+    EXPECT_FLOAT_EQ(h->dt, 0.05f);
+    EXPECT_NEAR(h->uptime - before, 0.05f, 1e-6);
+    // A clock that steps back (it never should) gives a zero step, not a negative one.
+    h.clock().setTickMs(h.clock().tickMs() - 500);
+    h->frame();
+    EXPECT_EQ(h->dt, 0.0f);
+}
+
+TEST(AppFrame, TheUpdateCheckRunsOnceFourSecondsAfterStart) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    HeadlessOptions o;
+    o.apiBase = cloud.baseUrl();
+    HeadlessApp h(std::move(o));
+    h.run(3900, 50);
+    EXPECT_FALSE(h->updater.checkStarted);
+    h.run(200, 50);
+    EXPECT_TRUE(h->updater.checkStarted);
+    ASSERT_TRUE(cloud.waitForRequests(1, 10000));
+    h.run(6000, 50);
+    auto checks = cloud.requestsTo("update", "");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].method, "GET");
+    EXPECT_EQ(checks[0].bearer(), "") << "the release check carries no sign-in";
+}
+
+TEST(AppFrame, DemoModeFollowsTheEnvironmentValue) {
+    struct Case {
+        std::optional<std::string> value;
+        bool demo;
+    };
+    const Case cases[] = {{"1", true},  {"1abcdef", true},   {"10", true},        {"0", false},
+                          {"", false},  {"1abcdefg", false}, {std::nullopt, false}, {"x1", false}};
+    for (const Case& c : cases) {
+        HeadlessOptions o;
+        o.demoValue = c.value;
+        HeadlessApp h(std::move(o));
+        SCOPED_TRACE(c.value ? "\"" + *c.value + "\"" : "unset");
+        EXPECT_EQ(h->currentScreenId, c.demo ? ScreenDashboard : ScreenLogin);
+        EXPECT_EQ(h->sessionToken, c.demo ? L"demo" : L"");
+        if (c.demo) {
+            EXPECT_EQ(h->operatorInfo.displayName, L"Kasir Demo");
+            EXPECT_EQ(h->operatorInfo.role, L"admin");
+            EXPECT_EQ(h->operatorInfo.rentalName, L"Kendara Game Center");
+            EXPECT_EQ(h->badges.bookingPending, 2);
+            EXPECT_TRUE(h->bannerActive);
+            EXPECT_EQ(h->bannerMarker, L"demo-banner-1");
+            EXPECT_EQ(h->bannerLink.rfind(L"https://", 0), 0u);
+        }
+    }
+}
+
+TEST(AppFrame, RenderModeSettingAndProbeChooseTheDevice) {
+    struct Case {
+        int renderMode;
+        bool hardwareMachine;
+        bool expectSoftware;
+        bool expectProbe;
+        const char* logLine;  // expected in the log, or nullptr
+    };
+    const Case cases[] = {
+        {0, false, true, true, "[GPU] otomatis pakai render CPU: tidak ada GPU/driver VGA"},
+        {0, true, false, true, nullptr},
+        {1, true, true, false, nullptr},
+        {2, false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderMode);
+        int probes = 0;
+        HeadlessOptions o;
+        o.renderMode = c.renderMode;
+        o.probe = c.hardwareMachine ? hardwareMachine() : GpuProbeInputs{};
+        auto inner = o.probe.renderer ? o.probe.renderer
+                                      : std::function<platform::AcceleratedRendererInfo()>(
+                                            [] { return platform::AcceleratedRendererInfo{}; });
+        o.probe.renderer = [&probes, inner] {
+            ++probes;
+            return inner();
+        };
+        HeadlessApp h(std::move(o));
+        EXPECT_EQ(h->renderer.softwareMode, c.expectSoftware);
+        EXPECT_EQ(probes > 0, c.expectProbe);
+        const std::string log = readFile(h.home().appData() + "/rilo.log");
+        EXPECT_NE(log.find(c.expectSoftware ? "[GPU] render=software (kompatibilitas)" : "[GPU] render=hardware"),
+                  std::string::npos);
+        if (c.logLine) EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+    }
+}
+
+TEST(AppFrame, ThreeFailedPresentsSwitchToSoftwareForGood) {
+    auto factory = std::make_unique<RecordingFactory>();
+    RecordingFactory* devices = factory.get();
+    devices->clientWidth = 1360;
+    devices->clientHeight = 860;
+    HeadlessOptions o;
+    o.devices = std::move(factory);
+    o.probe = hardwareMachine();
+    HeadlessApp h(std::move(o));
+    ASSERT_FALSE(h->renderer.softwareMode);
+
+    devices->presentResults = {platform::kDeviceFailed, platform::kDeviceFailed};
+    h.frameAfter(16);
+    h.frameAfter(16);
+    EXPECT_FALSE(h->renderer.softwareMode) << "two failures are not enough";
+    devices->presentResults = {platform::kDeviceFailed};
+    h.frameAfter(16);
+    EXPECT_TRUE(h->renderer.softwareMode);
+    EXPECT_EQ(Settings::renderMode, 1);
+    const std::string stored = readFile(h.home().appData() + "/settings.json");
+    EXPECT_NE(stored.find("\"render_mode\":1"), std::string::npos) << stored;
+    const std::string log = readFile(h.home().appData() + "/rilo.log");
+    EXPECT_NE(log.find("[RENDER] EndDraw gagal berulang, pindah otomatis ke mode software"), std::string::npos);
+    EXPECT_EQ(h->toastText, L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.");
+    EXPECT_FALSE(h->toastIsError);
+
+    // The next frames draw on the software device.
+    h.frameAfter(16);
+    ASSERT_FALSE(devices->requests.empty());
+    EXPECT_EQ(devices->requests.back(), platform::DeviceKind::Software);
+}
+
+TEST(AppFrame, SoftwarePacingHolds33MillisecondsThen100WhenIdle) {
+    HeadlessApp h;
+    ASSERT_TRUE(h->renderer.softwareMode);
+    h->onMouseMove(Vec2(600, 400));
+    h.sleeps.clear();
+    h.frameAfter(0);
+    ASSERT_EQ(h.sleeps.size(), 1u);
+    EXPECT_EQ(h.sleeps[0], 33);
+
+    // 2 s without input and no transition: 100 ms frames.
+    h.clock().advance(2100);
+    h.sleeps.clear();
+    h.frameAfter(0);
+    ASSERT_EQ(h.sleeps.size(), 1u);
+    EXPECT_EQ(h.sleeps[0], 100);
+
+    // A running transition keeps the fast pace; a key brings it back at once.
+    h->navigate(ScreenPlaceholder, 0);
+    h.sleeps.clear();
+    h.frameAfter(0);
+    EXPECT_EQ(h.sleeps.back(), 33);
+    h.run(400, 50);
+    h.clock().advance(2100);
+    h.sleeps.clear();
+    h.frameAfter(0);
+    EXPECT_EQ(h.sleeps.back(), 100);
+    h->onKeyDown('A', false, false);
+    h.sleeps.clear();
+    h.frameAfter(0);
+    EXPECT_EQ(h.sleeps.back(), 33);
+}
+
+TEST(AppFrame, HardwareFramesAreNotPaced) {
+    HeadlessOptions o;
+    o.probe = hardwareMachine();
+    HeadlessApp h(std::move(o));
+    ASSERT_FALSE(h->renderer.softwareMode);
+    h.run(200, 16);
+    EXPECT_TRUE(h.sleeps.empty());
+}
+
+TEST(AppFrame, ConfettiFallsOutOfTheWindowAndExpires) {
+    HeadlessApp h({.demo = true});
+    h.frameAfter(16);
+    ConfettiParticle low;
+    low.x = 100;
+    low.y = h->renderer.height() + 41;
+    low.life = 5;
+    ConfettiParticle old;
+    old.life = 0.01f;
+    old.y = 10;
+    ConfettiParticle alive;
+    alive.y = 10;
+    alive.life = 5;
+    h->confetti = {low, old, alive};
+    h.frameAfter(16);
+    ASSERT_EQ(h->confetti.size(), 1u);
+    EXPECT_GT(h->confetti[0].life, 4.9f);
+}

@@ -1,0 +1,77 @@
+#include "support/headless_app.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/screen_registry.h"
+#include "foundation/api_client.h"
+#include "foundation/settings.h"
+
+HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<FakeClockGuard>()) {
+    Settings::resetForTests();
+    if (options.renderMode != 0) {
+        Settings::load();
+        Settings::renderMode = options.renderMode;
+        Settings::save();
+    }
+    setApiBaseUrlForTests(options.apiBase.empty() ? "http://127.0.0.1:9/mobile/api_native" : options.apiBase);
+
+    AppHost host;
+    host.devices = options.devices ? std::move(options.devices)
+                                   : std::unique_ptr<platform::DrawDeviceFactory>(platform::createOffscreenDeviceFactory(
+                                         static_cast<uint32_t>(options.width), static_cast<uint32_t>(options.height)));
+    host.dpiScale = 1.0f;
+    host.sleep = [this](int ms) {
+        sleeps.push_back(ms);
+        (*clock_)->advance(ms);
+    };
+    host.probe = options.probe;
+    if (!host.probe.renderer) host.probe.renderer = [] { return platform::AcceleratedRendererInfo{}; };
+    if (!host.probe.environment) host.probe.environment = [](const char*) { return std::string(); };
+    if (!host.probe.processNames) host.probe.processNames = [] { return std::vector<std::string>{}; };
+    std::optional<std::string> demo = options.demoValue;
+    if (!demo && options.demo) demo = "1";
+    host.environment = [demo](const char* name) -> std::optional<std::string> {
+        if (std::string(name) == "RILO_DEMO") return demo;
+        return std::nullopt;
+    };
+    app_ = std::make_unique<App>(std::move(host));
+}
+
+HeadlessApp::~HeadlessApp() { app_.reset(); }
+
+void HeadlessApp::frameAfter(int ms) {
+    (*clock_)->advance(ms);
+    app_->frame();
+}
+
+void HeadlessApp::run(int totalMs, int stepMs) {
+    for (int t = 0; t < totalMs; t += stepMs) frameAfter(stepMs);
+}
+
+bool HeadlessApp::saveFrame(const std::string& name) {
+    auto* device = app_->renderer.target();
+    if (!device) return false;
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (!device->readPixels(px, w, h)) return false;
+    return platform::writePngFile(artifactPath(name), px, w, h);
+}
+
+double HeadlessApp::nonUniformFraction() {
+    auto* device = app_->renderer.target();
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (!device || !device->readPixels(px, w, h) || px.empty()) return 0;
+    size_t differ = 0;
+    for (uint32_t p : px) differ += (p != px[0]);
+    return static_cast<double>(differ) / px.size();
+}
+
+std::string artifactPath(const std::string& name) {
+    const char* bin = std::getenv("RILO_TEST_BINARY_DIR");
+    std::string dir = bin && *bin ? std::string(bin) + "/artifacts" : std::filesystem::temp_directory_path().string();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir + "/" + name;
+}
