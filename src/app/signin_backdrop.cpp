@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/app.h"
 #include "app/program_resources.h"
 #include "foundation/format.h"
 #include "foundation/settings.h"
@@ -559,3 +560,7 @@ void drawCometBorder(Renderer& r, const Rect& rect, float radius, float phase, c
     }
     r.glowCircle(roundRectPoint(rect, radius, phase), 46, faded(head, 0.3f * strength), 0);
 }
+
+// ---- The application's frame ------------------------------------------------------------
+
+void AuthBackdrop::draw(App& app, Renderer& r, float dt) { drawFrame(r, app.uptime, app.logoBytes, dt); }
