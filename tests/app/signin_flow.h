@@ -62,7 +62,8 @@ protected:
     void SetUp() override { start(1360, 860); }
 
     // A fresh application of this size, past the splash and the card's entrance.
-    void start(int width, int height) {
+    // renderMode 2 draws as on a machine with a GPU (glows included, no software pacing).
+    void start(int width, int height, int renderMode = 0) {
         ASSERT_TRUE(cloud.ok());
         h.reset();
         // The backdrop lives for the whole process: each application starts with a fresh one.
@@ -71,6 +72,7 @@ protected:
         o.width = width;
         o.height = height;
         o.apiBase = cloud.baseUrl();
+        o.renderMode = renderMode;
         h = std::make_unique<HeadlessApp>(std::move(o));
         advance(2.4f);  // the card's rows have all arrived 1.21 s after the entrance began at 1.1 s
     }
