@@ -1,5 +1,7 @@
 #include "support/fake_cloud.h"
 
+#include <cstdio>
+
 #include <httplib.h>
 
 #include <dirent.h>
@@ -248,6 +250,7 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     FaultPlan plan;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (options_.logRequests) std::fprintf(stderr, "rilo-fake-cloud: %s %s\n", r.method.c_str(), r.target.c_str());
         requests_.push_back(r);
         cv_.notify_all();
         auto it = faults_.find({r.endpoint, r.action});
