@@ -70,7 +70,7 @@ std::wstring greetingForHour(int hour) {
 std::wstring encryptedConnectionNote(const std::string& apiBase) {
     platform::UrlParts parts;
     if (!platform::splitUrl(apiBase, parts) || parts.scheme != "https" || parts.host.empty()) return {};
-    return L"Koneksi terenkripsi  \u2022  " + toWide(parts.host);
+    return L"Koneksi terenkripsi  \u2022  " + toLowerW(toWide(parts.host));
 }
 
 // ---- 2. Construction and entering -------------------------------------------------------
