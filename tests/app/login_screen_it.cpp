@@ -152,13 +152,16 @@ TEST_F(LoginScreenTest, SigningOutLandsOnALoginPageWithoutARememberedName) {
     signIn(L"kasir", L"kasir-sandi-1");
     ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenDashboard; }));
     ASSERT_TRUE(sessionFileExists());
-    frames(500);
+    frames(1000);
+    const float signOutAt = app().uptime;
     app().logout();
     ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenLogin && app().transition.done; }));
     ASSERT_NE(login(), nullptr);
     EXPECT_FALSE(sessionFileExists());
     EXPECT_TRUE(login()->usernameInput.text.empty());
     EXPECT_EQ(app().toastText, L"Anda sudah keluar.");
+    // The backdrop was off screen for a while: its entrance plays again.
+    EXPECT_NEAR(AuthBackdrop::instance().introStart, signOutAt, 0.001f);
 }
 
 TEST_F(LoginScreenTest, DemoCredentialsSignInLocallyOnlyWhenTheDemoVariableAsks) {
