@@ -84,6 +84,25 @@ private:
 
 bool visible(float opacity) { return opacity > 0.001f; }
 
+// A circle as four cubic arcs, appended to `path`.
+void addCircle(Path& path, Vec2 c, float radius) {
+    const float k = 0.5522847f * radius;
+    path.moveTo({c.x + radius, c.y})
+        .cubicTo({c.x + radius, c.y + k}, {c.x + k, c.y + radius}, {c.x, c.y + radius})
+        .cubicTo({c.x - k, c.y + radius}, {c.x - radius, c.y + k}, {c.x - radius, c.y})
+        .cubicTo({c.x - radius, c.y - k}, {c.x - k, c.y - radius}, {c.x, c.y - radius})
+        .cubicTo({c.x + k, c.y - radius}, {c.x + radius, c.y - k}, {c.x + radius, c.y})
+        .close();
+}
+
+} // namespace
+
+// The alpha of brightness step `step` of `steps`: 0.035 far from the pointer, up to 0.295
+// right under it (0.035 + 0.26·(1 − d/240)², d the dot's distance from the pointer).
+float dotAlpha(int step, int steps) { return 0.035f + 0.26f * static_cast<float>(step) / static_cast<float>(steps); }
+
+namespace {
+
 float textWidth(Renderer& r, const std::wstring& text, const TextStyle& s) {
     return text.empty() ? 0.0f : r.measureText(text, s, 10000.0f).x;
 }
@@ -271,20 +290,28 @@ void AuthBackdrop::drawBackground(Renderer& r, float T) {
         r.glowCircle(c, g.radius, colour, 0);
     }
 
+    // The dot grid: one circle per 30 x 30 cell, brighter near the pointer. A thousand
+    // separate fills cost more than the rest of the background, so the dots are gathered
+    // into one path per brightness step (33 steps between 0.035 and 0.295, finer than the
+    // eye can tell apart on a dot this small) and each path is filled once.
     const bool hasPointer = pointer.x > -500.0f;
+    constexpr int kSteps = 32;
+    std::array<Path, kSteps + 1> dots;
     for (float x = std::fmod(-8 * px, 30.0f); x < W; x += 30.0f) {
         for (float y = std::fmod(-8 * py, 30.0f); y < H; y += 30.0f) {
-            float alpha = 0.035f;
+            int step = 0;
             if (hasPointer) {
                 const float dx = x - pointer.x, dy = y - pointer.y, d2 = dx * dx + dy * dy;
                 if (d2 < 57600.0f) {
                     const float k = 1 - std::sqrt(d2) / 240.0f;
-                    alpha = 0.035f + 0.26f * k * k;
+                    step = static_cast<int>(std::lround(k * k * kSteps));
                 }
             }
-            r.fillCircle(Vec2(x, y), 0.9f, white(alpha));
+            addCircle(dots[static_cast<size_t>(step)], Vec2(x, y), 0.9f);
         }
     }
+    for (int i = 0; i <= kSteps; ++i)
+        if (!dots[static_cast<size_t>(i)].empty()) r.fillPath(dots[static_cast<size_t>(i)], white(dotAlpha(i, kSteps)));
 
     if (hasPointer) r.glowCircle(pointer, 300, accentBase(0.07f), 0);
 

@@ -59,6 +59,8 @@ float staggerCurve(float t, int k, float delay, float step, float duration);
 Vec2 roundRectPoint(const Rect& rect, float radius, float phase);
 // The symbols' pseudo-random numbers: an unsigned 32-bit value to 0..1.
 float backdropHash(uint32_t v);
+// Alpha of the dot grid's brightness step `step` of `steps` (0 = far from the pointer).
+float dotAlpha(int step, int steps);
 
 // ---- The backdrop -----------------------------------------------------------------------
 

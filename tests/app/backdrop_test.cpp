@@ -124,21 +124,26 @@ TEST(Backdrop, PointerDrivesParallaxAndTheGlowOnlyWhilePresent) {
             if (std::fabs(c.a.x - p.x) < 0.01f && std::fabs(c.a.y - p.y) < 0.01f && c.radius == radius) ++n;
         return n;
     };
-    auto brightDots = [&] {
+    // The dots are filled as one white path per brightness step.
+    auto dotSteps = [&](bool bright) {
         int n = 0;
-        for (const DrawCall& c : dev->device->named("fillEllipse"))
-            if (c.radius == 0.9f && c.color.a > 0.04f) ++n;
+        for (const DrawCall& c : dev->device->named("fillPath"))
+            if (c.color.r == 1 && c.color.g == 1 && c.color.b == 1 && c.color.a <= 0.2951f &&
+                (bright ? c.color.a > 0.036f : c.color.a == 0.035f))
+                ++n;
         return n;
     };
     EXPECT_EQ(glowsAt({600, 700}, 300), 1);
-    EXPECT_GT(brightDots(), 20);
+    EXPECT_GT(dotSteps(true), 10);
+    EXPECT_EQ(dotSteps(false), 1);
 
     b.onPointerMove({-1000, -1000});  // left the window
     EXPECT_EQ(b.parallaxX.target, -1.0f);
     EXPECT_EQ(b.parallaxY.target, -1.0f);
     frame(b, *r, kLongAfterEntrance);
     EXPECT_EQ(glowsAt({-1000, -1000}, 300), 0);
-    EXPECT_EQ(brightDots(), 0);
+    EXPECT_EQ(dotSteps(true), 0);
+    EXPECT_EQ(dotSteps(false), 1);
 }
 
 TEST(Backdrop, BrandPanelFromWidth1000AndPreviewCardsFromHeight636) {
