@@ -3,6 +3,7 @@
 // recovery panel, the narrow layout, the registration card and the slide between the two.
 #include <gtest/gtest.h>
 
+#include "foundation/api_client.h"
 #include "platform/keyboard_state.h"
 #include "signin_flow.h"
 #include "signin_render.h"
@@ -53,6 +54,13 @@ TEST_F(LoginPictures, LoginStates) {
     shoot("login_success");
     ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenDashboard && app().transition.done; }));
     shoot("login_dashboard_after");
+}
+
+TEST_F(LoginPictures, EncryptionNoteWithAnHttpsService) {
+    // Nothing is sent from the login page before a submission, so the address need not answer.
+    setApiBaseUrlForTests("https://api.rilobilling.invalid/mobile/api_native");
+    shoot("login_https_footer");
+    setApiBaseUrlForTests(cloud.baseUrl());
 }
 
 TEST_F(LoginPictures, NarrowLoginRegistrationAndTheSlide) {
