@@ -4,7 +4,7 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
 
-add_compile_options(-fstack-protector-strong -fcf-protection=full)
+add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
 if(NOT RILO_SANITIZE)
   # FORTIFY needs optimisation; the sanitizer build runs at -O1 and checks bounds itself.
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)

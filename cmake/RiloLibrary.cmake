@@ -19,6 +19,12 @@ function(rilo_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_LIBS} Threads::Threads)
 endfunction()
 
+# Tests find the source tree (fixtures) and the build tree (peers, artifacts) by these.
+function(rilo_test_paths target)
+  target_compile_definitions(${target} PRIVATE
+    RILO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RILO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
 # rilo_tests(LIB DIR [LIBS ...]): *_test.cpp → <LIB>_unit_tests (label unit),
 # *_it.cpp → <LIB>_integration_tests (label integration).
 function(rilo_tests lib dir)
@@ -29,12 +35,14 @@ function(rilo_tests lib dir)
     add_executable(${lib}_unit_tests ${unit_srcs})
     target_link_libraries(${lib}_unit_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${lib}_unit_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS unit ENVIRONMENT "RILO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};RILO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      PROPERTIES LABELS unit)
+    rilo_test_paths(${lib}_unit_tests)
   endif()
   if(it_srcs)
     add_executable(${lib}_integration_tests ${it_srcs})
     target_link_libraries(${lib}_integration_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${lib}_integration_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS integration ENVIRONMENT "RILO_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};RILO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      PROPERTIES LABELS integration)
+    rilo_test_paths(${lib}_integration_tests)
   endif()
 endfunction()

@@ -227,6 +227,9 @@ void App::stepConfetti(float step) {
 
 void App::stepTour() {
     if (tourStep >= 0) tourStepTime += dt;
+    // The tour takes every key and click while it runs, so it starts only in a build that
+    // can show it.
+    if (!assistantServices().drawTour) return;
     if (signedIn() && currentScreenId != ScreenLogin && currentScreenId != ScreenRegister && !tourAutoChecked &&
         signInUptime >= 0 && uptime - signInUptime > 2 && transition.done) {
         tourAutoChecked = true;

@@ -342,5 +342,8 @@ private:
     void pace(uint64_t frameStart);
 };
 
+// A count as the sidebar and top-bar badges show it: the number, or "99+" from 100 up.
+std::wstring countLabel(int n);
+
 // RILO_DEMO starts demo mode: one to seven characters, the first "1".
 bool demoModeRequested(const std::optional<std::string>& value);

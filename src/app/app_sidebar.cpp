@@ -26,9 +26,9 @@ bool titleIn(const std::wstring& title, std::initializer_list<const wchar_t*> ti
     return false;
 }
 
-std::wstring badgeText(int n) { return n >= 100 ? std::wstring(L"99+") : std::to_wstring(n); }
-
 } // namespace
+
+std::wstring countLabel(int n) { return n >= 100 ? std::wstring(L"99+") : std::to_wstring(n); }
 
 void App::buildSidebar() {
     sidebarItems.clear();
@@ -193,7 +193,7 @@ void App::drawSidebar(Renderer& r) {
         if (badge > 0) {
             const Rect pill(166, y + 11.5f, 20, 17);
             r.fillRoundRect(pill, 5, Color::withAlpha(item.screenId == ScreenTv ? emerald : accent, 0.92f));
-            r.drawText(badgeText(badge), pill, TextStyle(8.5f, 800, true), Color(1, 1, 1, 1));
+            r.drawText(countLabel(badge), pill, TextStyle(8.5f, 800, true), Color(1, 1, 1, 1));
         }
         y += 44;
         content += 44;

@@ -78,8 +78,6 @@ PageDescriptor describe(int screenId, int moduleIndex) {
     return d;
 }
 
-std::wstring countText(int n) { return n >= 100 ? std::wstring(L"99+") : std::to_wstring(n); }
-
 } // namespace
 
 void App::drawTopBar(Renderer& r) {
@@ -193,7 +191,7 @@ void App::drawTopBar(Renderer& r) {
         r.drawText(L"Asisten AI", Rect(b.x + 26, b.y, 64, 34), TextStyle(9.2f, 800), Color::withAlpha(text, 0.96f));
         const Rect count(b.x + 86, b.y + 9, 16, 16);
         r.fillRoundRect(count, 4, badge);
-        r.drawText(countText(std::max(n, 0)), count, TextStyle(8, 800, true), Palette::background());
+        r.drawText(countLabel(std::max(n, 0)), count, TextStyle(8, 800, true), Palette::background());
     }
     if (showMute) {
         muteButton = mute;

@@ -113,8 +113,11 @@ int runApplication(int argc, char** argv) {
     int width = 0, height = 0;
     mainWindowSize(aw, ah, width, height);
     float scale = platform::displayScale();
-    auto window = platform::AppWindow::open(toUtf8(kWindowTitle), width, height, static_cast<int>(980 * scale),
-                                            static_cast<int>(700 * scale), error);
+    // The smallest size never exceeds the first one, so a window fitted to a small desktop
+    // is not pushed past its edges.
+    const int minWidth = std::min(static_cast<int>(980 * scale), width);
+    const int minHeight = std::min(static_cast<int>(700 * scale), height);
+    auto window = platform::AppWindow::open(toUtf8(kWindowTitle), width, height, minWidth, minHeight, error);
     if (!window) {
         logLine("[WIN] jendela gagal dibuat: " + error);
         platform::showErrorMessage("Rilo Billing", kNoWindowText);

@@ -24,6 +24,7 @@
 #include "foundation/api_client.h"
 #include "foundation/storage.h"
 #include "platform/files.h"
+#include "platform/http_transport.h"
 #include "platform/program_file.h"
 
 namespace {
@@ -116,51 +117,14 @@ bool hashMatches(const std::string& expected, const std::string& actual) {
     return true;
 }
 
-bool isLoopbackHost(std::string host) {
-    for (char& c : host) c = asciiLower(c);
-    if (host == "localhost" || host == "::1") return true;
-    // Dotted IPv4 with a first part of 127.
-    int parts = 0;
-    size_t i = 0;
-    int first = -1;
-    while (i <= host.size()) {
-        size_t dot = host.find('.', i);
-        if (dot == std::string::npos) dot = host.size();
-        if (dot == i || dot - i > 3) return false;
-        int v = 0;
-        for (size_t k = i; k < dot; ++k) {
-            if (host[k] < '0' || host[k] > '9') return false;
-            v = v * 10 + (host[k] - '0');
-        }
-        if (v > 255) return false;
-        if (first < 0) first = v;
-        ++parts;
-        i = dot + 1;
-        if (dot == host.size()) break;
-    }
-    return parts == 4 && first == 127;
-}
-
 // A release description is trusted only when it comes over https (the HTTP client always
 // verifies the certificate and never follows https to http); plain http only from a
 // loopback test service.
 bool manifestSourceTrusted(const std::string& url) {
-    std::string lower = url.substr(0, 8);
-    for (char& c : lower) c = asciiLower(c);
-    if (lower.rfind("https://", 0) == 0) return true;
-    if (lower.rfind("http://", 0) != 0) return false;
-    std::string authority = url.substr(7, url.find_first_of("/?#", 7) - 7);
-    size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority = authority.substr(at + 1);
-    std::string host;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string::npos) return false;
-        host = authority.substr(1, close - 1);
-    } else {
-        host = authority.substr(0, authority.find(':'));
-    }
-    return isLoopbackHost(host);
+    platform::UrlParts parts;
+    if (!platform::splitUrl(url, parts)) return false;
+    if (parts.scheme == "https") return true;
+    return parts.scheme == "http" && platform::isLoopbackHost(parts.host);
 }
 
 } // namespace

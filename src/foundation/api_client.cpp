@@ -45,13 +45,11 @@ BaseAddress& baseAddress() {
     return *base;
 }
 
-// The bearer token and passwords never travel in clear: plain http is spoken only to this
-// machine. A URL that does not parse is left to the transfer, which refuses it itself.
+// Logs the refusal of a request that would travel in clear to another machine.
 bool refusedInClear(const std::string& url) {
+    if (apiUrlAllowed(url)) return false;
     platform::UrlParts parts;
-    if (!platform::splitUrl(url, parts)) return false;
-    if (parts.scheme == "https") return false;
-    if (parts.scheme == "http" && platform::isLoopbackHost(parts.host)) return false;
+    platform::splitUrl(url, parts);
     logLine("Permintaan API ditolak: alamat server bukan https (" + parts.scheme + "://" + parts.host + ")");
     return true;
 }
@@ -121,6 +119,14 @@ void setApiBaseUrlForTests(const std::string& value) {
     BaseAddress& base = baseAddress();
     std::lock_guard<std::mutex> lock(base.mutex);
     base.value = withoutTrailingSlashes(value);
+}
+
+bool apiUrlAllowed(const std::string& url) {
+    platform::UrlParts parts;
+    // A URL that does not parse is left to the transfer, which refuses it itself.
+    if (!platform::splitUrl(url, parts)) return true;
+    if (parts.scheme == "https") return true;
+    return parts.scheme == "http" && platform::isLoopbackHost(parts.host);
 }
 
 // ---- 2. URLs and headers ----------------------------------------------------------------

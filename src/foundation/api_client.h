@@ -25,6 +25,11 @@ std::string apiBaseUrl();
 // address for every later call. The program itself only reads RILO_API_BASE.
 void setApiBaseUrlForTests(const std::string& base);
 
+// The bearer token and passwords never travel in clear: plain http is spoken only to this
+// machine (127.0.0.0/8, ::1, localhost). apiGet and apiPost refuse any other URL, each
+// refusal with one log line and a request that is done at once with status 0.
+bool apiUrlAllowed(const std::string& url);
+
 std::string urlEncode(const std::string& text);
 std::string apiUrl(const char* endpoint, const ParamList& params);
 ParamList apiHeaders(const std::wstring& token, bool jsonBody);

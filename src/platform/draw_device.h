@@ -38,6 +38,12 @@ struct GradientStop {
     float position = 0;
     DevColor color;
 };
+// One rounded rectangle of a stack drawn in one call (a soft shadow's layers).
+struct RoundRectLayer {
+    DevRect rect;
+    float radius = 0;
+    DevColor color;
+};
 
 // An outline made of straight and curved segments, built by the caller per draw.
 struct PathCommand {
@@ -101,6 +107,10 @@ public:
     // Linear gradient from `from` to `to`, clamped beyond both ends.
     virtual void fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to,
                                      const GradientStop* stops, size_t count) = 0;
+    // Fills the rounded rectangles in order, each composited over the ones before (the
+    // same picture as one fillRoundRect per layer; devices may draw it more cheaply when
+    // every layer lies inside the one before it).
+    virtual void fillRoundRectLayers(const RoundRectLayer* layers, size_t count) = 0;
     virtual void fillEllipse(DevPoint centre, float rx, float ry, DevColor c) = 0;
     virtual void strokeEllipse(DevPoint centre, float rx, float ry, DevColor c, float width) = 0;
     virtual void line(DevPoint from, DevPoint to, DevColor c, float width) = 0;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/draw_device.h"
+#include "platform/input.h"
 
 namespace platform {
 
@@ -22,8 +24,11 @@ public:
     virtual void setSize(int width, int height) = 0;
     // Devices that draw into this window; the factory must not outlive the window.
     virtual std::unique_ptr<DrawDeviceFactory> deviceFactory() = 0;
-    // Processes pending system events. Returns false once the user asked to close.
-    virtual bool pumpEvents() = 0;
+    // Processes the pending system events, appending them in the program's terms to `out`
+    // when given. Returns false once the user asked to close the window.
+    virtual bool pumpEvents(std::vector<InputEvent>* out = nullptr) = 0;
+    // Sleeps until an event is pending or `timeoutMs` passed; true when one is pending.
+    virtual bool waitForEvent(int timeoutMs) = 0;
     // The underlying window system object, for the shell's event loop.
     virtual void* nativeHandle() const = 0;
 };
@@ -33,5 +38,8 @@ public:
 void setSystemCursor(bool hand);
 // Tests observe cursor changes here; nullptr restores the system cursor.
 void setSystemCursorHook(void (*hook)(bool hand));
+// Tests: announces a reset of the graphics device, as a driver update or a GPU hang
+// would; hardware devices then fail their next present.
+void announceRenderDeviceReset();
 
 } // namespace platform

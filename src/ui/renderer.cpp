@@ -313,14 +313,17 @@ void Renderer::line(Vec2 from, Vec2 to, Color c, float strokeWidth) {
 void Renderer::softShadow(const Rect& r, float radius, float intensity, float spread, float offsetY) {
     if (!renderTarget) return;
     // Seven translucent layers, widest first; where they overlap they add up to a soft edge.
+    platform::RoundRectLayer stack[7];
+    size_t count = 0;
     for (int i = 7; i >= 1; --i) {
         float k = i / 7.0f;
         float grow = k * spread;
         Rect layer{r.x - grow, r.y - grow + offsetY, r.w + 2 * grow, r.h + 2 * grow};
         float alpha = ((1 - k) * 0.075f + 0.04f) * intensity;
         if (layer.w <= 0.5f || layer.h <= 0.5f || alpha <= 0) continue;
-        renderTarget->fillRoundRect(dev(layer), cappedRadius(radius + grow, layer.w, layer.h), {0, 0, 0, alpha});
+        stack[count++] = {dev(layer), cappedRadius(radius + grow, layer.w, layer.h), {0, 0, 0, alpha}};
     }
+    if (count > 0) renderTarget->fillRoundRectLayers(stack, count);
 }
 
 void Renderer::glowCircle(Vec2 centre, float radius, Color c, float edgeAlpha) {

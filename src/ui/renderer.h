@@ -15,6 +15,12 @@
 //   Icons ......... drawIcon, fillTriangle, consoleSymbol, drawIllustration,
 //                   drawHeaderBanner (renderer_icons.cpp)
 //
+// Set-up by the application object: deviceFactory = window->deviceFactory(); textEngine =
+// platform::createTextEngine(); setSoftwareMode(true) when software rendering is wanted;
+// resize(pixel size, DPI scale); then begin/draw/end once per frame, reading
+// endDrawFailures after each end. releaseAll before the window goes: devices must not
+// outlive it.
+//
 // Rules every drawing call keeps ("drawing never fails"): without a device it does
 // nothing; a rectangle 0.5 pixels or thinner, or a fully transparent colour, draws
 // nothing; rounded rectangles never get a corner radius above 6 logical pixels (nor above

@@ -23,7 +23,7 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kAnimateFrom = 26.0f;
 
-// sin(2π·x): the Part-wide way of writing "f times per second" terms.
+// sin(2π·x): a term that repeats f times per second is wave(f·t).
 float wave(float x) { return std::sin(kTwoPi * x); }
 
 // 0.5 + 0.5·sin(2π·x): a pulse between 0 and 1.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/settings.h"
+
 Rect Rect::intersect(const Rect& o) const {
     float left = x > o.x ? x : o.x;
     float top = y > o.y ? y : o.y;
@@ -37,6 +39,8 @@ const AccentTheme kAccentThemes[kAccentThemeCount] = {
 } // namespace
 
 const AccentTheme* accentThemes() { return kAccentThemes; }
+
+const AccentTheme& currentAccent() { return accentTheme(Settings::accent); }
 
 const AccentTheme& accentTheme(int index) {
     // Read as unsigned, so negative values land far outside the table and select row 0.

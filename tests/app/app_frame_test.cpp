@@ -228,3 +228,21 @@ TEST(AppFrame, ConfettiFallsOutOfTheWindowAndExpires) {
     ASSERT_EQ(h->confetti.size(), 1u);
     EXPECT_GT(h->confetti[0].life, 4.9f);
 }
+
+TEST(AppFrame, WithoutARenderTargetThereIsNoPage) {
+    auto factory = std::make_unique<RecordingFactory>();
+    factory->hardwareResult = platform::kDeviceFailed;
+    factory->softwareResult = platform::kDeviceOutOfMemory;
+    HeadlessOptions o;
+    o.devices = std::move(factory);
+    o.demo = true;
+    HeadlessApp h(std::move(o));
+    EXPECT_FALSE(h->hasRenderer());
+    EXPECT_EQ(h->currentScreen, nullptr);
+    // Frames and input do nothing harmful; the program's entry shows its message and ends.
+    h.run(200, 50);
+    h->onMouseDown(Vec2(10, 10));
+    h->onKeyDown('A', false, false);
+    h->onChar(L'a');
+    EXPECT_STREQ(h->lastInputLayer, "");
+}

@@ -1,7 +1,6 @@
 // Shared pieces of the self-update tests: a private scratch folder, stand-in program files
 // big enough to pass the size check, and their published hashes.
 #pragma once
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -65,27 +64,6 @@ public:
 
 private:
     std::string path_;
-};
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) ::setenv(name_, old_.c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
 };
 
 // A stand-in installation: the "running" program is a padded /bin/false in its own folder,

@@ -1,5 +1,6 @@
-// Self-update against a real loopback service: the release check, the download with its
-// progress, and the whole way from a published release to the restarted stand-in program.
+// Self-update against real loopback services: the fake cloud's release check and program
+// file, a file host that stalls or drops, and the whole way from a published release to the
+// restarted stand-in program.
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
@@ -19,63 +20,35 @@
 
 #include "app/update_fixture.h"
 #include "foundation/api_client.h"
+#include "support/fake_cloud.h"
+#include "support/scoped_env_var.h"
+#include "support/server_wait.h"
+#include "support/test_tls.h"
 
 using namespace updtest;
 
 namespace {
 
-// The cloud service's update endpoint and a file host, on 127.0.0.1.
-class UpdateService {
+// A file host on 127.0.0.1 for the transfers the cloud fake does not stage: replies that
+// stall half-way (to watch the progress) and one that drops the connection.
+class FileHost {
 public:
-    explicit UpdateService(const std::string& certFile = "", const std::string& keyFile = "") {
-        if (certFile.empty()) server_ = std::make_unique<httplib::Server>();
-        else server_ = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    explicit FileHost(std::string program) : program_(std::move(program)) {
         routes();
-        port_ = server_->bind_to_any_port("127.0.0.1");
+        port_ = server_.bind_to_any_port("127.0.0.1");
         EXPECT_GT(port_, 0);
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        waitUntilListening(server_);
     }
-    ~UpdateService() {
+    ~FileHost() {
         release();
-        server_->stop();
+        server_.stop();
         thread_.join();
     }
-
-    std::string origin() const {
-        return std::string(tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    std::string apiBase() const { return origin() + "/mobile/api_native"; }
-    bool tls() const { return dynamic_cast<httplib::SSLServer*>(server_.get()) != nullptr; }
-
-    // What update.php answers.
-    void answer(int status, std::string body) {
-        std::lock_guard<std::mutex> l(m_);
-        status_ = status;
-        body_ = std::move(body);
-    }
-    void publish(const std::string& manifestData) {
-        answer(200, R"({"success":true,"message":"","data":)" + manifestData + "}");
-    }
-    void serveProgram(std::string bytes) {
-        std::lock_guard<std::mutex> l(m_);
-        program_ = std::move(bytes);
-    }
-
-    int checks() {
-        std::lock_guard<std::mutex> l(m_);
-        return checks_;
-    }
-    std::string lastQuery(const std::string& name) {
-        std::lock_guard<std::mutex> l(m_);
-        auto it = query_.find(name);
-        return it == query_.end() ? "" : it->second;
-    }
-    bool sawAuthorization() {
-        std::lock_guard<std::mutex> l(m_);
-        return sawAuth_;
-    }
-
-    // The gated routes send their first 100,000 bytes, then wait for release().
+    // The gated routes send their first 100,000 bytes, then wait for this.
     void release() {
         {
             std::lock_guard<std::mutex> l(m_);
@@ -86,88 +59,58 @@ public:
 
 private:
     void routes() {
-        server_->Get("/mobile/api_native/update", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> l(m_);
-            ++checks_;
-            query_.clear();
-            for (const auto& p : req.params) query_[p.first] = p.second;
-            sawAuth_ = req.has_header("Authorization");
-            res.status = status_;
-            res.set_content(body_, status_ == 200 ? "application/json" : "text/html");
-        });
-        server_->Get("/files/rilo-billing", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard<std::mutex> l(m_);
-            res.set_content(program_, "application/octet-stream");
-        });
         // Without Content-Length: the client learns no total.
-        server_->Get("/files/chunked", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Get("/chunked", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream",
                 [this](size_t offset, httplib::DataSink& sink) { return gatedWrite(offset, sink, true); });
         });
         // With Content-Length.
-        server_->Get("/files/sized", [this](const httplib::Request&, httplib::Response& res) {
-            size_t size;
-            {
-                std::lock_guard<std::mutex> l(m_);
-                size = program_.size();
-            }
-            res.set_content_provider(size, "application/octet-stream",
+        server_.Get("/sized", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(program_.size(), "application/octet-stream",
                 [this](size_t offset, size_t, httplib::DataSink& sink) { return gatedWrite(offset, sink, false); });
         });
         // Announces the whole file and drops the connection half-way.
-        server_->Get("/files/cut", [this](const httplib::Request&, httplib::Response& res) {
-            size_t size;
-            {
-                std::lock_guard<std::mutex> l(m_);
-                size = program_.size();
-            }
-            res.set_content_provider(size, "application/octet-stream",
-                [this, size](size_t offset, size_t, httplib::DataSink& sink) {
-                    if (offset >= size / 2) return false;
-                    std::lock_guard<std::mutex> l(m_);
-                    sink.write(program_.data(), size / 2);
+        server_.Get("/cut", [this](const httplib::Request&, httplib::Response& res) {
+            const size_t half = program_.size() / 2;
+            res.set_content_provider(program_.size(), "application/octet-stream",
+                [this, half](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset >= half) return false;
+                    sink.write(program_.data(), half);
                     return true;
                 });
         });
     }
 
     bool gatedWrite(size_t offset, httplib::DataSink& sink, bool chunked) {
-        std::unique_lock<std::mutex> l(m_);
         const size_t first = 100000;
         if (offset == 0) {
             sink.write(program_.data(), first);
             return true;
         }
-        if (offset >= program_.size()) {
-            if (chunked) sink.done();
-            return true;
+        if (offset < program_.size()) {
+            std::unique_lock<std::mutex> l(m_);
+            cv_.wait(l, [this] { return released_; });
+            sink.write(program_.data() + offset, program_.size() - offset);
         }
-        cv_.wait(l, [this] { return released_; });
-        sink.write(program_.data() + offset, program_.size() - offset);
         if (chunked) sink.done();
         return true;
     }
 
-    std::unique_ptr<httplib::Server> server_;
+    const std::string program_;
+    httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
     std::mutex m_;
     std::condition_variable cv_;
-    int status_ = 200;
-    std::string body_ = R"({"success":true,"data":{}})";
-    std::string program_;
-    int checks_ = 0;
-    std::map<std::string, std::string> query_;
-    bool sawAuth_ = false;
     bool released_ = false;
 };
 
 // Runs frames of 16 ms until `until` holds; false after 60 s of real time.
-bool runFrames(Updater& u, const std::function<bool()>& until, const std::wstring& token = L"tok") {
+bool runFrames(Updater& u, const std::function<bool()>& until) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!until()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        u.frame(0.016f, token);
+        u.frame(0.016f, L"tok");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -180,21 +123,23 @@ void runCheck(Updater& u) {
     ASSERT_TRUE(runFrames(u, [&] { return !u.checkRequest; }));
 }
 
-std::string manifestFor(const std::string& version, const std::string& url, const std::string& hash,
-                        bool mandatory = false) {
-    return R"({"version":")" + version + R"(","url":")" + url + R"(","sha256":")" + hash +
-           R"(","mandatory":)" + (mandatory ? "true" : "false") +
-           R"(,"notes":"Perbaikan stabilitas. Struk lebih rapi.","released":"2025-03-07","size_mb":0.4})";
+nlohmann::json release(const std::string& version) {
+    return {{"version", version},
+            {"notes", "Perbaikan stabilitas. Struk lebih rapi."},
+            {"mandatory", false},
+            {"released", "2025-03-07"},
+            {"size_mb", 0.4}};
 }
 
-struct ServiceFixture : ::testing::Test {
-    UpdateService service;
+struct UpdateService : ::testing::Test {
+    ScopedNoProxy noProxy;
+    FakeCloud cloud;
     StandInInstall inst;
     std::vector<std::string> events;
 
     void SetUp() override {
-        setApiBaseUrlForTests(service.apiBase());
-        service.serveProgram(inst.newBytes);
+        ASSERT_TRUE(cloud.ok());
+        setApiBaseUrlForTests(cloud.baseUrl());
     }
     UpdaterOptions options() {
         UpdaterOptions o;
@@ -207,19 +152,30 @@ struct ServiceFixture : ::testing::Test {
         };
         return o;
     }
+    // The check, then "Update Sekarang", until the download is taken.
+    void checkAndDownload(Updater& u) {
+        runCheck(u);
+        ASSERT_EQ(u.state, 2);
+        u.onButton(UpdateButton::Primary);
+        EXPECT_EQ(u.state, 3);
+        ASSERT_TRUE(runFrames(u, [&] { return u.state != 3; }));
+    }
 };
 
 } // namespace
 
-TEST_F(ServiceFixture, NewerReleaseOpensTheDialog) {
-    service.publish(manifestFor("1.0.19", "x", "y"));
+TEST_F(UpdateService, NewerReleaseOpensTheDialogFourSecondsAfterStart) {
+    publishFakeRelease(cloud, release("1.0.19"), inst.newBytes);
     Updater u(options());
     u.frame(3.9f, L"tok");
     EXPECT_FALSE(u.checkStarted);
+    EXPECT_TRUE(cloud.requestsTo("update", "").empty());
     runCheck(u);
-    EXPECT_EQ(service.checks(), 1);
-    EXPECT_EQ(service.lastQuery("platform"), "linux-x86_64");
-    EXPECT_FALSE(service.sawAuthorization());
+    auto sent = cloud.requestsTo("update", "");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "GET");
+    EXPECT_EQ(sent[0].param("platform"), "linux-x86_64");
+    EXPECT_EQ(sent[0].header("Authorization"), "");
     EXPECT_EQ(u.state, 2);
     EXPECT_EQ(u.version, L"1.0.19");
     EXPECT_EQ(u.released, L"7 Mar 2025");
@@ -227,44 +183,57 @@ TEST_F(ServiceFixture, NewerReleaseOpensTheDialog) {
     EXPECT_EQ(u.highlights.size(), 2u);
 }
 
-TEST_F(ServiceFixture, NothingNewerOrAFailedCheckEndsSilently) {
-    struct Case { const char* what; int status; std::string body; };
+TEST_F(UpdateService, NothingNewerOrAFailedCheckEndsSilently) {
+    struct Case { const char* what; nlohmann::json manifest; FaultPlan fault; };
     const Case cases[] = {
-        {"same version", 200, R"({"success":true,"data":{"version":"1.0.18.0","url":"x"}})"},
-        {"older by number", 200, R"({"success":true,"data":{"version":"1.0.9","url":"x"}})"},
-        {"no version", 200, R"({"success":true,"data":{"url":"x"}})"},
-        {"success false", 200, R"({"success":false,"message":"x","data":{"version":"9"}})"},
-        {"gateway page", 502, "<html>Bad Gateway</html>"},
-        {"server error page", 500, "<html>oops</html>"},
+        {"nothing published", nullptr, {}},
+        {"same version", release("1.0.18.0"), {}},
+        {"older by number", release("1.0.9"), {}},
+        {"refused", release("9.0"), FaultPlan::refuse("Tidak ada")},
+        {"gateway page", release("9.0"), FaultPlan::html(502)},
+        {"server error page", release("9.0"), FaultPlan::html(500)},
+        {"connection dropped", release("9.0"), FaultPlan::closeWithoutAnswer()},
     };
     for (const auto& c : cases) {
-        service.answer(c.status, c.body);
+        cloud.clearFaults();
+        if (!c.manifest.is_null()) publishFakeRelease(cloud, c.manifest, inst.newBytes);
+        if (c.fault.kind != FakeFault::None) cloud.inject("update", "", c.fault);
         Updater u(options());
         runCheck(u);
         EXPECT_EQ(u.state, 0) << c.what;
         EXPECT_TRUE(u.error.empty()) << c.what;
     }
-    EXPECT_EQ(service.checks(), int(std::size(cases)));
+    EXPECT_EQ(cloud.requestsTo("update", "").size(), std::size(cases));
 }
 
-TEST_F(ServiceFixture, ReleaseOverUnverifiedHttpsIsRefused) {
-    ScratchDir certs;
-    const std::string cert = certs / "cert.pem", key = certs / "key.pem";
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                      "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
-                      "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    UpdateService tls(cert, key);
-    tls.publish(manifestFor("9.0.0", "x", "y"));
-    setApiBaseUrlForTests(tls.apiBase());
-    Updater u(options());
-    runCheck(u);
-    EXPECT_EQ(u.state, 0);
-    EXPECT_TRUE(u.error.empty());
+TEST_F(UpdateService, ReleaseOverHttpsNeedsAVerifiedCertificate) {
+    TestCertificates certs;
+    ASSERT_TRUE(certs.ok());
+    FakeCloud::Options tlsOptions;
+    tlsOptions.certFile = certs.certFile();
+    tlsOptions.keyFile = certs.keyFile();
+    FakeCloud secure(tlsOptions);
+    ASSERT_TRUE(secure.ok());
+    publishFakeRelease(secure, release("9.0.0"), inst.newBytes);
+    setApiBaseUrlForTests(secure.baseUrl());
+    {
+        // The machine's roots do not know the test authority: refused, silently.
+        Updater u(options());
+        runCheck(u);
+        EXPECT_EQ(u.state, 0);
+        EXPECT_TRUE(u.error.empty());
+    }
+    {
+        ScopedEnvVar trust("SSL_CERT_FILE", certs.caFile().c_str());
+        Updater u(options());
+        runCheck(u);
+        EXPECT_EQ(u.state, 2);
+        EXPECT_EQ(u.version, L"9.0.0");
+    }
 }
 
-TEST_F(ServiceFixture, PlainHttpOffLoopbackIsNeverAsked) {
-    // The address is never contacted: the check is refused before any request is made.
+TEST_F(UpdateService, PlainHttpOffLoopbackIsNeverAsked) {
+    // Refused before any request is made: nothing is resolved or sent.
     setApiBaseUrlForTests("http://update.example.invalid/mobile/api_native");
     Updater u(options());
     u.frame(4.0f, L"tok");
@@ -273,15 +242,14 @@ TEST_F(ServiceFixture, PlainHttpOffLoopbackIsNeverAsked) {
     EXPECT_EQ(u.state, 0);
 }
 
-TEST_F(ServiceFixture, PublishedReleaseIsDownloadedVerifiedInstalledAndRestarted) {
-    service.publish(manifestFor("1.1.0", service.origin() + "/files/rilo-billing", upper(inst.newHash())));
+TEST_F(UpdateService, PublishedReleaseIsDownloadedVerifiedInstalledAndRestarted) {
+    nlohmann::json m = release("1.1.0");
+    m["sha256"] = upper(inst.newHash());
+    publishFakeRelease(cloud, m, inst.newBytes);
     Updater u(options());
-    runCheck(u);
-    ASSERT_EQ(u.state, 2);
-    u.onButton(UpdateButton::Primary);  // "Update Sekarang"
-    EXPECT_EQ(u.state, 3);
-    ASSERT_TRUE(runFrames(u, [&] { return u.state != 3; }));
+    checkAndDownload(u);
     ASSERT_EQ(u.state, 4) << toUtf8(u.error);
+    EXPECT_EQ(cloud.requestsTo("update_file", "").size(), 1u);
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
     u.onButton(UpdateButton::Primary);  // "Restart & Pasang"
     EXPECT_EQ(events, (std::vector<std::string>{"close", "exec " + inst.program}));
@@ -289,48 +257,62 @@ TEST_F(ServiceFixture, PublishedReleaseIsDownloadedVerifiedInstalledAndRestarted
     EXPECT_EQ(std::system(("'" + inst.program + "'").c_str()), 0);
 }
 
-TEST_F(ServiceFixture, RefusedDownloadsLeaveTheProgramIntact) {
+TEST_F(UpdateService, RefusedDownloadsLeaveTheProgramIntact) {
+    FileHost host(inst.newBytes);
     std::string mz = inst.newBytes;
     mz[0] = 'M';
     mz[1] = 'Z';
-    struct Case { const char* what; std::string served; std::string path; std::string hash; const wchar_t* error; };
+    const std::string shortBody = inst.newBytes.substr(0, 299999);
+    const std::wstring downloadFailed = L"Gagal mengunduh file update. Coba lagi nanti.";
+    const std::wstring hashFailed = L"Hash file update tidak cocok. Update dibatalkan demi keamanan.";
+    struct Case { const char* what; std::string served; nlohmann::json extra; std::wstring error; };
     const Case cases[] = {
-        {"too short", inst.newBytes.substr(0, 299999), "/files/rilo-billing",
-         sha256Hex(inst.newBytes.substr(0, 299999)), L"Gagal mengunduh file update. Coba lagi nanti."},
-        {"wrong hash", inst.newBytes, "/files/rilo-billing", sha256Hex("lain"),
-         L"Hash file update tidak cocok. Update dibatalkan demi keamanan."},
-        {"PE file with its right hash", mz, "/files/rilo-billing", sha256Hex(mz),
+        {"too short", shortBody, nlohmann::json::object(), downloadFailed},
+        {"wrong hash", inst.newBytes, {{"sha256", sha256Hex("lain")}}, hashFailed},
+        {"PE file with its right hash", mz, nlohmann::json::object(),
          L"File update bukan program Linux 64-bit (x86-64). Update dibatalkan demi keamanan."},
-        {"connection dropped half-way", inst.newBytes, "/files/cut", inst.newHash(), nullptr},
-        {"missing file", inst.newBytes, "/files/tidak-ada", inst.newHash(),
-         L"Gagal mengunduh file update. Coba lagi nanti."},
+        {"no hash published", inst.newBytes, {{"sha256", ""}},
+         L"Manifest update tidak memiliki hash keamanan. Update dibatalkan."},
+        {"missing file", inst.newBytes, {{"url", cloud.baseUrl() + "/tidak_ada.php"}}, downloadFailed},
+        // The body stops half-way: a failed transfer, or at the latest a hash that differs.
+        {"connection dropped half-way", inst.newBytes, {{"url", host.url("/cut")}}, L""},
     };
     for (const auto& c : cases) {
-        service.serveProgram(c.served);
-        service.publish(manifestFor("1.1.0", service.origin() + c.path, c.hash));
+        nlohmann::json m = release("1.1.0");
+        m.update(c.extra);
+        publishFakeRelease(cloud, m, c.served);
         Updater u(options());
-        runCheck(u);
-        ASSERT_EQ(u.state, 2) << c.what;
-        u.onButton(UpdateButton::Primary);
-        ASSERT_TRUE(runFrames(u, [&] { return u.state != 3; })) << c.what;
+        checkAndDownload(u);
         EXPECT_EQ(u.state, 5) << c.what;
-        if (c.error) EXPECT_EQ(u.error, c.error) << c.what;
-        else
-            EXPECT_TRUE(u.error == L"Gagal mengunduh file update. Coba lagi nanti." ||
-                        u.error == L"Hash file update tidak cocok. Update dibatalkan demi keamanan.")
-                << c.what << ": " << toUtf8(u.error);
+        if (!c.error.empty()) EXPECT_EQ(u.error, c.error) << c.what;
+        else EXPECT_TRUE(u.error == downloadFailed || u.error == hashFailed) << c.what << ": " << toUtf8(u.error);
         EXPECT_TRUE(u.filePath.empty()) << c.what;
     }
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
 }
 
-TEST_F(ServiceFixture, DownloadProgressAndInputWhileDownloading) {
-    for (const char* path : {"/files/chunked", "/files/sized"}) {
-        const bool sized = std::string(path) == "/files/sized";
-        UpdateService gated;
-        gated.serveProgram(inst.newBytes);
-        service.publish(manifestFor("1.1.0", gated.origin() + path, inst.newHash(), /*mandatory=*/false));
+TEST_F(UpdateService, MandatoryReleaseFromTheService) {
+    nlohmann::json m = release("1.2.0");
+    m["mandatory"] = "ya";
+    publishFakeRelease(cloud, m, inst.newBytes);
+    Updater u(options());
+    runCheck(u);
+    ASSERT_EQ(u.state, 2);
+    EXPECT_FALSE(u.hasLaterButton());
+    EXPECT_EQ(u.metaLine(), L"Rilis 7 Mar 2025  \u2022  0,4 MB  \u2022  Wajib");
+    u.onKey(0x1B);
+    u.onButton(UpdateButton::Later);
+    EXPECT_EQ(u.state, 2);
+}
+
+TEST_F(UpdateService, DownloadProgressAndInputWhileDownloading) {
+    for (const char* path : {"/chunked", "/sized"}) {
+        const bool sized = std::string(path) == "/sized";
+        FileHost host(inst.newBytes);
+        nlohmann::json m = release("1.1.0");
+        m["url"] = host.url(path);
+        publishFakeRelease(cloud, m, inst.newBytes);
         Updater u(options());
         runCheck(u);
         ASSERT_EQ(u.state, 2);
@@ -351,7 +333,7 @@ TEST_F(ServiceFixture, DownloadProgressAndInputWhileDownloading) {
         for (auto b : {UpdateButton::Primary, UpdateButton::Later, UpdateButton::Close}) u.onButton(b);
         EXPECT_EQ(u.state, 3) << path;
         EXPECT_FALSE(u.hasPrimaryButton());
-        gated.release();
+        host.release();
         ASSERT_TRUE(runFrames(u, [&] { return u.state != 3; })) << path;
         EXPECT_EQ(u.state, 4) << path << ": " << toUtf8(u.error);
     }

@@ -8,6 +8,7 @@
 
 #include "app/update_fixture.h"
 #include "foundation/json_value.h"
+#include "support/scoped_env_var.h"
 
 using namespace updtest;
 
@@ -182,7 +183,7 @@ TEST(UpdateCheck, DemoFileAppliedFourSecondsAfterStartEvenWhenOlder) {
     ScratchDir dir;
     writeBytes(dir / "rilis.json",
                "\xEF\xBB\xBF{\"version\":\"1.0.1\",\"notes\":\"Demo pembaruan siap.\"}");
-    ScopedEnv env("RILO_DEMO_UPDATE", dir / "rilis.json");
+    ScopedEnvVar env("RILO_DEMO_UPDATE", (dir / "rilis.json").c_str());
     Updater u(stagingOnly(dir / "staging"));
     for (int i = 0; i < 15; ++i) u.frame(0.25f, L"demo");
     EXPECT_FALSE(u.checkStarted);
@@ -202,7 +203,7 @@ TEST(UpdateCheck, DemoWithoutUsableFileShowsNothing) {
     ScratchDir dir;
     writeBytes(dir / "rusak.json", "{\"version\": ");
     for (std::string path : {dir / "rusak.json", dir / "tidak-ada.json", std::string()}) {
-        ScopedEnv env("RILO_DEMO_UPDATE", path);
+        ScopedEnvVar env("RILO_DEMO_UPDATE", path.c_str());
         Updater u(stagingOnly(dir / "staging"));
         u.checkForUpdate(L"demo");
         EXPECT_EQ(u.state, 0) << path;

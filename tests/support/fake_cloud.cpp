@@ -1,4 +1,5 @@
 #include "support/fake_cloud.h"
+#include "support/server_wait.h"
 
 #include <cstdio>
 
@@ -170,6 +171,9 @@ FakeCloud::FakeCloud(Options options) : options_(std::move(options)) {
     if (port <= 0) return;
     port_ = port;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so a cloud torn down at once would
+    // leave its thread listening forever: wait for the loop first.
+    waitUntilListening(*server_);
 }
 
 FakeCloud::~FakeCloud() {
@@ -313,5 +317,6 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     }
     }
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
     res.set_content(reply.body, reply.contentType.c_str());
 }

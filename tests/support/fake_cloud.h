@@ -56,6 +56,7 @@ struct FakeReply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
 };
 
 // {success, message, code, data}; `code` is left out when empty, `data` when null.
@@ -226,5 +227,27 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
+// tuya.php for the LAN plug layer: lan_list, lan_report and the list call without an action.
+namespace fake_tuya {
+inline constexpr const char* kPlugsTable = "tuya_plugs";      // array of plugs as served
+inline constexpr const char* kReportsTable = "tuya_reports";  // every lan_report body received
+} // namespace fake_tuya
+void installTuyaEndpoints(FakeCloud& cloud);
+// update.php: the current release, and update_file.php: the program file it names.
+void installUpdateEndpoints(FakeCloud& cloud);
+// Publishes a release description; "url" (the fake's own update_file.php) and "sha256" (of
+// `program`) are filled in when the description has none.
+void publishFakeRelease(FakeCloud& cloud, nlohmann::json manifest, const std::string& program);
+std::string fakeReleaseFileUrl(const FakeCloud& cloud);
+// The shell's polls: badge_counts.php (counts from setBadgeCounts, zeros at first),
+// banner.php (setBanner; inactive at first), backup.php action "auto", and media.php, the
+// photos of giveAccountsPhotos. All but media.php want a signed-in token (401 otherwise).
+void installShellEndpoints(FakeCloud& cloud);
+// Replaces the counts the next badge poll gets; keys left out are 0.
+void setBadgeCounts(FakeCloud& cloud, const nlohmann::json& counts);
+void setBanner(FakeCloud& cloud, const nlohmann::json& banner);
+// Every account gets a photo address on this service (call after the cloud listens).
+void giveAccountsPhotos(FakeCloud& cloud);
+size_t photoBytesSize();
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -4,4 +4,7 @@
 
 void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAuthEndpoints(cloud);
+    installTuyaEndpoints(cloud);
+    installUpdateEndpoints(cloud);
+    installShellEndpoints(cloud);
 }

@@ -93,6 +93,11 @@ void RecordingDevice::fillRoundRectLinear(platform::DevRect r, float radius, pla
     d.stops.assign(stops, stops + count);
 }
 
+void RecordingDevice::fillRoundRectLayers(const platform::RoundRectLayer* layers, size_t count) {
+    add("fillRoundRectLayers").width = static_cast<float>(count);
+    for (size_t i = 0; i < count; ++i) fillRoundRect(layers[i].rect, layers[i].radius, layers[i].color);
+}
+
 void RecordingDevice::fillEllipse(platform::DevPoint centre, float rx, float, platform::DevColor c) {
     DrawCall& d = add("fillEllipse");
     d.a = centre;

@@ -57,6 +57,8 @@ public:
     void strokeRoundRect(platform::DevRect r, float radius, platform::DevColor c, float width) override;
     void fillRoundRectLinear(platform::DevRect r, float radius, platform::DevPoint from, platform::DevPoint to,
                              const platform::GradientStop* stops, size_t count) override;
+    // Recorded as one "fillRoundRect" per layer, in order.
+    void fillRoundRectLayers(const platform::RoundRectLayer* layers, size_t count) override;
     void fillEllipse(platform::DevPoint centre, float rx, float ry, platform::DevColor c) override;
     void strokeEllipse(platform::DevPoint centre, float rx, float ry, platform::DevColor c, float width) override;
     void line(platform::DevPoint from, platform::DevPoint to, platform::DevColor c, float width) override;

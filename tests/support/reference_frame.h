@@ -300,7 +300,6 @@ inline void drawFrame(Renderer& r, const Images& img) {
                L"kecil daripada paragrafnya sehingga baris terakhir tidak terlihat penuh.",
                {1016, 752, 310, 100}, TextStyle(12, 500, false, false, true), Color::withAlpha(text, 0.85f));
     r.popClip();
-    r.glowRect({0, 0, 1360, 860}, {0, 0, 0, 0.35f}, 0);
     r.end();
 }
 

@@ -24,3 +24,16 @@ private:
     std::string name_;
     std::optional<std::string> previous_;
 };
+
+// Clears every proxy variable for a scope, so loopback tests never detour through a proxy
+// configured on the machine that runs them.
+class ScopedNoProxy {
+public:
+    ScopedNoProxy()
+        : a_("http_proxy", nullptr), b_("https_proxy", nullptr), c_("all_proxy", nullptr),
+          d_("HTTP_PROXY", nullptr), e_("HTTPS_PROXY", nullptr), f_("ALL_PROXY", nullptr),
+          g_("no_proxy", nullptr), h_("NO_PROXY", nullptr) {}
+
+private:
+    ScopedEnvVar a_, b_, c_, d_, e_, f_, g_, h_;
+};

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string envOr(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -41,7 +36,9 @@ Frame renderReference(float scale) {
     reference::drawFrame(r, images);
     Frame f;
     EXPECT_NE(r.target(), nullptr);
-    if (r.target()) EXPECT_TRUE(r.target()->readPixels(f.pixels, f.w, f.h));
+    if (r.target()) {
+        EXPECT_TRUE(r.target()->readPixels(f.pixels, f.w, f.h));
+    }
     return f;
 }
 
@@ -76,13 +73,13 @@ TEST(ReferenceFrame, MatchesGoldenPicture) {
     Frame f = renderReference(1.0f);
     ASSERT_EQ(f.w, 1360u);
     ASSERT_EQ(f.h, 860u);
-    std::string artifacts = envOr("RILO_TEST_BINARY_DIR", ".") + "/artifacts";
+    std::string artifacts = std::string(RILO_TEST_BINARY_DIR) + "/artifacts";
     std::string mkdir = "mkdir -p '" + artifacts + "'";
     ASSERT_EQ(std::system(mkdir.c_str()), 0);
     EXPECT_TRUE(platform::writePngFile(artifacts + "/reference_frame.png", f.pixels, f.w, f.h));
 
     Frame half = halfSize(f);
-    std::string golden = envOr("RILO_TEST_SOURCE_DIR", ".") + "/tests/ui/data/reference_frame_half.png";
+    std::string golden = std::string(RILO_TEST_SOURCE_DIR) + "/tests/ui/data/reference_frame_half.png";
     if (std::getenv("RILO_UPDATE_GOLDEN")) {
         ASSERT_TRUE(platform::writePngFile(golden, half.pixels, half.w, half.h));
         GTEST_SKIP() << "golden picture rewritten";

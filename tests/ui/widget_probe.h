@@ -51,7 +51,12 @@ inline float fixedWidth(const std::wstring& text, float size) {
 
 class FixedTextEngine : public platform::TextEngine {
 public:
-    bool hasFamily(const std::string&) override { return true; }
+    // The font family is chosen once per process, so answer as the system would: a made-up
+    // answer would leave later tests in this process with a family that does not exist.
+    bool hasFamily(const std::string& family) override {
+        static std::shared_ptr<platform::TextEngine> system = platform::createTextEngine();
+        return system && system->hasFamily(family);
+    }
     std::unique_ptr<platform::TextFormat> createFormat(const std::string&, float size, int, platform::TextAlign align,
                                                        bool wrap, const std::string&) override {
         return std::make_unique<FixedFormat>(size, align, wrap);

@@ -35,18 +35,14 @@ PixelBox PixelBox::unite(const PixelBox& o) const {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-void setStops(cairo_pattern_t* pattern, const GradientStop* stops, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const DevColor& c = stops[i].color;
-        cairo_pattern_add_color_stop_rgba(pattern, stops[i].position, c.r, c.g, c.b, c.a);
-    }
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-}
 } // namespace
 
 // ---- Surface, frame, transform ----
 
-CairoCanvas::~CairoCanvas() { detach(); }
+CairoCanvas::~CairoCanvas() {
+    detach();
+    for (ShadowSprite& sprite : sprites_) cairo_surface_destroy(sprite.surface);
+}
 
 bool CairoCanvas::attach(cairo_surface_t* surface) {
     detach();
@@ -79,6 +75,10 @@ void CairoCanvas::prepareContext(cairo_t* cr) const {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_miter_limit(cr, 10.0);
+    // Shapes are antialiased on a 4 x 4 grid per pixel: no eye tells it from the default at
+    // interface sizes, and a frame of cards and outlines draws about a fifth faster. Text
+    // keeps its own (grey, full-quality) antialiasing from the text engine's font options.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
 }
 
 void CairoCanvas::applyMatrix(cairo_t* cr) const {
@@ -288,8 +288,9 @@ void CairoCanvas::clear(DevColor c) {
     touchPixels(clip_);
 }
 
-void CairoCanvas::roundRectPath(DevRect r, float radius) {
-    cairo_t* cr = this->cr();
+void CairoCanvas::roundRectPath(DevRect r, float radius) { roundRectPath(cr(), r, radius); }
+
+void CairoCanvas::roundRectPath(cairo_t* cr, DevRect r, float radius) {
     // Geometry alone limits the radius to half the short side; the 6-pixel rule is the
     // Renderer's.
     double rad = std::min({static_cast<double>(radius), r.w / 2.0, r.h / 2.0});
@@ -304,6 +305,36 @@ void CairoCanvas::roundRectPath(DevRect r, float radius) {
     cairo_arc(cr, x + rad, y + h - rad, rad, kPi / 2, kPi);
     cairo_arc(cr, x + rad, y + rad, rad, kPi, 3 * kPi / 2);
     cairo_close_path(cr);
+}
+
+bool CairoCanvas::rasterTarget(raster::Target& t, cairo_surface_t*& s) {
+    s = topLayer_ ? topLayer_->layer->surface : surface_;
+    if (!s || clip_.empty()) return false;
+    cairo_surface_flush(s);
+    t.data = cairo_image_surface_get_data(s);
+    t.stride = cairo_image_surface_get_stride(s);
+    t.width = cairo_image_surface_get_width(s);
+    t.height = cairo_image_surface_get_height(s);
+    t.clipX0 = std::max(clip_.x0, 0);
+    t.clipY0 = std::max(clip_.y0, 0);
+    t.clipX1 = std::min(clip_.x1, t.width);
+    t.clipY1 = std::min(clip_.y1, t.height);
+    return t.data != nullptr;
+}
+
+void CairoCanvas::rasterDone(cairo_surface_t* s, raster::Box box) {
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return;
+    cairo_surface_mark_dirty_rectangle(s, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    touchPixels({box.x0, box.y0, box.x1, box.y1});
+}
+
+void CairoCanvas::rasterRoundRect(DevRect r, float radius, float strokeWidth, const raster::Paint& paint) {
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (!rasterTarget(t, s)) return;
+    float x0 = X(r.x), x1 = X(r.x + r.w), y0 = Y(r.y), y1 = Y(r.y + r.h);
+    rasterDone(s, raster::roundRect(t, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                                    radius * scale_, strokeWidth * scale_, paint));
 }
 
 void CairoCanvas::fillRect(DevRect r, DevColor c) {
@@ -331,24 +362,126 @@ void CairoCanvas::strokeRoundRect(DevRect r, float radius, DevColor c, float wid
     touch(r.x, r.y, r.x + r.w, r.y + r.h, width * scale_);
 }
 
+namespace {
+bool inside(const DevRect& a, const DevRect& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+} // namespace
+
+// Layers of one colour that nest are drawn as rings, each with the alpha of all the
+// layers over it composited: the same picture, with each pixel written once.
+void CairoCanvas::drawRings(cairo_t* cr, const RoundRectLayer* layers, size_t count) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    float keep = 1;  // how much of the background the layers so far let through
+    for (size_t i = 0; i < count; ++i) {
+        keep *= 1 - std::clamp(layers[i].color.a, 0.0f, 1.0f);
+        roundRectPath(cr, layers[i].rect, layers[i].radius);
+        if (i + 1 < count) roundRectPath(cr, layers[i + 1].rect, layers[i + 1].radius);
+        const DevColor& c = layers[i].color;
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, 1 - keep);
+        cairo_fill(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
+                                           float originX, float originY, int w, int h) {
+    ++spriteClock_;
+    for (ShadowSprite& sprite : sprites_) {
+        if (sprite.key == key) {
+            sprite.lastUse = spriteClock_;
+            return sprite.surface;
+        }
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Sprite pixels = device pixels, the first layer's corner at (originX, originY).
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, scale_, 0, 0, scale_, originX - scale_ * layers[0].rect.x, originY - scale_ * layers[0].rect.y);
+    cairo_set_matrix(cr, &m);
+    drawRings(cr, layers, count);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    // Old sprites go once the cache passes its budget (an animated shadow makes a new
+    // sprite per frame while it moves).
+    const size_t kBudget = 24u << 20;
+    size_t bytes = static_cast<size_t>(w) * h * 4;
+    while (!sprites_.empty() && (spriteBytes_ + bytes > kBudget || sprites_.size() >= 96)) {
+        auto oldest = std::min_element(sprites_.begin(), sprites_.end(),
+                                       [](const ShadowSprite& a, const ShadowSprite& b) { return a.lastUse < b.lastUse; });
+        spriteBytes_ -= oldest->bytes;
+        cairo_surface_destroy(oldest->surface);
+        sprites_.erase(oldest);
+    }
+    sprites_.push_back({key, surface, bytes, spriteClock_});
+    spriteBytes_ += bytes;
+    return surface;
+}
+
+void CairoCanvas::fillRoundRectLayers(const RoundRectLayer* layers, size_t count) {
+    if (!cr_ || count == 0) return;
+    bool rings = true;
+    for (size_t i = 1; i < count && rings; ++i) {
+        const DevColor& a = layers[i].color;
+        const DevColor& b = layers[0].color;
+        rings = a.r == b.r && a.g == b.g && a.b == b.b && inside(layers[i].rect, layers[i - 1].rect);
+    }
+    if (!rings) {
+        for (size_t i = 0; i < count; ++i) fillRoundRect(layers[i].rect, layers[i].radius, layers[i].color);
+        return;
+    }
+    const DevRect& outer = layers[0].rect;
+    touch(outer.x, outer.y, outer.x + outer.w, outer.y + outer.h, 0);
+    float x0 = X(outer.x), y0 = Y(outer.y);
+    float ix = std::floor(x0), iy = std::floor(y0);
+    // Positions are kept to 1/8 pixel, which no eye can tell from exact.
+    float fx = std::round((x0 - ix) * 8) / 8, fy = std::round((y0 - iy) * 8) / 8;
+    int w = static_cast<int>(std::ceil(fx + outer.w * scale_)) + 1;
+    int h = static_cast<int>(std::ceil(fy + outer.h * scale_)) + 1;
+    if (w <= 0 || h <= 0 || static_cast<double>(w) * h > 4e6) {
+        drawRings(cr(), layers, count);
+        return;
+    }
+    std::vector<float> key;
+    key.reserve(4 + count * 8);
+    key.insert(key.end(), {static_cast<float>(count), fx, fy, scale_});
+    for (size_t i = 0; i < count; ++i) {
+        const RoundRectLayer& l = layers[i];
+        key.insert(key.end(), {l.rect.x - outer.x, l.rect.y - outer.y, l.rect.w, l.rect.h, l.radius, l.color.r,
+                               l.color.g, l.color.b, l.color.a});
+    }
+    cairo_surface_t* sprite = shadowSprite(key, layers, count, fx, fy, w, h);
+    if (!sprite) {
+        drawRings(cr(), layers, count);
+        return;
+    }
+    cairo_t* cr = this->cr();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, sprite, ix, iy);
+    cairo_rectangle(cr, ix, iy, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void CairoCanvas::fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to,
                                       const GradientStop* stops, size_t count) {
     if (!cr_) return;
-    cairo_pattern_t* p = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
-    if (cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
-        cairo_pattern_destroy(p);
-        return;
-    }
-    setStops(p, stops, count);
-    roundRectPath(r, radius);
-    cairo_set_source(cr(), p);
-    cairo_fill(cr());
-    cairo_pattern_destroy(p);
-    touch(r.x, r.y, r.x + r.w, r.y + r.h, 0);
+    rasterRoundRect(r, radius, 0, raster::Paint::linear(X(from.x), Y(from.y), X(to.x), Y(to.y), stops, count));
 }
 
 void CairoCanvas::fillEllipse(DevPoint centre, float rx, float ry, DevColor c) {
     if (!cr_) return;
+    if (rx == ry) {
+        // A circle is a square with fully rounded corners.
+        rasterRoundRect({centre.x - rx, centre.y - rx, 2 * rx, 2 * rx}, rx, 0, raster::Paint::solid(c));
+        return;
+    }
     cairo_t* cr = this->cr();
     cairo_save(cr);
     cairo_translate(cr, centre.x, centre.y);
@@ -362,7 +495,11 @@ void CairoCanvas::fillEllipse(DevPoint centre, float rx, float ry, DevColor c) {
 }
 
 void CairoCanvas::strokeEllipse(DevPoint centre, float rx, float ry, DevColor c, float width) {
-    if (!cr_) return;
+    if (!cr_ || !(width > 0)) return;
+    if (rx == ry) {
+        rasterRoundRect({centre.x - rx, centre.y - rx, 2 * rx, 2 * rx}, rx, width, raster::Paint::solid(c));
+        return;
+    }
     cairo_t* cr = this->cr();
     cairo_save(cr);
     cairo_translate(cr, centre.x, centre.y);
@@ -389,27 +526,18 @@ void CairoCanvas::line(DevPoint from, DevPoint to, DevColor c, float width) {
 
 void CairoCanvas::fillDiscRadial(DevPoint centre, float radius, const GradientStop* stops, size_t count) {
     if (!cr_) return;
-    cairo_pattern_t* p = cairo_pattern_create_radial(centre.x, centre.y, 0, centre.x, centre.y, radius);
-    setStops(p, stops, count);
-    cairo_t* cr = this->cr();
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * kPi);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    touch(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius, 0);
+    rasterRoundRect({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, radius, 0,
+                    raster::Paint::radial(X(centre.x), Y(centre.y), radius * scale_, stops, count));
 }
 
 void CairoCanvas::fillRectRadial(DevRect r, DevPoint centre, float radius, const GradientStop* stops, size_t count) {
     if (!cr_) return;
-    cairo_pattern_t* p = cairo_pattern_create_radial(centre.x, centre.y, 0, centre.x, centre.y, radius);
-    setStops(p, stops, count);
-    cairo_t* cr = this->cr();
-    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    touch(r.x, r.y, r.x + r.w, r.y + r.h, 0);
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (!rasterTarget(t, s)) return;
+    float x0 = X(r.x), x1 = X(r.x + r.w), y0 = Y(r.y), y1 = Y(r.y + r.h);
+    rasterDone(s, raster::rect(t, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                               raster::Paint::radial(X(centre.x), Y(centre.y), radius * scale_, stops, count)));
 }
 
 void CairoCanvas::buildPath(const DevPath& path) {
@@ -539,15 +667,16 @@ void CairoCanvas::drawBitmap(const DeviceBitmap& bitmap, DevRect dst, DevRect sr
     if (!cr_ || opacity <= 0 || !(dst.w > 0) || !(dst.h > 0) || !(src.w > 0) || !(src.h > 0)) return;
     const auto& b = static_cast<const CairoBitmap&>(bitmap);
     cairo_t* cr = this->cr();
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(b.surface());
+    double factor = std::min(dst.w * scale_ / src.w, dst.h * scale_ / src.h);
+    double kx = 1, ky = 1;
+    cairo_surface_t* source = b.sourceFor(factor, kx, ky);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
     double sx = src.w / dst.w, sy = src.h / dst.h;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, sy, src.x - dst.x * sx, src.y - dst.y * sy);
+    cairo_matrix_init(&m, sx * kx, 0, 0, sy * ky, (src.x - dst.x * sx) * kx, (src.y - dst.y * sy) * ky);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    // Shrinking a photo a lot needs a real filter, or it turns to grit.
-    bool shrinking = dst.w * scale_ < src.w * 0.75 || dst.h * scale_ < src.h * 0.75;
-    cairo_pattern_set_filter(p, shrinking ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
     cairo_set_source(cr, p);
     cairo_rectangle(cr, dst.x, dst.y, dst.w, dst.h);
     if (opacity >= 1) {
@@ -567,17 +696,48 @@ void CairoCanvas::fillRoundRectBitmap(DevRect r, float radius, const DeviceBitma
     if (!cr_ || !(scale > 0)) return;
     const auto& b = static_cast<const CairoBitmap&>(bitmap);
     cairo_t* cr = this->cr();
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(b.surface());
+    double kx = 1, ky = 1;
+    cairo_surface_t* source = b.sourceFor(scale * scale_, kx, ky);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(source);
     cairo_matrix_t m;
-    cairo_matrix_init(&m, 1.0 / scale, 0, 0, 1.0 / scale, -offset.x / scale, -offset.y / scale);
+    cairo_matrix_init(&m, kx / scale, 0, 0, ky / scale, -offset.x * kx / scale, -offset.y * ky / scale);
     cairo_pattern_set_matrix(p, &m);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, scale * scale_ < 0.75 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
     roundRectPath(r, radius);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
     touch(r.x, r.y, r.x + r.w, r.y + r.h, 0);
+}
+
+cairo_surface_t* CairoBitmap::sourceFor(double factor, double& relativeX, double& relativeY) const {
+    relativeX = relativeY = 1;
+    if (!(factor < 0.75) || !(factor > 0)) return surface_;
+    int rw = std::max(1, static_cast<int>(std::ceil(w_ * factor)));
+    int rh = std::max(1, static_cast<int>(std::ceil(h_ * factor)));
+    if (!reduced_ || rw != reducedW_ || rh != reducedH_) {
+        if (reduced_) cairo_surface_destroy(reduced_);
+        reduced_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
+        if (cairo_surface_status(reduced_) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(reduced_);
+            reduced_ = nullptr;
+            return surface_;
+        }
+        cairo_t* cr = cairo_create(reduced_);
+        cairo_scale(cr, static_cast<double>(rw) / w_, static_cast<double>(rh) / h_);
+        cairo_set_source_surface(cr, surface_, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(reduced_);
+        reducedW_ = rw;
+        reducedH_ = rh;
+    }
+    relativeX = static_cast<double>(rw) / w_;
+    relativeY = static_cast<double>(rh) / h_;
+    return reduced_;
 }
 
 // ---- Read-back ----

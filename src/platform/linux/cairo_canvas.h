@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/draw_device.h"
+#include "platform/linux/raster.h"
 
 namespace platform {
 
@@ -23,14 +24,24 @@ struct PixelBox {
 class CairoBitmap : public DeviceBitmap {
 public:
     CairoBitmap(cairo_surface_t* surface, uint32_t w, uint32_t h) : surface_(surface), w_(w), h_(h) {}
-    ~CairoBitmap() override { cairo_surface_destroy(surface_); }
+    ~CairoBitmap() override {
+        cairo_surface_destroy(surface_);
+        if (reduced_) cairo_surface_destroy(reduced_);
+    }
     uint32_t width() const override { return w_; }
     uint32_t height() const override { return h_; }
     cairo_surface_t* surface() const { return surface_; }
+    // The picture to draw from when it appears at `factor` times its size (device pixels
+    // per picture pixel), and the size of that picture relative to the original. A photo
+    // shown much smaller than it is gets a reduced copy, made once with a proper filter and
+    // kept while the factor stays: filtering the full picture on every frame costs far more.
+    cairo_surface_t* sourceFor(double factor, double& relativeX, double& relativeY) const;
 
 private:
     cairo_surface_t* surface_;
     uint32_t w_, h_;
+    mutable cairo_surface_t* reduced_ = nullptr;
+    mutable int reducedW_ = 0, reducedH_ = 0;
 };
 
 class CairoLayer : public DeviceLayer {
@@ -57,6 +68,7 @@ public:
     void strokeRoundRect(DevRect r, float radius, DevColor c, float width) override;
     void fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to, const GradientStop* stops,
                              size_t count) override;
+    void fillRoundRectLayers(const RoundRectLayer* layers, size_t count) override;
     void fillEllipse(DevPoint centre, float rx, float ry, DevColor c) override;
     void strokeEllipse(DevPoint centre, float rx, float ry, DevColor c, float width) override;
     void line(DevPoint from, DevPoint to, DevColor c, float width) override;
@@ -107,8 +119,31 @@ private:
     void refreshTop();
     void setColor(DevColor c);
     void roundRectPath(DevRect r, float radius);
+    static void roundRectPath(cairo_t* cr, DevRect r, float radius);
     void buildPath(const DevPath& path);
     void popEntry();
+    // Direct drawing with the analytic rasterizer on the surface drawn to now.
+    bool rasterTarget(raster::Target& t, cairo_surface_t*& s);
+    void rasterDone(cairo_surface_t* s, raster::Box box);
+    void rasterRoundRect(DevRect r, float radius, float strokeWidth, const raster::Paint& paint);
+    float X(float x) const { return scale_ * (x + dx_); }
+    float Y(float y) const { return scale_ * (y + dy_); }
+
+    // Soft shadows are drawn once into a small picture and then copied each frame: a
+    // shadow is many large translucent fills, a copy is one. Kept by everything that
+    // shapes them (sizes in device pixels, radii, alphas, sub-pixel offset).
+    struct ShadowSprite {
+        std::vector<float> key;
+        cairo_surface_t* surface = nullptr;
+        size_t bytes = 0;
+        uint64_t lastUse = 0;
+    };
+    void drawRings(cairo_t* cr, const RoundRectLayer* layers, size_t count);
+    cairo_surface_t* shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
+                                  float originX, float originY, int w, int h);
+    std::vector<ShadowSprite> sprites_;
+    size_t spriteBytes_ = 0;
+    uint64_t spriteClock_ = 0;
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;

@@ -20,6 +20,7 @@
 #include <atomic>
 
 #include "platform/linux/cairo_canvas.h"
+#include "platform/linux/input_sdl.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -53,7 +54,13 @@ public:
 
     void beginDraw() override {
         frameFailed_ = false;
-        if (SDL_GetWindowSurface(window_) != sdlSurface_ && !rewrap()) frameFailed_ = true;
+        // SDL replaces the surface after a size change; the memory Cairo draws into must be
+        // the surface's current pixels.
+        SDL_Surface* now = SDL_GetWindowSurface(window_);
+        if ((now != sdlSurface_ || !now || now->pixels != pixels_ || now->w != static_cast<int>(pixelWidth()) ||
+             now->h != static_cast<int>(pixelHeight())) &&
+            !rewrap())
+            frameFailed_ = true;
         startFrame();
     }
 
@@ -85,6 +92,7 @@ private:
         if (scratch_) cairo_surface_destroy(scratch_);
         wrapped_ = scratch_ = nullptr;
         sdlSurface_ = SDL_GetWindowSurface(window_);
+        pixels_ = sdlSurface_ ? sdlSurface_->pixels : nullptr;
         if (!sdlSurface_) return false;
         int w = sdlSurface_->w, h = sdlSurface_->h;
         uint32_t fmt = sdlSurface_->format->format;
@@ -102,6 +110,7 @@ private:
 
     SDL_Window* window_;
     SDL_Surface* sdlSurface_ = nullptr;
+    void* pixels_ = nullptr;
     cairo_surface_t* wrapped_ = nullptr;
     cairo_surface_t* scratch_ = nullptr;
     bool converting_ = false;
@@ -223,19 +232,21 @@ public:
     }
     void setSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
     std::unique_ptr<DrawDeviceFactory> deviceFactory() override { return std::make_unique<SdlDeviceFactory>(window_); }
-    bool pumpEvents() override {
-        bool open = true;
+    bool pumpEvents(std::vector<InputEvent>* out) override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) open = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (event.type == SDL_QUIT) closed_ = true;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            if (out) translateSdlEvent(event, *out);
         }
-        return open;
+        return !closed_;
     }
+    bool waitForEvent(int timeoutMs) override { return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1; }
     void* nativeHandle() const override { return window_; }
 
 private:
     SDL_Window* window_;
+    bool closed_ = false;
 };
 
 } // namespace
@@ -255,6 +266,12 @@ std::unique_ptr<Window> Window::create(const std::string& title, int width, int 
 }
 
 void setSystemCursorHook(void (*hook)(bool)) { gCursorHook = hook; }
+
+void announceRenderDeviceReset() {
+    SDL_Event event{};
+    event.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&event);
+}
 
 void setSystemCursor(bool hand) {
     if (gCursorHook) {

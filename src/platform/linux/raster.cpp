@@ -1,0 +1,276 @@
+#include "platform/linux/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::raster {
+namespace {
+
+uint32_t premultipliedOf(float r, float g, float b, float a) {
+    auto c = [](float v) { return v <= 0 ? 0.0f : (v >= 1 ? 1.0f : v); };
+    a = c(a);
+    uint32_t A = static_cast<uint32_t>(a * 255 + 0.5f);
+    uint32_t R = static_cast<uint32_t>(c(r) * a * 255 + 0.5f);
+    uint32_t G = static_cast<uint32_t>(c(g) * a * 255 + 0.5f);
+    uint32_t B = static_cast<uint32_t>(c(b) * a * 255 + 0.5f);
+    return (A << 24) | (std::min(R, A) << 16) | (std::min(G, A) << 8) | std::min(B, A);
+}
+
+void buildTable(uint32_t* table, int n, const GradientStop* stops, size_t count) {
+    for (int i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / (n - 1);
+        DevColor c{};
+        if (count == 0) {
+        } else if (t <= stops[0].position) {
+            c = stops[0].color;
+        } else if (t >= stops[count - 1].position) {
+            c = stops[count - 1].color;
+        } else {
+            size_t k = 1;
+            while (k < count && stops[k].position < t) ++k;
+            const GradientStop& a = stops[k - 1];
+            const GradientStop& b = stops[k];
+            float span = b.position - a.position;
+            float f = span > 0 ? (t - a.position) / span : 1.0f;
+            c = {a.color.r + (b.color.r - a.color.r) * f, a.color.g + (b.color.g - a.color.g) * f,
+                 a.color.b + (b.color.b - a.color.b) * f, a.color.a + (b.color.a - a.color.a) * f};
+        }
+        table[i] = premultipliedOf(c.r, c.g, c.b, c.a);
+    }
+}
+
+// Source over destination, both premultiplied, the source first scaled by coverage
+// (0..256). Two channels are worked at once in each 32-bit lane pair.
+inline void blend(uint32_t* p, uint32_t src, uint32_t cov) {
+    if (cov < 256) {
+        uint32_t rb = (((src & 0x00FF00FFu) * cov) >> 8) & 0x00FF00FFu;
+        uint32_t ag = (((src >> 8) & 0x00FF00FFu) * cov) & 0xFF00FF00u;
+        src = rb | ag;
+    }
+    uint32_t inv = 255 - (src >> 24);
+    if (inv == 0) {
+        *p = src;
+        return;
+    }
+    if (inv == 255) return;
+    uint32_t d = *p;
+    uint32_t rb = (d & 0x00FF00FFu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    *p = src + (rb | ag);
+}
+
+// Source over destination for a run of fully covered pixels, four at a time where the
+// processor allows; `src` is one colour per pixel.
+void blendRun(uint32_t* p, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // 255 - alpha of each source pixel, copied into all four bytes of the pixel.
+        __m128i a = _mm_srli_epi32(s, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i inv = _mm_xor_si128(a, _mm_set1_epi32(-1));
+        __m128i dl = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(inv, zero));
+        __m128i dh = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(inv, zero));
+        dl = _mm_add_epi16(dl, half);
+        dh = _mm_add_epi16(dh, half);
+        dl = _mm_srli_epi16(_mm_add_epi16(dl, _mm_srli_epi16(dl, 8)), 8);
+        dh = _mm_srli_epi16(_mm_add_epi16(dh, _mm_srli_epi16(dh, 8)), 8);
+        __m128i out = _mm_adds_epu8(s, _mm_packus_epi16(dl, dh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), out);
+    }
+#endif
+    for (; i < n; ++i) blend(p + i, src[i], 256);
+}
+
+void blendRunSolid(uint32_t* p, uint32_t color, int n) {
+    if ((color >> 24) == 255) {
+        std::fill(p, p + n, color);
+        return;
+    }
+    if ((color >> 24) == 0) return;
+    uint32_t run[64];
+    std::fill(run, run + 64, color);
+    for (int i = 0; i < n; i += 64) blendRun(p + i, run, std::min(64, n - i));
+}
+
+// A fully covered run of a gradient: colours are looked up in chunks, then blended.
+void blendRunPaint(uint32_t* p, int x, int n, float py, const Paint& paint) {
+    // A vertical gradient has one colour per row.
+    if (paint.kind == Paint::Linear && paint.dx == 0) {
+        blendRunSolid(p, paint.at(x + 0.5f, py), n);
+        return;
+    }
+    uint32_t run[64];
+    for (int i = 0; i < n; i += 64) {
+        int m = std::min(64, n - i);
+        for (int k = 0; k < m; ++k) run[k] = paint.at(x + i + k + 0.5f, py);
+        blendRun(p + i, run, m);
+    }
+}
+
+inline uint32_t coverage256(float c) {
+    if (c <= 0) return 0;
+    if (c >= 1) return 256;
+    return static_cast<uint32_t>(c * 256 + 0.5f);
+}
+
+// Half the width of a rounded box (half sizes hx, hy, corner r) grown by g (shrunk when
+// negative) at vertical distance dy from its centre; -1 where the row misses it.
+float halfWidth(float hx, float hy, float r, float g, float dy) {
+    float H = hx + g, V = hy + g, R = r + g;
+    if (R < 0) R = 0;
+    if (H <= 0 || V <= 0 || dy > V) return -1;
+    float straight = V - R;
+    if (dy <= straight) return H;
+    float e = dy - straight;
+    return H - R + std::sqrt(std::max(R * R - e * e, 0.0f));
+}
+
+inline uint32_t* row(const Target& t, int y) { return reinterpret_cast<uint32_t*>(t.data + static_cast<ptrdiff_t>(y) * t.stride); }
+
+} // namespace
+
+Paint Paint::solid(DevColor c) {
+    Paint p;
+    p.kind = Solid;
+    p.color = premultipliedOf(c.r, c.g, c.b, c.a);
+    return p;
+}
+
+Paint Paint::linear(float ax, float ay, float bx, float by, const GradientStop* stops, size_t count) {
+    Paint p;
+    p.kind = Linear;
+    p.ax = ax;
+    p.ay = ay;
+    p.dx = bx - ax;
+    p.dy = by - ay;
+    float len2 = p.dx * p.dx + p.dy * p.dy;
+    p.inv = len2 > 0 ? 1.0f / len2 : 0.0f;
+    buildTable(p.table, kTable, stops, count);
+    return p;
+}
+
+Paint Paint::radial(float cx, float cy, float radius, const GradientStop* stops, size_t count) {
+    Paint p;
+    p.kind = Radial;
+    p.ax = cx;
+    p.ay = cy;
+    p.inv = radius > 0 ? 1.0f / radius : 0.0f;
+    buildTable(p.table, kTable, stops, count);
+    return p;
+}
+
+uint32_t Paint::at(float px, float py) const {
+    float t;
+    if (kind == Solid) return color;
+    if (kind == Linear)
+        t = ((px - ax) * dx + (py - ay) * dy) * inv;
+    else
+        t = std::sqrt((px - ax) * (px - ax) + (py - ay) * (py - ay)) * inv;
+    t = t <= 0 ? 0.0f : (t >= 1 ? 1.0f : t);
+    return table[static_cast<int>(t * (kTable - 1) + 0.5f)];
+}
+
+Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float radius, float strokeWidth,
+              const Paint& paint) {
+    Box touched{0, 0, 0, 0};
+    if (!(x1 > x0) || !(y1 > y0) || !t.data) return touched;
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
+    const float r = std::clamp(radius, 0.0f, std::min(hx, hy));
+    const bool stroke = strokeWidth > 0;
+    const float hw = stroke ? strokeWidth / 2 : 0;
+    const float grow = stroke ? hw + 0.5f : 0.5f;
+    const float maxCoverage = stroke && strokeWidth < 1 ? strokeWidth : 1.0f;
+    const bool solid = paint.kind == Paint::Solid;
+
+    int rowStart = std::max(t.clipY0, static_cast<int>(std::floor(cy - hy - grow)));
+    int rowEnd = std::min(t.clipY1, static_cast<int>(std::ceil(cy + hy + grow)));
+    touched = {t.clipX1, rowStart, t.clipX0, rowEnd};
+
+    auto pixel = [&](uint32_t* line, int i, float py, float ady) {
+        float px = i + 0.5f;
+        float qx = std::fabs(px - cx) - (hx - r), qy = ady - (hy - r);
+        float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+        float c = stroke ? hw + 0.5f - std::fabs(d) : 0.5f - d;
+        c = std::min(c, maxCoverage);
+        uint32_t cov = coverage256(c);
+        if (cov) blend(line + i, solid ? paint.color : paint.at(px, py), cov);
+    };
+
+    for (int j = rowStart; j < rowEnd; ++j) {
+        float py = j + 0.5f;
+        float ady = std::fabs(py - cy);
+        float outer = halfWidth(hx, hy, r, grow, ady);
+        if (outer < 0) continue;
+        int xa = std::max(t.clipX0, static_cast<int>(std::floor(cx - outer)));
+        int xb = std::min(t.clipX1, static_cast<int>(std::ceil(cx + outer)));
+        if (xa >= xb) continue;
+        touched.x0 = std::min(touched.x0, xa);
+        touched.x1 = std::max(touched.x1, xb);
+        uint32_t* line = row(t, j);
+        // The middle span: fully covered for a fill, empty (the hole) for an outline.
+        float inner = stroke ? halfWidth(hx, hy, r, -(hw + 0.5f), ady) : halfWidth(hx, hy, r, -0.5f, ady);
+        int ia = xb, ib = xb;
+        if (inner >= 0) {
+            ia = std::max(xa, static_cast<int>(std::ceil(cx - inner - 0.5f)));
+            ib = std::min(xb, static_cast<int>(std::floor(cx + inner - 0.5f)) + 1);
+            if (ia > ib) ia = ib = xb;
+        }
+        for (int i = xa; i < ia; ++i) pixel(line, i, py, ady);
+        if (!stroke && ia < ib) {
+            if (solid)
+                blendRunSolid(line + ia, paint.color, ib - ia);
+            else
+                blendRunPaint(line + ia, ia, ib - ia, py, paint);
+        }
+        for (int i = std::max(ib, xa); i < xb; ++i) pixel(line, i, py, ady);
+    }
+    if (touched.x0 >= touched.x1 || touched.y0 >= touched.y1) return Box{0, 0, 0, 0};
+    return touched;
+}
+
+Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint) {
+    if (!(x1 > x0) || !(y1 > y0) || !t.data) return Box{0, 0, 0, 0};
+    int xa = std::max(t.clipX0, static_cast<int>(std::floor(x0)));
+    int xb = std::min(t.clipX1, static_cast<int>(std::ceil(x1)));
+    int ya = std::max(t.clipY0, static_cast<int>(std::floor(y0)));
+    int yb = std::min(t.clipY1, static_cast<int>(std::ceil(y1)));
+    if (xa >= xb || ya >= yb) return Box{0, 0, 0, 0};
+    const bool solid = paint.kind == Paint::Solid;
+    // Columns whose pixels are wholly inside in x.
+    int fa = std::max(xa, static_cast<int>(std::ceil(x0))), fb = std::min(xb, static_cast<int>(std::floor(x1)));
+    for (int j = ya; j < yb; ++j) {
+        float cy = std::min(j + 1.0f, y1) - std::max(static_cast<float>(j), y0);
+        uint32_t* line = row(t, j);
+        float py = j + 0.5f;
+        auto edge = [&](int i) {
+            float cx = std::min(i + 1.0f, x1) - std::max(static_cast<float>(i), x0);
+            uint32_t cov = coverage256(cx * cy);
+            if (cov) blend(line + i, solid ? paint.color : paint.at(i + 0.5f, py), cov);
+        };
+        if (cy >= 1 && fa < fb) {
+            for (int i = xa; i < fa; ++i) edge(i);
+            if (solid)
+                blendRunSolid(line + fa, paint.color, fb - fa);
+            else
+                blendRunPaint(line + fa, fa, fb - fa, py, paint);
+            for (int i = fb; i < xb; ++i) edge(i);
+        } else {
+            for (int i = xa; i < xb; ++i) edge(i);
+        }
+    }
+    return Box{xa, ya, xb, yb};
+}
+
+} // namespace platform::raster

@@ -1,0 +1,410 @@
+// Input routing: which layer takes an event in which state, and what the shortcuts do.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "foundation/settings.h"
+#include "platform/input.h"
+#include "support/headless_app.h"
+#include "test_pages.h"
+
+namespace {
+
+namespace vk = platform::vk;
+constexpr int kF2 = vk::F1 + 1;
+constexpr int kF11 = vk::F1 + 10;
+
+struct Event {
+    enum Kind { Move, Press, Key, Char, Wheel } kind;
+    Vec2 p{700, 500};
+    int key = 0;
+    bool ctrl = false;
+    bool shift = false;
+    wchar_t ch = 0;
+    float delta = 68;
+};
+
+Event press(float x = 700, float y = 500) { return {Event::Press, {x, y}}; }
+Event move(float x, float y) { return {Event::Move, {x, y}}; }
+Event key(int k, bool ctrl = false, bool shift = false) {
+    Event e{Event::Key};
+    e.key = k;
+    e.ctrl = ctrl;
+    e.shift = shift;
+    return e;
+}
+Event typed(wchar_t c) {
+    Event e{Event::Char};
+    e.ch = c;
+    return e;
+}
+Event wheel(float x, float y) { return {Event::Wheel, {x, y}}; }
+
+void send(App& app, const Event& e) {
+    switch (e.kind) {
+    case Event::Move: app.onMouseMove(e.p); break;
+    case Event::Press: app.onMouseDown(e.p); break;
+    case Event::Key: app.onKeyDown(e.key, e.ctrl, e.shift); break;
+    case Event::Char: app.onChar(e.ch); break;
+    case Event::Wheel:
+        app.mousePos = e.p;
+        app.onWheel(e.delta);
+        break;
+    }
+}
+
+class RoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.reset();  // the previous object's clock and home go first
+        h = std::make_unique<HeadlessApp>(HeadlessOptions{.demo = true});
+        h->run(700, 50);  // past the first transition, shell drawn
+        page = pages.last[ScreenDashboard];
+        ASSERT_TRUE(page);
+    }
+    App& app() { return h->app(); }
+    RecordingPages pages;
+    std::unique_ptr<HeadlessApp> h;
+    std::shared_ptr<RecordingPage> page;
+};
+
+} // namespace
+
+TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> state;
+        Event event;
+        const char* receiver;
+        std::function<bool(App&)> check;  // further effect, or empty
+    };
+    const Case cases[] = {
+        {"nothing open: Esc reaches the page", nullptr, key(vk::Escape), "page", nullptr},
+        {"nothing open: a press reaches the page", nullptr, press(), "page", nullptr},
+        {"downloading update swallows a press", [](App& a) { a.updater.state = 3; }, press(), "update", nullptr},
+        {"downloading update swallows Esc", [](App& a) { a.updater.state = 3; }, key(vk::Escape), "update",
+         [](App& a) { return a.updater.state == 3; }},
+        {"downloading update swallows characters", [](App& a) { a.updater.state = 3; }, typed(L'a'), "update",
+         nullptr},
+        {"downloading update swallows F2", [](App& a) { a.updater.state = 3; }, key(kF2), "update",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"mandatory update ignores Esc",
+         [](App& a) {
+             a.updater.state = 2;
+             a.updater.mandatory = true;
+         },
+         key(vk::Escape), "update", [](App& a) { return a.updater.state == 2; }},
+        {"optional update closes on Esc", [](App& a) { a.updater.state = 2; }, key(vk::Escape), "update",
+         [](App& a) { return a.updater.state == 0; }},
+        {"update dialog wheel scrolls it",
+         [](App& a) {
+             a.updater.state = 4;
+             a.updater.scrollMax = 500;
+         },
+         wheel(700, 500), "update", [](App& a) { return a.updater.scrollTarget == 68; }},
+        {"lock swallows a press off its keypad", [](App& a) { a.lockScreen(L"x"); }, press(100, 200), "lock",
+         [](App& a) { return a.lockActive && a.currentScreenId == ScreenDashboard; }},
+        {"lock swallows shortcuts", [](App& a) { a.lockScreen(L"x"); }, key(kF2), "lock",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"lock takes digits", [](App& a) { a.lockScreen(L"x"); }, typed(L'5'), "lock",
+         [](App& a) { return a.lockEntry == L"5"; }},
+        {"lock drops letters", [](App& a) { a.lockScreen(L"x"); }, typed(L'a'), "lock",
+         [](App& a) { return a.lockEntry.empty(); }},
+        {"lock leaves the wheel to the page", [](App& a) { a.lockScreen(L"x"); }, wheel(700, 500), "page", nullptr},
+        {"F2 with the palette open opens the TV page", [](App& a) { a.openPalette(); }, key(kF2), "shortcuts",
+         [](App& a) { return a.currentScreenId == ScreenTv && a.paletteOpen; }},
+        {"Ctrl+K closes the palette", [](App& a) { a.openPalette(); }, key('K', true), "shortcuts",
+         [](App& a) { return !a.paletteOpen; }},
+        {"Ctrl+K opens it without making the TV page", nullptr, key('K', true), "shortcuts",
+         [](App& a) { return a.paletteOpen && !a.tvScreen; }},
+        {"palette drops the wheel", [](App& a) { a.openPalette(); }, wheel(700, 500), "palette", nullptr},
+        {"palette takes characters before the chat", 
+         [](App& a) {
+             a.openPalette();
+             a.openAiChat();
+         },
+         typed(L'x'), "palette", nullptr},
+        {"Ctrl+F2 is no page key", nullptr, key(kF2, true), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"Shift+F2 is no page key", nullptr, key(kF2, false, true), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"Shift+F2 goes to the open palette", [](App& a) { a.openPalette(); }, key(kF2, false, true), "palette",
+         nullptr},
+        {"Ctrl+L in the focused chat input does not lock", [](App& a) { a.openAiChat(); }, key('L', true), "chat",
+         [](App& a) { return !a.lockActive; }},
+        {"Esc minimises the chat", [](App& a) { a.openAiChat(); }, key(vk::Escape), "chat",
+         [](App& a) { return a.aiChatMinimised && !a.aiChatInputFocused; }},
+        {"Ctrl+L locks once the chat is minimised",
+         [](App& a) {
+             a.openAiChat();
+             a.onKeyDown(vk::Escape, false, false);
+         },
+         key('L', true), "shortcuts",
+         [](App& a) { return a.lockActive && a.toastText == L"Layar kasir dikunci (Ctrl+L)."; }},
+        {"Ctrl+I opens the chat", nullptr, key('I', true), "shortcuts",
+         [](App& a) { return a.aiChatOpen && a.aiChatInputFocused; }},
+        {"the tour takes moves", [](App& a) { a.tourStep = 0; }, move(700, 500), "tour", nullptr},
+        {"the tour takes presses", [](App& a) { a.tourStep = 0; }, press(100, 200), "tour",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"Esc ends the tour for good", [](App& a) { a.tourStep = 3; }, key(vk::Escape), "tour",
+         [](App& a) { return a.tourStep == -1 && Settings::tourDone; }},
+        {"the summary panel takes keys", [](App& a) { a.summaryPanelOpen = true; }, key(vk::Escape), "summary",
+         [](App& a) { return !a.summaryPanelOpen; }},
+        {"the wheel over the sidebar scrolls it", nullptr, wheel(100, 400), "shell",
+         [](App& a) { return a.sidebarScrollTarget > 0; }},
+        {"the wheel right of it reaches the page", nullptr, wheel(204, 400), "page", nullptr},
+        {"F11 without a window changes nothing", nullptr, key(kF11, true, true), "shortcuts",
+         [](App& a) { return !a.kioskMode; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.state) c.state(app());
+        const size_t before = page->log.events.size();
+        send(app(), c.event);
+        EXPECT_STREQ(app().lastInputLayer, c.receiver);
+        if (std::string(c.receiver) != "page" && std::string(c.receiver) != "shell")
+            EXPECT_EQ(page->log.events.size(), before) << "the page saw the event";
+        if (c.check) EXPECT_TRUE(c.check(app()));
+    }
+}
+
+TEST_F(RoutingTest, PageKeysFollowTheCapturingPageAndTheLoginPage) {
+    // A page with a focused field keeps F1..F5 for itself.
+    registerScreenMaker(ScreenLaporan, [](App&) { return std::make_shared<RecordingPage>("report", true); });
+    app().navigate(ScreenLaporan, 0);
+    h->run(500, 50);
+    app().onKeyDown(kF2, false, false);
+    EXPECT_EQ(app().currentScreenId, ScreenLaporan);
+    EXPECT_STREQ(app().lastInputLayer, "page");
+
+    // On the login page neither the page keys nor the shell's Ctrl shortcuts act.
+    app().navigate(ScreenLogin, 0);
+    h->run(600, 50);
+    for (const Event& e : {key(vk::F1), key('L', true), key('K', true), key('I', true)}) {
+        send(app(), e);
+        EXPECT_STREQ(app().lastInputLayer, "page") << e.key;
+    }
+    EXPECT_FALSE(app().lockActive);
+    EXPECT_FALSE(app().paletteOpen);
+    EXPECT_EQ(app().currentScreenId, ScreenLogin);
+}
+
+TEST_F(RoutingTest, GraphicsCompatibilitySwitchesAndIsStored) {
+    ASSERT_TRUE(app().renderer.softwareMode);
+    app().onKeyDown('G', true, true);
+    EXPECT_FALSE(app().renderer.softwareMode);
+    EXPECT_EQ(Settings::renderMode, 2);
+    EXPECT_EQ(app().toastText, L"Mode Kompatibilitas Grafis dimatikan (render GPU).");
+    app().onKeyDown('G', true, true);
+    EXPECT_TRUE(app().renderer.softwareMode);
+    EXPECT_EQ(Settings::renderMode, 1);
+    EXPECT_EQ(app().toastText, L"Mode Kompatibilitas Grafis AKTIF (render CPU). Pakai ini kalau tampilan berkedip.");
+}
+
+TEST_F(RoutingTest, ShellControlsAndHover) {
+    // Hover: the pointer over the lock button lights it; leaving the window clears it.
+    const Rect lock = app().lockButton;
+    ASSERT_FALSE(lock.isEmpty());
+    app().onMouseMove(Vec2(lock.centerX(), lock.centerY()));
+    EXPECT_EQ(app().lockAnim.hover.target, 1.0f);
+    EXPECT_EQ(page->log.events.back(), "move") << "the page still sees moves over the shell";
+    app().onMouseMove(Vec2(-1000, -1000));
+    EXPECT_EQ(app().lockAnim.hover.target, 0.0f);
+    for (const ButtonAnim& a : app().sidebarItemAnims) EXPECT_EQ(a.hover.target, 0.0f);
+
+    // Sound button.
+    const Rect mute = app().muteButton;
+    app().onMouseDown(Vec2(mute.centerX(), mute.centerY()));
+    EXPECT_TRUE(app().muted);
+    EXPECT_EQ(app().toastText, L"Suara notifikasi dibisukan (Mute).");
+    app().onMouseDown(Vec2(mute.centerX(), mute.centerY()));
+    EXPECT_FALSE(app().muted);
+    EXPECT_EQ(app().toastText, L"Suara notifikasi diaktifkan.");
+
+    // Currency toggle, stored.
+    const Rect currency = app().currencyButton;
+    app().onMouseDown(Vec2(currency.centerX(), currency.centerY()));
+    EXPECT_TRUE(Settings::useIdr);
+    EXPECT_EQ(app().toastText, L"Format mata uang diubah ke IDR (Rupiah Indonesia).");
+
+    // The search box opens the palette and makes the TV page.
+    const Rect search = app().searchBox;
+    app().onMouseDown(Vec2(search.centerX(), search.centerY()));
+    EXPECT_TRUE(app().paletteOpen);
+    EXPECT_TRUE(app().tvScreen);
+    app().onKeyDown(vk::Escape, false, false);
+    EXPECT_FALSE(app().paletteOpen);
+
+    // The lock button.
+    app().onMouseDown(Vec2(lock.centerX(), lock.centerY()));
+    EXPECT_TRUE(app().lockActive);
+    EXPECT_EQ(app().toastText, L"Layar kasir dikunci. Masukkan PIN untuk membuka.");
+    for (wchar_t c : std::wstring(L"5826")) app().onChar(c);
+    EXPECT_FALSE(app().lockActive);
+    EXPECT_EQ(app().toastText, L"Layar kasir berhasil dibuka.");
+
+    // The operator card opens the profile.
+    const Rect card = app().operatorCard;
+    app().onMouseDown(Vec2(card.centerX(), card.centerY()));
+    EXPECT_EQ(app().currentScreenId, ScreenProfil);
+}
+
+TEST_F(RoutingTest, SidebarEntriesOpenTheirPages) {
+    // The "Laporan" entry.
+    int index = -1;
+    for (size_t i = 0; i < app().sidebarItems.size(); ++i)
+        if (app().sidebarItems[i].label == L"Laporan") index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    Rect row;
+    for (const HitRect& hit : app().sidebarHits)
+        if (hit.id == index) row = hit.rect;
+    ASSERT_FALSE(row.isEmpty());
+    app().onMouseDown(Vec2(row.centerX(), row.centerY()));
+    EXPECT_EQ(app().currentScreenId, ScreenLaporan);
+    h->run(500, 50);
+
+    // A module entry, then the same one again (nothing), then another module.
+    app().onSidebarClick(index + 1);  // "Pengeluaran", the module after "Laporan"
+    EXPECT_EQ(app().currentScreenId, ScreenModule);
+    EXPECT_EQ(app().moduleIndex, 12);
+    auto shown = app().currentScreen;
+    app().onSidebarClick(index + 1);
+    EXPECT_EQ(app().currentScreen, shown);
+    app().onSidebarClick(0);  // a header
+    EXPECT_EQ(app().currentScreen, shown);
+    app().onSidebarClick(-1);
+    app().onSidebarClick(999);
+    EXPECT_EQ(app().currentScreen, shown);
+}
+
+TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
+    app().bannerSeenMarker = app().bannerMarker;  // the dashboard hides the mascot for an unseen banner
+    ASSERT_TRUE(app().canShowAssistant());
+    Assistant& a = app().assistant;
+    a.visibility = 1;
+    a.mascotCentre = Vec2(1200, 760);
+    a.mascotRadius = 30;
+    a.say(L"Booking baru menunggu.", 3, Color(1, 1, 1, 1), 7, false);
+    a.bubbleRect = Rect(900, 650, 260, 80);
+    a.bubbleCloseRect = Rect(1140, 655, 14, 14);
+
+    app().onMouseMove(Vec2(1000, 690));
+    EXPECT_STREQ(app().lastInputLayer, "assistant") << "the page does not see moves over the bubble";
+    app().onMouseDown(Vec2(1000, 690));
+    EXPECT_FALSE(a.bubbleShown);
+    EXPECT_EQ(app().currentScreenId, ScreenModule);
+    EXPECT_EQ(app().moduleIndex, 4);
+    h->run(500, 50);
+
+    // A timer warning's quick button asks the TV page for 30 more minutes.
+    a.say(L"Waktu PS 2 hampir habis.", 1, Color(1, 1, 1, 1), 5, true);
+    a.bubble.timerStage = 1;
+    a.bubble.unitId = 12;
+    a.bubble.unitName = L"PS 2";
+    a.quickButtonRects[0] = Rect(910, 700, 100, 26);
+    app().onMouseDown(Vec2(950, 710));
+    ASSERT_TRUE(app().pendingTvAction);
+    EXPECT_EQ(app().pendingTvAction->action, L"extend");
+    EXPECT_EQ(app().pendingTvAction->minutes, 30);
+    EXPECT_EQ(app().pendingTvAction->unitId, 12);
+    EXPECT_EQ(app().toastText, L"Menambah 30 menit untuk PS 2...");
+    EXPECT_EQ(a.reaction, 1.0f);
+
+    // The mascot opens the chat.
+    app().onMouseDown(Vec2(1210, 770));
+    EXPECT_TRUE(app().aiChatOpen);
+}
+
+TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {
+    RecordingPages pages;
+    HeadlessApp h({.demo = true});
+    EXPECT_TRUE(h->tvUnitSummaries().empty());
+    EXPECT_EQ(pages.tvMade, 0) << "reading summaries never makes the TV page";
+    h->requestTvAction(0, L"PS 1", L"extend", 30, false);
+    h->requestTvAction(0, L"PS 1", L"extend", 30, false);
+    EXPECT_EQ(pages.tvMade, 1);
+    EXPECT_EQ(pages.tv->entered, 1);
+    h->ensureTvScreen();
+    EXPECT_EQ(pages.tv->entered, 1);
+    pages.tv->units.push_back({});
+    pages.tv->units[0].name = L"PS 1";
+    EXPECT_EQ(h->tvUnitSummaries().size(), 1u);
+
+    PendingTvAction taken;
+    ASSERT_TRUE(h->takePendingTvAction(taken));
+    EXPECT_EQ(taken.minutes, 30) << "two quick presses leave one extension of 30 minutes";
+    EXPECT_EQ(taken.unitName, L"PS 1");
+    EXPECT_FALSE(h->takePendingTvAction(taken));
+
+    h->requestTvAction(5, L"PS 5", L"stop", 0, true);
+    EXPECT_EQ(h->currentScreenId, ScreenTv);
+    EXPECT_EQ(pages.tv->entered, 2);
+
+    h->assistantCheer(L"Member baru terdaftar!");
+    EXPECT_TRUE(h->assistant.bubbleShown);
+    EXPECT_EQ(h->assistant.bubble.text, L"Member baru terdaftar!");
+    EXPECT_EQ(h->assistant.reaction, 1.0f);
+}
+
+TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
+    RecordingPages pages;
+    HeadlessApp h;
+    h->requestTvAction(0, L"PS 1", L"start", 0, false);
+    EXPECT_TRUE(h->pendingTvAction);
+    EXPECT_EQ(pages.tvMade, 0);
+}
+
+namespace {
+
+class FakeShellWindow : public platform::ShellWindow {
+public:
+    bool placement(platform::WindowPlacement& out) override {
+        if (full || failPlacement) return false;
+        out = current;
+        return true;
+    }
+    bool restorePlacement(const platform::WindowPlacement& p) override {
+        full = false;
+        current = p;
+        ++restores;
+        return true;
+    }
+    bool enterFullscreen() override { return full = true; }
+    bool fullscreen() override { return full; }
+    void bringForward() override {}
+
+    platform::WindowPlacement current{40, 30, 1200, 760, true};
+    bool full = false;
+    bool failPlacement = false;
+    int restores = 0;
+};
+
+} // namespace
+
+TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
+    HeadlessApp h({.demo = true});
+    FakeShellWindow window;
+    h->window = &window;
+    h->onKeyDown(kF11, false, false);
+    EXPECT_TRUE(h->kioskMode);
+    EXPECT_TRUE(window.full);
+    EXPECT_EQ(h->toastText, L"Mode Layar Penuh Kiosk Kasir aktif (Tekan F11 untuk keluar).");
+    window.current = {0, 0, 1920, 1080, false};
+    h->onKeyDown(kF11, true, false);  // any modifiers
+    EXPECT_FALSE(h->kioskMode);
+    EXPECT_EQ(window.restores, 1);
+    EXPECT_EQ(window.current.x, 40);
+    EXPECT_EQ(window.current.width, 1200);
+    EXPECT_TRUE(window.current.maximized);
+    EXPECT_EQ(h->toastText, L"Keluar dari Mode Layar Penuh (F11).");
+
+    // When the placement cannot be read nothing changes.
+    window.failPlacement = true;
+    h->toastText.clear();
+    h->toggleKiosk();
+    EXPECT_FALSE(h->kioskMode);
+    EXPECT_FALSE(window.full);
+    EXPECT_TRUE(h->toastText.empty());
+    h->window = nullptr;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The real file chooser: rilo-dialog-probe opens the program's save and open dialogs through
+# zenity under Xvfb, xdotool answers them like a person would, and the script checks what
+# the program wrote or read, and that its frames kept running while the dialog was open.
+set -euo pipefail
+BUILD=${RILO_BUILD_DIR:?RILO_BUILD_DIR must point at the build folder}
+PROBE="$BUILD/tests/rilo-dialog-probe"
+[ -x "$PROBE" ] || { echo "missing $PROBE"; exit 1; }
+
+work=$(mktemp -d /tmp/rilo-dialog-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/files" "$work/home"
+
+cat > "$work/session.sh" <<'SESSION'
+set -euo pipefail
+probe=$1 work=$2
+export HOME="$work/home" NO_AT_BRIDGE=1 GTK_A11Y=none
+openbox >/dev/null 2>&1 &
+sleep 0.5
+cd "$work/files"
+
+# Waits for the dialog window, then sends it keys.
+answer() {
+  local wid
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | head -1)
+  [ -n "$wid" ] || { echo "no dialog window"; return 1; }
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
+  sleep 0.5
+  "$@"
+}
+
+# 1. Save: the proposed name is replaced by "hasil" (no extension: ".csv" is added).
+"$probe" csv > "$work/csv.out" &
+pid=$!
+answer bash -c 'xdotool key ctrl+a; xdotool type --delay 40 hasil; sleep 0.3; xdotool key Return'
+timeout 30 tail --pid=$pid -f /dev/null
+echo "csv: $(cat "$work/csv.out")"
+
+# 2. Open: the picture is typed as a full path.
+head -c 3000 /dev/urandom > "$work/files/foto.png"
+"$probe" pick > "$work/pick.out" &
+pid=$!
+answer bash -c "xdotool type --delay 40 '$work/files/foto.png'; sleep 0.5; xdotool key Return"
+timeout 30 tail --pid=$pid -f /dev/null
+echo "pick: $(cut -c1-40 "$work/pick.out")"
+
+# 3. Escape closes the dialog: a cancel.
+"$probe" csv > "$work/cancel.out" &
+pid=$!
+answer xdotool key Escape
+timeout 30 tail --pid=$pid -f /dev/null
+echo "cancel: $(cat "$work/cancel.out")"
+SESSION
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$PROBE" "$work"
+
+fail=0
+check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
+
+read -r status path frames < "$work/csv.out" || true
+check "save dialog chose hasil.csv" '[ "$status" = ok ] && [ "$path" = "$work/files/hasil.csv" ]'
+check "CSV holds BOM and UTF-8 text" \
+  '[ "$(od -An -tx1 "$work/files/hasil.csv" | tr -d " \n")" = "$(printf "\xef\xbb\xbfNama;Total\nAn\xc3\xa9;5000\n" | od -An -tx1 | tr -d " \n")" ]'
+check "frames kept running during the save dialog (${frames:-none})" '[ "${frames#frames=}" -gt 5 ]'
+
+read -r status b64 frames < "$work/pick.out" || true
+check "picture read as base64 -w0" '[ "$status" = ok ] && [ "$b64" = "$(base64 -w0 "$work/files/foto.png")" ]'
+check "frames kept running during the open dialog (${frames:-none})" '[ "${frames#frames=}" -gt 5 ]'
+
+read -r status frames < "$work/cancel.out" || true
+check "Escape cancels" '[ "$status" = cancel ]'
+exit $fail

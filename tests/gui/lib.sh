@@ -1,0 +1,146 @@
+# Shared pieces of the shell's GUI tests (sourced, not run): a private X server with openbox,
+# the real program in demo mode with its own folders, keys, window facts and screenshots.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   gui_start_display 1600x1000        # Xvfb + openbox; DISPLAY exported
+#   gui_start_app                      # rilo-billing in demo mode; APP_PID, APP_WIN set
+#   gui_key F2; gui_shot name          # key to the window; $ARTIFACTS/name.png
+#
+# Everything started here is ended by its process id when the script exits.
+set -euo pipefail
+
+BUILD=${RILO_BUILD_DIR:?RILO_BUILD_DIR must point at the build folder}
+SOURCE=${RILO_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+BIN="$BUILD/src/rilo-billing"
+ARTIFACTS="$BUILD/artifacts"
+mkdir -p "$ARTIFACTS"
+GUI_TMP=$(mktemp -d "${TMPDIR:-/tmp}/rilo-gui-XXXXXX")
+GUI_PIDS=()
+
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Keys and window titles are UTF-8 for the tools as well.
+export LC_ALL=C.UTF-8
+unset RILO_API_BASE RILO_DEMO_UPDATE
+
+gui_cleanup() {
+    local pid
+    for ((i = ${#GUI_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${GUI_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${GUI_PIDS[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    rm -rf "$GUI_TMP"
+}
+trap gui_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits until the command succeeds; $1 = seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb of the given size on a display number it picks itself, then openbox on it.
+gui_start_display() {
+    local size=${1:-1600x1000}
+    local fifo="$GUI_TMP/display-${#GUI_PIDS[@]}"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>"$GUI_TMP/xvfb.log" &
+    GUI_PIDS+=($!)
+    wait_for 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$GUI_TMP/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$fifo")"
+    openbox >"$GUI_TMP/openbox.log" 2>&1 &
+    GUI_PIDS+=($!)
+    # openbox announces itself on the root window once it manages windows.
+    wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start: $(cat "$GUI_TMP/openbox.log")"
+}
+
+# A fresh set of folders for one run of the program.
+gui_new_home() {
+    GUI_HOME="$GUI_TMP/home-$1"
+    mkdir -p "$GUI_HOME/data" "$GUI_HOME/config" "$GUI_HOME/run"
+    chmod 700 "$GUI_HOME/run"
+}
+
+# Runs the program with the folders of gui_new_home (made when missing) and its arguments,
+# in the background; APP_PID is its process id.
+gui_launch() {
+    [ -n "${GUI_HOME:-}" ] || gui_new_home main
+    XDG_DATA_HOME="$GUI_HOME/data" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_RUNTIME_DIR="$GUI_HOME/run" \
+        RILO_DEMO=${RILO_DEMO-1} RILO_API_BASE=${GUI_API_BASE:-http://127.0.0.1:9/mobile/api_native} \
+        "$BIN" "$@" >"$GUI_TMP/app-$#.log" 2>&1 &
+    APP_PID=$!
+    GUI_PIDS+=($APP_PID)
+}
+
+# The program's window; waits for it to be mapped.
+gui_wait_window() {
+    local wid=""
+    local end=$((SECONDS + 60))
+    while [ -z "$wid" ]; do
+        [ $SECONDS -lt $end ] || fail "no window appeared"
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended early: $(cat "$GUI_TMP"/app-*.log)"
+        wid=$(xdotool search --onlyvisible --class rilo-billing 2>/dev/null | head -n1 || true)
+        [ -n "$wid" ] || sleep 0.2
+    done
+    APP_WIN=$wid
+}
+
+gui_start_app() {
+    gui_launch "$@"
+    gui_wait_window
+    # Past the 1.45 s splash, and the first frames drawn.
+    sleep 2
+}
+
+gui_log() { cat "$GUI_HOME/data/RiloBilling/rilo.log" 2>/dev/null || true; }
+
+# xdotool key names (F2, ctrl+k, ...), sent to the program's window with the focus on it.
+gui_key() {
+    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers "$@"
+    sleep 0.6
+}
+
+gui_click() {
+    xdotool mousemove --window "$APP_WIN" "$1" "$2" click 1
+    sleep 0.6
+}
+
+gui_shot() {
+    import -window root "$ARTIFACTS/$1.png"
+}
+
+# Client-area geometry of the window: "X Y W H" in root coordinates.
+gui_geometry() {
+    xwininfo -id "$APP_WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# Standard deviation of a picture's grey levels (0 for a blank one).
+gui_spread() {
+    convert "$1" -colorspace Gray -format "%[fx:standard_deviation]" info:
+}
+
+# Mean difference (0..1) between the same region of two pictures; region "WxH+X+Y".
+gui_region_diff() {
+    convert "$1" -crop "$3" +repage "$GUI_TMP/a.png"
+    convert "$2" -crop "$3" +repage "$GUI_TMP/b.png"
+    # compare exits with 1 when the pictures differ, which is the interesting case here.
+    { compare -metric MAE "$GUI_TMP/a.png" "$GUI_TMP/b.png" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+# True when the first number is larger than the second.
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }

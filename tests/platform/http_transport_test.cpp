@@ -1,0 +1,48 @@
+// URL splitting and the loopback test that decide where a request may go in clear.
+#include <gtest/gtest.h>
+
+#include "platform/http_transport.h"
+
+namespace {
+
+TEST(HttpTransportUrl, SplitsWhatTheTransferWouldUse) {
+    struct Case {
+        const char* url;
+        const char* scheme;
+        const char* host;
+        int port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/a/b?c=d&e", "http", "127.0.0.1", 8080, "/a/b?c=d&e"},
+        {"HTTPS://api.rilobilling.invalid", "https", "api.rilobilling.invalid", 443, "/"},
+        {"http://[::1]:99/x", "http", "[::1]", 99, "/x"},
+        {"http://user:sandi@127.0.0.1/", "http", "127.0.0.1", 80, "/"},
+        // Numeric spellings of an address are normalised before anyone judges the host.
+        {"http://0x7f.1/", "http", "127.0.0.1", 80, "/"},
+        {"http://2130706433/", "http", "127.0.0.1", 80, "/"},
+    };
+    for (const Case& c : cases) {
+        platform::UrlParts parts;
+        ASSERT_TRUE(platform::splitUrl(c.url, parts)) << c.url;
+        EXPECT_EQ(parts.scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts.host, c.host) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+        EXPECT_EQ(parts.path, c.path) << c.url;
+    }
+    for (const char* bad : {"ftp://127.0.0.1/", "file:///etc/hostname", "bukan url", "", "http://",
+                            "//127.0.0.1/x", "javascript:alert(1)"}) {
+        platform::UrlParts parts;
+        EXPECT_FALSE(platform::splitUrl(bad, parts)) << bad;
+    }
+}
+
+TEST(HttpTransportUrl, LoopbackHostsAreOnlyThisMachine) {
+    for (const char* host : {"127.0.0.1", "127.255.255.254", "127.0.0.2", "localhost", "LocalHost", "[::1]"})
+        EXPECT_TRUE(platform::isLoopbackHost(host)) << host;
+    for (const char* host : {"128.0.0.1", "126.255.255.255", "0.0.0.0", "localhost.rilo.invalid",
+                             "127.0.0.1.rilo.invalid", "[::2]", "[::ffff:8.8.8.8]", "", "api.rilobilling.invalid"})
+        EXPECT_FALSE(platform::isLoopbackHost(host)) << host;
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "platform/net.h"
+
+namespace {
+
+TEST(Net, ParsesOnlyDottedQuads) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {"127.0.0.1", true, 0x7F000001u}, {"0.0.0.0", true, 0},           {"255.255.255.255", true, 0xFFFFFFFFu},
+        {"192.0.2.7", true, 0xC0000207u}, {"", false, 0},                 {"127.1", false, 0},
+        {"256.0.0.1", false, 0},          {"1.2.3.4 ", false, 0},         {"1.2.3.4.5", false, 0},
+        {"0x7f.0.0.1", false, 0},         {"1.2.3.4:6668", false, 0},     {"abcdefghijklmnopq", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t v = 0;
+        EXPECT_EQ(platform::parseIpv4(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+            EXPECT_EQ(platform::formatIpv4(v), c.text);
+        }
+    }
+}
+
+} // namespace

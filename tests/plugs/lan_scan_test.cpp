@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "platform/crypto.h"
+#include "plugs/arp_table.h"
+#include "plugs/lan_scan.h"
+#include "plugs/tuya_ciphers.h"
+#include "support/fake_plug.h"
+
+using namespace TuyaLocal;
+
+namespace {
+
+TEST(LanScan, UdpKeyIsTheDigestOfTheProtocolKeyText) {
+    EXPECT_EQ(platform::toHexLower(UdpKey()), "6c1ec8e2bb9bb59ab50b0daf649b410a");
+}
+
+TEST(LanScan, ParsesEveryDatagramForm) {
+    FakePlug plug;
+    const std::string id = plug.options().deviceId;
+    struct Case {
+        const char* name;
+        PlugAnnounceFormat format;
+        PlugAnnouncement content;
+        std::string id, ip, version;
+    };
+    PlugAnnouncement withIp;
+    withIp.ip = "192.0.2.44";
+    withIp.version = "3.4";
+    PlugAnnouncement noCode;
+    noCode.returnCode = false;
+    PlugAnnouncement devId;
+    devId.idMember = "devId";
+    PlugAnnouncement numericId;
+    numericId.idMember = "id";
+    PlugAnnouncement v35;
+    v35.version = "3.5";
+    const Case cases[] = {
+        {"raw json, sender address", PlugAnnounceFormat::RawJson, {}, id, "198.51.100.9", "3.3"},
+        {"raw json with ip", PlugAnnounceFormat::RawJson, withIp, id, "192.0.2.44", "3.4"},
+        {"55AA clear with code", PlugAnnounceFormat::Clear55AA, {}, id, "198.51.100.9", "3.3"},
+        {"55AA clear without code", PlugAnnounceFormat::Clear55AA, noCode, id, "198.51.100.9", "3.3"},
+        {"55AA ECB with code", PlugAnnounceFormat::Ecb55AA, withIp, id, "192.0.2.44", "3.4"},
+        {"55AA ECB without code", PlugAnnounceFormat::Ecb55AA, noCode, id, "198.51.100.9", "3.3"},
+        {"6699 GCM", PlugAnnounceFormat::Gcm6699, v35, id, "198.51.100.9", "3.5"},
+        {"devId member", PlugAnnounceFormat::Ecb55AA, devId, id, "198.51.100.9", "3.3"},
+        {"numeric id member", PlugAnnounceFormat::RawJson, numericId, "512", "198.51.100.9", "3.3"},
+    };
+    for (const Case& c : cases) {
+        LanScanResult hit;
+        ASSERT_TRUE(ParseUdpPacket(plug.announcementDatagram(c.format, c.content), "198.51.100.9", hit)) << c.name;
+        EXPECT_EQ(hit.id, c.id) << c.name;
+        EXPECT_EQ(hit.ip, c.ip) << c.name;
+        EXPECT_EQ(hit.version, c.version) << c.name;
+        EXPECT_EQ(hit.productKey, "pkFakePlug000001") << c.name;
+    }
+}
+
+// A ciphertext with a "{" before a "}" must still be decrypted, not taken for clear JSON.
+TEST(LanScan, EncryptedBodyThatLooksLikeBracesStillParses) {
+    uint32_t seed = 12345;
+    int found = 0;
+    for (int i = 0; i < 5000 && found < 5; ++i) {
+        std::string noise;
+        for (int k = 0; k < 40; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            noise.push_back(static_cast<char>('a' + (seed >> 16) % 26));
+        }
+        const std::string json = "{\"r\":\"" + noise + "\",\"gwId\":\"bfbraces000000000001\",\"version\":\"3.3\"}";
+        const std::string body = AesEcb(true, UdpKey(), json, true);
+        const size_t open = body.find('{');
+        if (open == std::string::npos || body.rfind('}') == std::string::npos || body.rfind('}') < open) continue;
+        ++found;
+        std::string datagram;
+        for (uint32_t v : {0x55AAu, 0u, 19u, static_cast<uint32_t>(body.size() + 12)}) {
+            for (int shift = 24; shift >= 0; shift -= 8) datagram.push_back(static_cast<char>((v >> shift) & 0xFF));
+        }
+        datagram += std::string(4, '\0') + body + std::string(8, '\0');
+        LanScanResult hit;
+        ASSERT_TRUE(ParseUdpPacket(datagram, "198.51.100.9", hit)) << i;
+        EXPECT_EQ(hit.id, "bfbraces000000000001");
+    }
+    EXPECT_EQ(found, 5);
+}
+
+TEST(LanScan, RejectsDatagramsWithoutADevice) {
+    FakePlug plug;
+    std::string sealed = plug.announcementDatagram(PlugAnnounceFormat::Gcm6699, {});
+    sealed[40] ^= 1;   // damaged: the tag no longer verifies
+    std::string oversized = plug.announcementDatagram(PlugAnnounceFormat::Clear55AA, {});
+    oversized[12] = '\xFF';   // length far beyond the datagram: read up to its end
+    const struct {
+        const char* name;
+        std::string datagram;
+        bool hit;
+    } cases[] = {
+        {"discovery request", "{\"from\":\"app\"}", false},
+        {"empty ids", "{\"gwId\":\"\",\"devId\":\"\"}", false},
+        {"no json", "hello plug", false},
+        {"not an object", "[1]", false},
+        {"damaged 6699", sealed, false},
+        {"empty", "", false},
+        {"length beyond datagram", oversized, true},
+    };
+    for (const auto& c : cases) {
+        LanScanResult hit;
+        EXPECT_EQ(ParseUdpPacket(c.datagram, "198.51.100.9", hit), c.hit) << c.name;
+    }
+}
+
+TEST(LanScan, ExtractAndJsonStringHelpers) {
+    std::string text;
+    EXPECT_TRUE(ExtractJsonObject("xx{\"a\":{\"b\":1}}yy", text));
+    EXPECT_EQ(text, "{\"a\":{\"b\":1}}");
+    EXPECT_FALSE(ExtractJsonObject("}{", text));
+    EXPECT_FALSE(ExtractJsonObject("{", text));
+    bool ok = false;
+    const JsonValue o = JsonValue::parse("{\"s\":\"x\",\"n\":-12.7,\"b\":true,\"z\":null}", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(TuyaLocal::JsonString(o, "s"), "x");
+    EXPECT_EQ(TuyaLocal::JsonString(o, "n"), "-12");
+    EXPECT_EQ(TuyaLocal::JsonString(o, "b"), "");
+    EXPECT_EQ(TuyaLocal::JsonString(o, "z"), "");
+    EXPECT_EQ(TuyaLocal::JsonString(o, "missing"), "");
+}
+
+TEST(ArpTable, ParsesCompleteSixByteRowsSortedByAddress) {
+    const std::string fixture =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "198.51.100.20    0x1         0x2         aa:bb:cc:dd:ee:0f     *        eth0\n"
+        "192.0.2.100      0x1         0x2         00:11:22:33:44:55     *        eth0\n"
+        "192.0.2.9        0x1         0x6         de:ad:be:ef:00:01     *        eth1\n"
+        "192.0.2.50       0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+        "203.0.113.7      0x20        0x2         80:00:00:48:fe:80:00:00:00:00:00:00:00:02:c9:03:00:0a:0b:0c *  ib0\n"
+        "not-an-address   0x1         0x2         aa:bb:cc:dd:ee:ff     *        eth0\n"
+        "192.0.2.10       0x1         0x2         aa-bb-cc-dd-ee-ff     *        eth0\n"
+        "short line\n";
+    const std::vector<ArpEntry> expected = {
+        {"DE-AD-BE-EF-00-01", "192.0.2.9"},
+        {"00-11-22-33-44-55", "192.0.2.100"},
+        {"AA-BB-CC-DD-EE-0F", "198.51.100.20"},
+    };
+    EXPECT_EQ(ParseArpTable(fixture), expected);
+    EXPECT_TRUE(ParseArpTable("").empty());
+}
+
+TEST(ArpTable, NormalizeMac) {
+    EXPECT_EQ(NormalizeMac(std::string("aa:bb:cc:01:02:03")), "AABBCC010203");
+    EXPECT_EQ(NormalizeMac(std::string("aa-bb-cc-dd-ee-ff")), NormalizeMac(std::string("AA:BB:CC:DD:EE:FF")));
+    EXPECT_EQ(NormalizeMac(std::string("AABB.CCDD.EEFF")), "AABBCCDDEEFF");
+    EXPECT_EQ(NormalizeMac(std::string("xyz")), "");
+    EXPECT_EQ(NormalizeMac(std::wstring(L"aa:bb:cc:dd:ee:ff")), L"AABBCCDDEEFF");
+}
+
+} // namespace

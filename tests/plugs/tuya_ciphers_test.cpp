@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "platform/crypto.h"
+#include "plugs/tuya_ciphers.h"
+
+namespace {
+
+std::string unhex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string hex(const std::string& bytes) { return platform::toHexLower(bytes); }
+
+TEST(TuyaCiphers, AesEcbMatchesFips197) {
+    const std::string key = unhex("000102030405060708090a0b0c0d0e0f");
+    const std::string plain = unhex("00112233445566778899aabbccddeeff");
+    const std::string cipher = TuyaLocal::AesEcb(true, key, plain, false);
+    EXPECT_EQ(hex(cipher), "69c4e0d86a7b0430d8cdb78070b4c55a");
+    EXPECT_EQ(TuyaLocal::AesEcb(false, key, cipher, false), plain);
+}
+
+TEST(TuyaCiphers, AesEcbPaddingRules) {
+    const std::string key = "0123456789abcdef";
+    // Aligned input still gets a whole block of padding; empty input gets only padding.
+    EXPECT_EQ(TuyaLocal::AesEcb(true, key, std::string(16, 'x'), true).size(), 32u);
+    EXPECT_EQ(TuyaLocal::AesEcb(true, key, "", true).size(), 16u);
+    EXPECT_EQ(TuyaLocal::AesEcb(true, key, "", false), "");
+    EXPECT_EQ(TuyaLocal::AesEcb(true, key, "short", false), "");
+    EXPECT_EQ(TuyaLocal::AesEcb(false, key, std::string(17, 'x'), true), "");
+    // Round trip strips exactly the padding.
+    for (size_t n : {0u, 1u, 15u, 16u, 17u, 31u}) {
+        const std::string plain(n, 'p');
+        EXPECT_EQ(TuyaLocal::AesEcb(false, key, TuyaLocal::AesEcb(true, key, plain, true), true), plain) << n;
+    }
+    // A last byte that is no valid padding leaves the whole plaintext.
+    for (const std::string& block : {std::string(15, 'a') + '\0', std::string(15, 'a') + '\x11',
+                                     std::string(14, 'a') + "\x05\x05"}) {
+        const std::string cipher = TuyaLocal::AesEcb(true, key, block, false);
+        EXPECT_EQ(TuyaLocal::AesEcb(false, key, cipher, true), block);
+    }
+    // A wrong key is not an error: the caller gets bytes it cannot use.
+    EXPECT_EQ(TuyaLocal::AesEcb(true, "short key", std::string(16, 'x'), false), "");
+}
+
+TEST(TuyaCiphers, AesGcmSealsAndRejectsDamage) {
+    // GCM test case 4 (AES-128, 60-byte plaintext, 20-byte associated data).
+    const std::string key = unhex("feffe9928665731c6d6a8f9467308308");
+    const std::string nonce = unhex("cafebabefacedbaddecaf888");
+    const std::string aad = unhex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
+    const std::string plain = unhex(
+        "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39");
+    std::string tag, cipher;
+    ASSERT_TRUE(TuyaLocal::AesGcm(true, key, nonce, plain, aad, tag, cipher));
+    EXPECT_EQ(hex(cipher),
+              "42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e21d514b25466931c7d8f6a5aac84aa051ba30b396a0aac973d58e091");
+    EXPECT_EQ(hex(tag), "5bc94fbc3221a5db94fae95ae7121a47");
+
+    std::string opened;
+    ASSERT_TRUE(TuyaLocal::AesGcm(false, key, nonce, cipher, aad, tag, opened));
+    EXPECT_EQ(opened, plain);
+
+    std::string badTag = tag;
+    badTag[0] ^= 1;
+    EXPECT_FALSE(TuyaLocal::AesGcm(false, key, nonce, cipher, aad, badTag, opened));
+    std::string badAad = aad;
+    badAad[5] ^= 1;
+    EXPECT_FALSE(TuyaLocal::AesGcm(false, key, nonce, cipher, badAad, tag, opened));
+}
+
+TEST(TuyaCiphers, HmacSha256MatchesRfc4231) {
+    EXPECT_EQ(hex(TuyaLocal::HmacSha256(std::string(20, '\x0b'), "Hi There")),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(hex(TuyaLocal::HmacSha256("Jefe", "what do ya want for nothing?")),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(TuyaCiphers, Crc32CheckValue) {
+    EXPECT_EQ(TuyaLocal::Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(TuyaLocal::Crc32(""), 0u);
+}
+
+TEST(TuyaCiphers, SessionKeysDependOnVersionAndBothNonces) {
+    const std::string key = "0123456789abcdef";
+    const std::string a(16, 'a'), b(16, 'b'), c(16, 'c');
+    const std::string k34 = TuyaLocal::DeriveSessionKey(key, a, b, "3.4");
+    const std::string k35 = TuyaLocal::DeriveSessionKey(key, a, b, "3.5");
+    EXPECT_EQ(k34.size(), 16u);
+    EXPECT_EQ(k35.size(), 16u);
+    EXPECT_NE(k34, k35);
+    EXPECT_NE(k34, TuyaLocal::DeriveSessionKey(key, a, c, "3.4"));
+    // 3.4: one AES block of the XOR of the nonces under the local key.
+    std::string mixed(16, static_cast<char>('a' ^ 'b'));
+    EXPECT_EQ(k34, TuyaLocal::AesEcb(true, key, mixed, false));
+}
+
+} // namespace
