@@ -1,6 +1,7 @@
-// rilo-fake-cloud --port N [--tls-cert C --tls-key K]
+// rilo-fake-cloud --port N [--tls-cert C --tls-key K] [--log]
 // The fake cloud service as a program of its own, for runs of the real binary. Prints the
-// port it listens on (useful with --port 0) and serves until SIGINT or SIGTERM.
+// port it listens on (useful with --port 0) and serves until SIGINT or SIGTERM. --log writes
+// every request it receives to standard error.
 #include <signal.h>
 
 #include <charconv>
@@ -13,7 +14,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: rilo-fake-cloud --port N [--tls-cert CERT.pem --tls-key KEY.pem]\n");
+    std::fprintf(stderr, "usage: rilo-fake-cloud --port N [--tls-cert CERT.pem --tls-key KEY.pem] [--log]\n");
     return 2;
 }
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     bool havePort = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--log") {
+            options.logRequests = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {
