@@ -95,8 +95,15 @@ float easeOutBack(float t) {
 void Spring::step(float dt) {
     // Long frames count as 0.05 s so a stall never makes the spring explode.
     float h = dt < 0 ? 0.0f : (dt > 0.05f ? 0.05f : dt);
-    velocity += ((target - value) * 320.0f - velocity * 34.0f) * h;
-    value += velocity * h;
+    // One explicit step is only stable up to about 1/30 s with this stiffness and damping;
+    // at 0.05 s (software pacing idles at 100 ms frames) the spring would swing ever wider.
+    // So a long frame is taken in pieces of at most 1/60 s.
+    const int pieces = h > 0 ? static_cast<int>(std::ceil(h * 60.0f - 1e-4f)) : 1;
+    const float piece = h / static_cast<float>(pieces < 1 ? 1 : pieces);
+    for (int i = 0; i < pieces; ++i) {
+        velocity += ((target - value) * 320.0f - velocity * 34.0f) * piece;
+        value += velocity * piece;
+    }
     if (std::fabs(target - value) < 0.0004f && std::fabs(velocity) < 0.004f) {
         value = target;
         velocity = 0;

@@ -1,6 +1,9 @@
 // Geometry, colours, easings and motion of the UI kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/settings.h"
 #include "ui/ui_kit.h"
 
@@ -13,9 +16,9 @@ TEST(UiKit, SpringSteps) {
     } cases[] = {
         // One step of 1/60 s from rest: velocity 320/60, value moved by velocity/60.
         {"one frame", {0, 1, 0}, 1.0f / 60, 0.0888889f, 5.333333f},
-        // A stall counts as 0.05 s: 0.2 moves exactly as 0.05.
-        {"long frame clamped", {0, 1, 0}, 0.2f, 0.8f, 16.0f},
-        {"clamp equals 0.05", {0, 1, 0}, 0.05f, 0.8f, 16.0f},
+        // A stall counts as 0.05 s, taken as three steps of 1/60 s: 0.2 moves exactly as 0.05.
+        {"long frame clamped", {0, 1, 0}, 0.2f, 0.330546f, 7.329053f},
+        {"clamp equals 0.05", {0, 1, 0}, 0.05f, 0.330546f, 7.329053f},
         // Negative steps do not move a spring far from its target...
         {"negative dt", {0, 1, 0}, -0.1f, 0.0f, 0.0f},
         // ...but one already close and slow snaps onto it.
@@ -28,6 +31,17 @@ TEST(UiKit, SpringSteps) {
         EXPECT_NEAR(s.value, c.value, 1e-4) << c.name;
         EXPECT_NEAR(s.velocity, c.velocity, 1e-3) << c.name;
     }
+    // Frames of 0.05 s (software pacing while idle) settle the spring instead of letting
+    // it swing wider each frame.
+    Spring slow{0, 1, 0};
+    float worst = 0;
+    for (int i = 0; i < 60; ++i) {
+        slow.step(0.05f);
+        worst = std::max(worst, std::fabs(slow.value - 1));
+        if (i > 2) EXPECT_LT(std::fabs(slow.value - 1), 0.25f) << "frame " << i;
+    }
+    EXPECT_EQ(slow.value, 1.0f);
+    EXPECT_LT(worst, 1.0f);
     Spring settle{0, 1, 0};
     for (int i = 0; i < 120; ++i) settle.step(1.0f / 60);
     EXPECT_EQ(settle.value, 1.0f);
