@@ -3,6 +3,8 @@
 // compatibility switch and software pacing.
 #include "app/app.h"
 
+#include "app/login_screen.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -71,13 +73,7 @@ App::App(AppHost host)
     paletteQuery.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 
     if (demoModeRequested(env("RILO_DEMO"))) {
-        Operator op;
-        op.id = 1;
-        op.username = L"demo";
-        op.displayName = L"Kasir Demo";
-        op.role = L"admin";
-        op.rentalName = L"Kendara Game Center";
-        setSession(L"demo", op);
+        setSession(L"demo", demoOperator());
         bannerActive = true;
         bannerMarker = L"demo-banner-1";
         bannerLink = kProductWebsite;

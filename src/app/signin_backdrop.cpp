@@ -12,6 +12,8 @@
 //   7. Glass card and comet
 #include "app/signin_backdrop.h"
 
+#include "app/updater.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,7 +31,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr wchar_t kProductName[] = L"Rilo Billing";
 // The running program's version, as the update check compares it.
-constexpr wchar_t kProgramVersion[] = L"1.0.18";
 constexpr wchar_t kFooterText[] = L"\u00A9 Rilo Billing  \u2022  Billing rental PlayStation & F&B";
 
 constexpr uint32_t kEmerald = 0x10B981;
@@ -362,7 +363,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     const float a2 = staggerCurve(E, 1, 0.08f, 0.065f, 0.6f);
     if (visible(a2)) {
         Faded f(r, a2);
-        const std::wstring text = std::wstring(L"Windows Desktop  \u2022  v") + kProgramVersion;
+        const std::wstring text = std::wstring(L"Windows Desktop  \u2022  v") + kRunningVersion;
         const TextStyle s(10.5f, 600);
         const float tw = textWidth(r, text, s);
         Rect chip(L + ox, J - 8 * (1 - a2), tw + 38, 28);
