@@ -60,14 +60,14 @@ bool playWavFromMemory(const uint8_t* data, size_t size) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (rw == nullptr) return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return false;
+    if (SDL_LoadWAV_RW(rw, 1, &format, &samples, &length) == nullptr) return false;
 
     AudioState& s = audio();
     std::lock_guard<std::mutex> lock(s.mutex);
-    bool ok = ensureDevice(s, spec);
+    bool ok = ensureDevice(s, format);
     if (ok) {
         SDL_ClearQueuedAudio(s.device);
         ok = SDL_QueueAudio(s.device, samples, length) == 0;
