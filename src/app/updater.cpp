@@ -459,9 +459,11 @@ void Updater::onButton(UpdateButton button) {
     }
 }
 
-void Updater::onWheel(int delta) {
+void Updater::onWheel(int delta) { scrollBy(-68.0f * (float(delta) / 120.0f)); }
+
+void Updater::scrollBy(float pixels) {
     if (!dialogShown()) return;
-    scrollTarget = std::clamp(scrollTarget - 68.0f * (float(delta) / 120.0f), 0.0f, scrollMax);
+    scrollTarget = std::clamp(scrollTarget + pixels, 0.0f, scrollMax);
 }
 
 // ---- Dialog texts and animation ------------------------------------------------------------
