@@ -80,6 +80,7 @@ App::App(AppHost host)
     transition.done = true;
 
     buildSidebar();
+    paletteQuery.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 
     if (demoModeRequested(env("RILO_DEMO"))) {
         Operator op;

@@ -18,9 +18,9 @@
 //   Sidebar and top bar ............ app_sidebar.cpp, app_topbar.cpp
 //   Input routing, kiosk ........... app_input.cpp (one table of layers)
 //   Assistant hooks ................ app_assistant.cpp
-//   Command palette ................ app_palette.cpp
-//   Cashier lock ................... app_lock.cpp
-//   Owner alerts ................... app_alerts.cpp
+//   Command palette ................ command_palette.cpp
+//   Cashier lock ................... cashier_lock.cpp
+//   Owner alerts ................... owner_alerts.cpp
 //   Self-update .................... updater.h; the dialog in app_update_dialog.cpp
 #pragma once
 #include <cstdint>
@@ -41,6 +41,7 @@
 #include "platform/shell_window.h"
 #include "platform/text_engine.h"
 #include "ui/renderer.h"
+#include "ui/text_input.h"
 #include "ui/ui_kit.h"
 
 // What the window (or a test) hands the application object.
@@ -260,6 +261,7 @@ public:
     bool aiChatOpen = false;
     bool aiChatMinimised = false;
     bool aiChatInputFocused = false;
+    TextInput aiChatInput;
     float aiChatOpenAnim = 0;
     float aiChatScroll = 0;
     float aiChatScrollMax = 0;
@@ -277,7 +279,7 @@ public:
     float signInUptime = -1;
     bool tourAutoChecked = false;
 
-    // ==== Command palette (app_palette.cpp) ===============================================
+    // ==== Command palette (command_palette.cpp) ===========================================
     void drawCommandPalette(Renderer& r);
     void openPalette();
     void closePalette();
@@ -285,8 +287,11 @@ public:
     // The palette's own keys and typed characters (query editing).
     void paletteKey(int virtualKey, bool ctrl, bool shift);
     void paletteChar(wchar_t c);
+    // The results and the kept selection for the current query (drawing does it each frame).
+    void refreshPaletteResults();
 
     bool paletteOpen = false;
+    TextInput paletteQuery;
     Spring paletteAnim;
     int paletteSelection = 0;
     std::vector<int> paletteResults;
@@ -295,7 +300,7 @@ public:
     Rect palettePanel;  // as last drawn; presses inside it (480 high) keep the palette open
     int64_t denahFocusUnitId = 0;
 
-    // ==== Cashier lock (app_lock.cpp) =====================================================
+    // ==== Cashier lock (cashier_lock.cpp) =================================================
     void enterLockDigit(wchar_t digit);
     void drawLockScreen(Renderer& r);
     void lockScreen(const std::wstring& message);
@@ -308,7 +313,7 @@ public:
     int lockHoverKey = -1;
     std::vector<HitRect> lockKeys;  // ids: 0..9 digits, -1 "Hapus", -2 "Reset"
 
-    // ==== Owner alerts (app_alerts.cpp) ===================================================
+    // ==== Owner alerts (owner_alerts.cpp) =================================================
     void pollOwnerAlerts(float dt);
     std::wstring securitySummaryText() const;
     void celebrateDailyTarget();

@@ -143,8 +143,11 @@ bool lockPress(App& app, Vec2 p) {
 
 bool lockKey(App& app, const KeyPress& k) {
     if (k.vk == vk::Back) {
-        if (!app.lockEntry.empty()) app.lockEntry.pop_back();
-        app.lockMessage.clear();
+        // With nothing typed Backspace does nothing, so the message stays.
+        if (!app.lockEntry.empty()) {
+            app.lockEntry.pop_back();
+            app.lockMessage.clear();
+        }
     } else if (k.vk == vk::Escape) {
         app.lockEntry.clear();
         app.lockMessage.clear();
@@ -183,15 +186,15 @@ bool chatKey(App& app, const KeyPress& k) {
         app.sendAiChat();
     } else if (k.vk == vk::Prior || k.vk == vk::Next) {
         scrollChat(app, k.vk == vk::Prior ? -240.0f : 240.0f);
-    } else if (const auto& hook = assistantServices().chatInputKey) {
-        hook(app, k.vk, k.ctrl);
+    } else {
+        app.aiChatInput.onKey(k.vk, k.ctrl);
     }
     return true;
 }
 
 bool chatChar(App& app, wchar_t c) {
     if (!chatInputFocused(app)) return false;
-    if (const auto& hook = assistantServices().chatInputChar) hook(app, c);
+    app.aiChatInput.insertChar(c);
     return true;
 }
 

@@ -6,7 +6,6 @@
 
 #include "app/app.h"
 #include "app/module_catalog.h"
-#include "app/shell_paint.h"
 #include "foundation/format.h"
 #include "foundation/settings.h"
 
@@ -96,11 +95,17 @@ void App::drawTopBar(Renderer& r) {
     const float c = std::min(widest + 6, 220.0f);
     const float x0 = W - 30 - c;
 
-    const float a = x0 - 60 - 466;
-    const float rightLimit = a > 504 ? a - 20 : W - 460;
-    (void)rightLimit;  // the header decoration's limit, once the full banner is drawn
-    drawShellHeader(r, Rect(204, 0, W - 204, 104), static_cast<IconId>(page.icon), page.colour,
-                    page.section + L"  \u2022  " + formatTodayLong(), page.title, page.subtitle, r.timeSeconds());
+    // The header's decoration ends 20 px before the leftmost button shown (W - 460 without
+    // buttons). Measured from the assistant button, as a fixed x0 - 526, it would run under
+    // the sound button and, in narrower windows, under the lock and currency buttons.
+    const float buttonX[5] = {x0 - 250, x0 - 334, x0 - 410, x0 - 526, x0 - 610};
+    const float buttonMin[5] = {584, 514, 514, 504, 464};
+    float rowLeft = -1;
+    for (int i = 0; i < 5 && buttonX[i] > buttonMin[i]; ++i) rowLeft = buttonX[i];
+    const float rightLimit = rowLeft > 0 ? rowLeft - 20 : W - 460;
+    r.drawHeaderBanner(Rect(204, 0, W - 204, 104), static_cast<IconId>(page.icon), page.colour,
+                       page.section + L"  \u2022  " + formatTodayLong(), page.title, page.subtitle, r.timeSeconds(),
+                       rightLimit);
 
     r.pushClip(Rect(x0, 32, c, 18));
     r.drawText(ellipsize(name, 24), Rect(x0, 32, c, 18), nameStyle, text);

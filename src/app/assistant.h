@@ -94,11 +94,8 @@ struct AssistantServices {
     std::function<void(App&, Renderer&)> drawConfetti;
     // After the shell opened the chat panel (welcome message and the like).
     std::function<void(App&)> chatOpened;
-    // Enter in the chat input.
+    // Enter in the chat input: send App::aiChatInput's text.
     std::function<void(App&)> sendAiChat;
-    // Keys and characters for the focused chat input.
-    std::function<void(App&, int virtualKey, bool ctrl)> chatInputKey;
-    std::function<void(App&, wchar_t)> chatInputChar;
     std::function<bool(App&, Vec2)> onAiChatHover;
     std::function<bool(App&, Vec2)> onAiChatClick;
     // After the shell opened the daily-summary panel: start loading its figures.

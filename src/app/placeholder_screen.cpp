@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/shell_paint.h"
 #include "ui/renderer.h"
+#include "ui/widgets.h"
 
 PlaceholderScreen::PlaceholderScreen(std::wstring title_, std::wstring subtitle_, int iconId_,
                                      std::vector<std::wstring> lines_)
@@ -19,7 +19,7 @@ void PlaceholderScreen::draw(App& app, Renderer& r, float dt) {
     const float q = 1 - clamp01(entrance.progress);
 
     backRect = Rect(c.x, c.y, 104, 34);
-    drawShellSecondaryButton(r, backRect, L"Kembali", IconChevronLeft, backAnim);
+    drawSecondaryButton(r, backRect, L"Kembali", IconChevronLeft, backAnim, true);
 
     const float cw = std::min(c.w - 40, 620.0f);
     const float cx = c.x + c.w / 2 - cw / 2;

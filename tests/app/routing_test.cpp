@@ -123,7 +123,17 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
              a.openPalette();
              a.openAiChat();
          },
-         typed(L'x'), "palette", nullptr},
+         typed(L'x'), "palette", [](App& a) { return a.paletteQuery.text == L"x" && a.aiChatInput.text.empty(); }},
+        {"the focused chat input takes characters", [](App& a) { a.openAiChat(); }, typed(L'y'), "chat",
+         [](App& a) { return a.aiChatInput.text == L"y"; }},
+        {"the palette query takes editing keys",
+         [](App& a) {
+             a.openPalette();
+             a.onChar(L'a');
+             a.onChar(L'b');
+             a.paletteSelection = 3;
+         },
+         key(vk::Back), "palette", [](App& a) { return a.paletteQuery.text == L"a" && a.paletteSelection == 0; }},
         {"Ctrl+F2 is no page key", nullptr, key(kF2, true), "page",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
         {"Shift+F2 is no page key", nullptr, key(kF2, false, true), "page",

@@ -24,3 +24,12 @@ TEST(ShellPicture, NarrowWindowDropsTheTopBarButtons) {
     EXPECT_TRUE(h->searchBox.isEmpty());
     EXPECT_TRUE(h->muteButton.isEmpty());
 }
+
+TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
+    HeadlessApp h({.width = 1900, .height = 1000, .demo = true});
+    h.run(1600, 50);
+    h->navigate(ScreenLaporan, 0);
+    h.run(600, 50);
+    ASSERT_TRUE(h.saveFrame("shell_wide_1900.png"));
+    EXPECT_FALSE(h->muteButton.isEmpty());
+}

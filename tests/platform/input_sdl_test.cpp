@@ -36,8 +36,7 @@ TEST(VirtualKeys, MapToTheWindowsNumbers) {
         {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0x27},         {SDLK_DOWN, SDL_SCANCODE_DOWN, 0x28},
         {SDLK_INSERT, SDL_SCANCODE_INSERT, 0x2D},       {SDLK_DELETE, SDL_SCANCODE_DELETE, 0x2E},
         {SDLK_0, SDL_SCANCODE_0, 0x30},                 {SDLK_5, SDL_SCANCODE_5, 0x35},
-        {SDLK_9, SDL_SCANCODE_9, 0x39},                 {SDLK_KP_0, SDL_SCANCODE_KP_0, 0x60},
-        {SDLK_KP_7, SDL_SCANCODE_KP_7, 0x67},           {SDLK_KP_9, SDL_SCANCODE_KP_9, 0x69},
+        {SDLK_9, SDL_SCANCODE_9, 0x39},
         {SDLK_a, SDL_SCANCODE_A, 0x41},                 {SDLK_g, SDL_SCANCODE_G, 0x47},
         {SDLK_z, SDL_SCANCODE_Z, 0x5A},                 {SDLK_F1, SDL_SCANCODE_F1, 0x70},
         {SDLK_F5, SDL_SCANCODE_F5, 0x74},               {SDLK_F10, SDL_SCANCODE_F10, 0x79},
@@ -54,6 +53,36 @@ TEST(VirtualKeys, MapToTheWindowsNumbers) {
         EXPECT_EQ(platform::virtualKeyFromSdl(keysym(c.sym, c.sc)), c.vk)
             << SDL_GetKeyName(c.sym) << " / scancode " << c.sc;
     }
+}
+
+// The keypad is digits only while Num Lock or Shift (not both) is on, as X11 decides which
+// of them types a digit; otherwise it is the navigation key printed on it, as on Windows.
+TEST(VirtualKeys, KeypadFollowsNumLock) {
+    struct Case {
+        SDL_Keycode sym;
+        SDL_Scancode sc;
+        int navigation;
+        int digit;
+    };
+    const Case cases[] = {
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, 0x2D, 0x60}, {SDLK_KP_1, SDL_SCANCODE_KP_1, 0x23, 0x61},
+        {SDLK_KP_2, SDL_SCANCODE_KP_2, 0x28, 0x62}, {SDLK_KP_3, SDL_SCANCODE_KP_3, 0x22, 0x63},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, 0x25, 0x64}, {SDLK_KP_5, SDL_SCANCODE_KP_5, 0, 0x65},
+        {SDLK_KP_6, SDL_SCANCODE_KP_6, 0x27, 0x66}, {SDLK_KP_7, SDL_SCANCODE_KP_7, 0x24, 0x67},
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, 0x26, 0x68}, {SDLK_KP_9, SDL_SCANCODE_KP_9, 0x21, 0x69},
+        {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, 0x2E, 0},
+    };
+    for (const Case& c : cases) {
+        const char* name = SDL_GetKeyName(c.sym);
+        EXPECT_EQ(platform::virtualKeyFromSdl(keysym(c.sym, c.sc, KMOD_NONE)), c.navigation) << name;
+        EXPECT_EQ(platform::virtualKeyFromSdl(keysym(c.sym, c.sc, KMOD_NUM)), c.digit) << name << " + Num Lock";
+        EXPECT_EQ(platform::virtualKeyFromSdl(keysym(c.sym, c.sc, KMOD_LSHIFT)), c.digit) << name << " + Shift";
+        EXPECT_EQ(platform::virtualKeyFromSdl(keysym(c.sym, c.sc, KMOD_NUM | KMOD_RSHIFT)), c.navigation)
+            << name << " + Num Lock + Shift";
+    }
+    // Enter on the keypad is Return whatever the locks.
+    EXPECT_EQ(platform::virtualKeyFromSdl(keysym(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE)), 0x0D);
+    EXPECT_EQ(platform::virtualKeyFromSdl(keysym(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM)), 0x0D);
 }
 
 std::vector<InputEvent> translate(const SDL_Event& e) {

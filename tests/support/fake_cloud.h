@@ -246,5 +246,7 @@ void setBanner(FakeCloud& cloud, const nlohmann::json& banner);
 // Every account gets a photo address on this service (call after the cloud listens).
 void giveAccountsPhotos(FakeCloud& cloud);
 size_t photoBytesSize();
+// rilo_ai.php: anomali (the owner's security notes, from the state table "owner_alerts").
+void installAlertEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -7,4 +7,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installTuyaEndpoints(cloud);
     installUpdateEndpoints(cloud);
     installShellEndpoints(cloud);
+    installAlertEndpoints(cloud);
 }

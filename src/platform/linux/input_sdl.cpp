@@ -18,10 +18,7 @@ constexpr KeyPair kKeys[] = {
     {SDLK_PAGEUP, vk::Prior},    {SDLK_PAGEDOWN, vk::Next},    {SDLK_END, vk::End},
     {SDLK_HOME, vk::Home},       {SDLK_LEFT, vk::Left},        {SDLK_UP, vk::Up},
     {SDLK_RIGHT, vk::Right},     {SDLK_DOWN, vk::Down},        {SDLK_INSERT, vk::Insert},
-    {SDLK_DELETE, vk::Delete},   {SDLK_KP_0, vk::Numpad0 + 0}, {SDLK_KP_1, vk::Numpad0 + 1},
-    {SDLK_KP_2, vk::Numpad0 + 2}, {SDLK_KP_3, vk::Numpad0 + 3}, {SDLK_KP_4, vk::Numpad0 + 4},
-    {SDLK_KP_5, vk::Numpad0 + 5}, {SDLK_KP_6, vk::Numpad0 + 6}, {SDLK_KP_7, vk::Numpad0 + 7},
-    {SDLK_KP_8, vk::Numpad0 + 8}, {SDLK_KP_9, vk::Numpad0 + 9}, {SDLK_F1, vk::F1 + 0},
+    {SDLK_DELETE, vk::Delete},   {SDLK_F1, vk::F1 + 0},
     {SDLK_F2, vk::F1 + 1},       {SDLK_F3, vk::F1 + 2},        {SDLK_F4, vk::F1 + 3},
     {SDLK_F5, vk::F1 + 4},       {SDLK_F6, vk::F1 + 5},        {SDLK_F7, vk::F1 + 6},
     {SDLK_F8, vk::F1 + 7},       {SDLK_F9, vk::F1 + 8},        {SDLK_F10, vk::F1 + 9},
@@ -67,6 +64,25 @@ void decodeUtf8(const char* s, std::vector<char32_t>& out) {
     }
 }
 
+// The keypad's two faces. Windows reports the navigation key unless the key types a digit,
+// and a screen must see the same: with Num Lock off the keypad arrows move the caret. X11
+// picks the digit when Num Lock or Shift (not both) is on, and sends the digit as text only
+// then, so the key and the text never disagree. -1 for a key that is not on the keypad.
+int keypadVirtualKey(const SDL_Keysym& key) {
+    // Keypad 0..9 without Num Lock; 5 is VK_CLEAR, which the program has no use for.
+    static constexpr int kNavigation[10] = {vk::Insert, vk::End,   vk::Down, vk::Next, vk::Left,
+                                            0,          vk::Right, vk::Home, vk::Up,   vk::Prior};
+    bool digits = ((key.mod & KMOD_NUM) != 0) != ((key.mod & KMOD_SHIFT) != 0);
+    if (key.sym == SDLK_KP_PERIOD) return digits ? 0 : vk::Delete;
+    int n = -1;
+    if (key.sym == SDLK_KP_0)
+        n = 0;
+    else if (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9)
+        n = static_cast<int>(key.sym - SDLK_KP_1) + 1;
+    if (n < 0) return -1;
+    return digits ? vk::Numpad0 + n : kNavigation[n];
+}
+
 InputEvent make(InputKind kind, int x = 0, int y = 0) {
     InputEvent e;
     e.kind = kind;
@@ -80,6 +96,7 @@ InputEvent make(InputKind kind, int x = 0, int y = 0) {
 bool InputEvent::isSystemKey() const { return alt || virtualKey == vk::F10; }
 
 int virtualKeyFromSdl(const SDL_Keysym& key) {
+    if (int keypad = keypadVirtualKey(key); keypad >= 0) return keypad;
     for (const KeyPair& k : kKeys)
         if (k.sym == key.sym) return k.vk;
     if (key.sym >= 'a' && key.sym <= 'z') return static_cast<int>(key.sym - 'a' + 'A');

@@ -13,7 +13,8 @@ int translateSdlEvent(const SDL_Event& event, std::vector<InputEvent>& out);
 
 // The Windows virtual-key number of a key, 0 when the program has no use for it. The key
 // symbol decides; a letter or digit key whose symbol is not Latin (another keyboard layout)
-// falls back to its position.
+// falls back to its position. A keypad key is a digit (VK_NUMPADn) only while Num Lock or
+// Shift, not both, is on; otherwise it is the navigation key printed on it.
 int virtualKeyFromSdl(const SDL_Keysym& key);
 
 } // namespace platform

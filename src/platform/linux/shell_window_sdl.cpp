@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/input_sdl.h"
 #include "platform/shell_window.h"
 
 namespace platform {
@@ -93,16 +92,11 @@ std::unique_ptr<AppWindow> AppWindow::open(const std::string& title, int width, 
     return std::unique_ptr<AppWindow>(new AppWindow(std::move(window)));
 }
 
-void AppWindow::poll(std::vector<InputEvent>& out) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) translateSdlEvent(e, out);
-}
+void AppWindow::poll(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
 
 void AppWindow::wait(int timeoutMs, std::vector<InputEvent>& out) {
-    SDL_Event e;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    if (got) translateSdlEvent(e, out);
-    poll(out);
+    window_->waitForEvent(timeoutMs < 0 ? 1 << 30 : timeoutMs);
+    window_->pumpEvents(&out);
 }
 
 bool AppWindow::placement(WindowPlacement& out) {
