@@ -3,8 +3,10 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/login_screen.h"
 #include "app/module_catalog.h"
 #include "app/placeholder_screen.h"
+#include "app/register_screen.h"
 #include "app/screen_registry.h"
 
 namespace {
@@ -101,20 +103,23 @@ std::shared_ptr<Screen> App::makeScreen(int screenId) {
     case ScreenLaporan:
     case ScreenProfil:
     case ScreenShift:
-    case ScreenRegister:
     case ScreenDenah:
     case ScreenFokus:
         if (ScreenMaker maker = screenMakerFor(screenId)) {
             if (auto page = maker(*this)) return page;
         }
         return standIn(screenId);
+    case ScreenRegister:
+        if (ScreenMaker maker = screenMakerFor(screenId)) {
+            if (auto page = maker(*this)) return page;
+        }
+        return std::make_shared<RegisterScreen>();
     default:
         // Code 0, 9 and everything unknown: the login page.
         if (ScreenMaker maker = screenMakerFor(ScreenLogin)) {
             if (auto page = maker(*this)) return page;
         }
-        return std::make_shared<PlaceholderScreen>(L"Masuk", L"Halaman masuk operator", 10,
-                                                   std::vector<std::wstring>{});
+        return std::make_shared<LoginScreen>();
     }
 }
 

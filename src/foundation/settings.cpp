@@ -41,6 +41,7 @@ struct Key {
 const std::vector<Key>& keys() {
     static const std::vector<Key> table = [] {
         TvOverlayLayout& o = Settings::tvOverlay;
+        SignInLinks& l = Settings::signInLinks;
         return std::vector<Key>{
             {"use_idr", Rule::Bool, &Settings::useIdr, 0},
             {"receipt_footer", Rule::WideNonEmpty, &Settings::receiptFooter},
@@ -70,6 +71,12 @@ const std::vector<Key>& keys() {
             {"ov_hidden", Rule::Bool, &o.hidden, 0},
             {"accent", Rule::Int, &Settings::accent, 0, 0, 4},
             {"tour_done", Rule::Bool, &Settings::tourDone, 0},
+            {"link_website", Rule::Text, &l.website},
+            {"link_instagram", Rule::Text, &l.instagram},
+            {"link_facebook", Rule::Text, &l.facebook},
+            {"link_tiktok", Rule::Text, &l.tiktok},
+            {"link_youtube", Rule::Text, &l.youtube},
+            {"link_whatsapp", Rule::Text, &l.whatsapp},
             {"render_mode", Rule::RenderMode, &Settings::renderMode},
         };
     }();
@@ -234,6 +241,7 @@ void Settings::resetForTests() {
     tvOverlay = TvOverlayLayout{};
     accent = 0;
     tourDone = false;
+    signInLinks = SignInLinks{};
     renderMode = 0;
     g_loaded = false;
 }

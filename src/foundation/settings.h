@@ -38,6 +38,17 @@ inline constexpr const wchar_t* kDefaultCashierPin = L"5826";
 inline constexpr const wchar_t* kDefaultTvOverlayMsg =
     L"Waktu sewa hampir habis, hubungi kasir untuk +Waktu";
 
+// Where the six link buttons of the sign-in pages lead, in their order: the product's web
+// site, its Instagram, Facebook, TikTok and YouTube pages and a WhatsApp chat link (UTF-8).
+struct SignInLinks {
+    std::string website = "https://rilobilling.id";
+    std::string instagram = "https://www.instagram.com/rilobilling";
+    std::string facebook = "https://www.facebook.com/rilobilling";
+    std::string tiktok = "https://www.tiktok.com/@rilobilling";
+    std::string youtube = "https://www.youtube.com/@rilobilling";
+    std::string whatsapp = "https://wa.me/message/RILOBILLING";
+};
+
 struct Settings {
     static inline bool useIdr = false;
     static inline std::wstring receiptFooter = kDefaultReceiptFooter;
@@ -48,6 +59,7 @@ struct Settings {
     static inline TvOverlayLayout tvOverlay;
     static inline int32_t accent = 0;      // 0..4
     static inline bool tourDone = false;
+    static inline SignInLinks signInLinks;
     static inline int32_t renderMode = 0;  // 0 automatic, 1 software, 2 hardware
 
     // Reads settings.json on the first call of the process only; a missing or broken file

@@ -21,7 +21,11 @@ const char* kDefaultsText =
     R"("ov_color_normal":"#00FF9D","ov_color_warning":"#FFD84D","ov_color_danger":"#FF4D6A",)"
     R"("ov_color_openbill":"#00E5FF","ov_color_info":"#FFFFFF","ov_color_label":"#CCFFFFFF",)"
     R"("ov_show_tvno":true,"ov_show_customer":true,"ov_show_rental":true,"ov_show_label":true,)"
-    R"("ov_hidden":false,"accent":0,"tour_done":false,"render_mode":0})";
+    R"("ov_hidden":false,"accent":0,"tour_done":false,)"
+    R"("link_website":"https://rilobilling.id","link_instagram":"https://www.instagram.com/rilobilling",)"
+    R"("link_facebook":"https://www.facebook.com/rilobilling","link_tiktok":"https://www.tiktok.com/@rilobilling",)"
+    R"("link_youtube":"https://www.youtube.com/@rilobilling","link_whatsapp":"https://wa.me/message/RILOBILLING",)"
+    R"("render_mode":0})";
 
 class SettingsTest : public ::testing::Test {
 protected:

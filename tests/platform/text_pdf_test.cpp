@@ -14,11 +14,9 @@ using testpeers::runAndCapture;
 using testpeers::ScratchDir;
 using testpeers::writeWholeFile;
 
-// <build>/artifacts: the test program lives in <build>/tests.
+// <build>/artifacts
 std::string artifactsDir() {
-    const char* build = getenv("RILO_TEST_BINARY_DIR");
-    std::filesystem::path dir = build && *build ? std::filesystem::path(build)
-                                                : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    std::filesystem::path dir = RILO_TEST_BINARY_DIR;
     dir /= "artifacts";
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -1,6 +1,8 @@
 #include "support/fake_cloud.h"
 #include "support/server_wait.h"
 
+#include <cstdio>
+
 #include <httplib.h>
 
 #include <dirent.h>
@@ -252,6 +254,7 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     FaultPlan plan;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (options_.logRequests) std::fprintf(stderr, "rilo-fake-cloud: %s %s\n", r.method.c_str(), r.target.c_str());
         requests_.push_back(r);
         cv_.notify_all();
         auto it = faults_.find({r.endpoint, r.action});

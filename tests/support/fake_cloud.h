@@ -168,6 +168,9 @@ public:
         std::string certFile;                 // both set: HTTPS
         std::string keyFile;
         std::string prefix = "/mobile/api_native";
+        // Write "<method> <target>" of every request to standard error (the standalone
+        // program's --log), so a run of the real binary can follow what it was sent.
+        bool logRequests = false;
     };
     using Handler = std::function<FakeReply(FakeCloudState&, const FakeCloudRequest&)>;
 

@@ -2,6 +2,8 @@
 // the sign-up of a new rental shop. Bodies are the JSON objects the client posts.
 #include "support/fake_cloud.h"
 
+#include <cstdio>
+
 namespace {
 
 using nlohmann::json;
@@ -46,9 +48,23 @@ void seedAccounts(FakeCloudState& s) {
     s.accounts.push_back(trainee);
 }
 
+// The shop's server matches user names without regard to letter case and answers with the
+// name as it was registered, so what a client remembers may differ from what was typed.
+FakeAccount* findIgnoringCase(FakeCloudState& s, const std::string& username) {
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    if (FakeAccount* exact = s.findAccount(username)) return exact;
+    for (FakeAccount& a : s.accounts)
+        if (lower(a.username) == lower(username)) return &a;
+    return nullptr;
+}
+
 FakeReply login(FakeCloudState& s, const FakeCloudRequest& r) {
     const json body = r.json();
-    FakeAccount* account = s.findAccount(text(body, "username"));
+    FakeAccount* account = findIgnoringCase(s, text(body, "username"));
     if (!account || account->password != text(body, "password"))
         return errorReply(401, "Username atau password salah", "INVALID_CREDENTIALS");
     const std::string token = s.openSession(account->username);
@@ -67,6 +83,8 @@ FakeReply forgotPassword(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!account) return errorReply(404, "Username tidak ditemukan", "NOT_FOUND");
     // Predictable per account, so a test can read it back from the state as well.
     s.otps[username] = std::to_string(100000 + account->id * 7919 % 900000);
+    // The "e-mail" with the code: runs of the real program read it from here.
+    std::fprintf(stderr, "rilo-fake-cloud: kode OTP untuk %s: %s\n", username.c_str(), s.otps[username].c_str());
     return okReply(nullptr, "Kode OTP telah dikirim ke email terdaftar");
 }
 

@@ -1,7 +1,8 @@
-// rilo-fake-cloud --port N [--tls-cert C --tls-key K]
+// rilo-fake-cloud --port N [--tls-cert C --tls-key K] [--log]
 //                 [--publish-release VERSION --release-file PROGRAM [--release-manifest JSON]]
 // The fake cloud service as a program of its own, for runs of the real binary. Prints the
-// port it listens on (useful with --port 0) and serves until SIGINT or SIGTERM.
+// port it listens on (useful with --port 0) and serves until SIGINT or SIGTERM. --log writes
+// every request it receives to standard error.
 // --publish-release makes update.php announce VERSION with PROGRAM as its file (served by
 // update_file.php, its SHA-256 published); --release-manifest adds the other keys of the
 // release description (notes, highlights, released, size_mb, mandatory) from a JSON file.
@@ -20,7 +21,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: rilo-fake-cloud --port N [--tls-cert CERT.pem --tls-key KEY.pem]\n"
+                 "usage: rilo-fake-cloud --port N [--tls-cert CERT.pem --tls-key KEY.pem] [--log]\n"
                  "       [--publish-release VERSION --release-file PROGRAM [--release-manifest JSON]]\n");
     return 2;
 }
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
     bool havePort = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--log") {
+            options.logRequests = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         const char* value = argv[++i];
         if (arg == "--port") {

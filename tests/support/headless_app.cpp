@@ -72,8 +72,7 @@ double HeadlessApp::nonUniformFraction() {
 }
 
 std::string artifactPath(const std::string& name) {
-    const char* bin = std::getenv("RILO_TEST_BINARY_DIR");
-    std::string dir = bin && *bin ? std::string(bin) + "/artifacts" : std::filesystem::temp_directory_path().string();
+    std::string dir = std::string(RILO_TEST_BINARY_DIR) + "/artifacts";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir + "/" + name;

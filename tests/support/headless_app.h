@@ -63,6 +63,5 @@ private:
     std::unique_ptr<App> app_;
 };
 
-// Where tests write pictures: $RILO_TEST_BINARY_DIR/artifacts (created), else the
-// temporary folder.
+// Where tests write pictures: <build>/artifacts (created on the way).
 std::string artifactPath(const std::string& name);

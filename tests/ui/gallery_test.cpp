@@ -29,8 +29,7 @@ const wchar_t* const kIconNames[kIconCount] = {
 constexpr float kPictureTime = 0.37f;
 
 std::string artifactsDir() {
-    const char* dir = std::getenv("RILO_TEST_BINARY_DIR");
-    std::string out = std::string(dir && *dir ? dir : ".") + "/artifacts";
+    std::string out = std::string(RILO_TEST_BINARY_DIR) + "/artifacts";
     std::string cmd = "mkdir -p '" + out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return out;
