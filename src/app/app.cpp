@@ -30,12 +30,24 @@ struct FrameGuard {
 
 } // namespace
 
+// The application's orderly close runs first when an update restarts the program, then
+// whatever the host adds (letting go of the single-instance lock), so the new copy finds a
+// clean recovery snapshot and a free lock.
+UpdaterOptions closeBeforeRestart(UpdaterOptions options, App* app) {
+    std::function<void()> hostStep = std::move(options.beforeRestart);
+    options.beforeRestart = [app, hostStep] {
+        app->onClose();
+        if (hostStep) hostStep();
+    };
+    return options;
+}
+
 bool demoModeRequested(const std::optional<std::string>& value) {
     return value && !value->empty() && value->size() <= 7 && (*value)[0] == '1';
 }
 
 App::App(AppHost host)
-    : window(host.window), sleeper(std::move(host.sleep)), updater(std::move(host.updater)),
+    : window(host.window), sleeper(std::move(host.sleep)), updater(closeBeforeRestart(std::move(host.updater), this)),
       env(std::move(host.environment)) {
     if (!sleeper) sleeper = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     if (!env) env = [](const char* name) -> std::optional<std::string> {

@@ -79,8 +79,7 @@ bool updateKey(App& app, const KeyPress& k) {
 bool updateChar(App&, wchar_t) { return true; }
 
 bool updateWheel(App& app, float delta) {
-    Updater& u = app.updater;
-    u.scrollTarget = std::fmax(0.0f, std::fmin(u.scrollTarget + delta, u.scrollMax));
+    app.updater.scrollBy(delta);
     return true;
 }
 

@@ -128,14 +128,11 @@ int runApplication(int argc, char** argv) {
     host.devices = window->window().deviceFactory();
     host.dpiScale = scale;
     host.window = window.get();
-    App* appPtr = nullptr;
-    host.updater.beforeRestart = [&appPtr] {
-        if (appPtr) appPtr->onClose();
-    };
-    for (int i = 0; i < argc; ++i)
-        if (i > 0) host.updater.restartArgs.push_back(argv[i]);
+    // An update restarts the program with the same arguments; the application closes in
+    // order first, then the lock goes so the new program is the first copy again.
+    host.updater.beforeRestart = [&instance] { instance.release(); };
+    for (int i = 0; i < argc; ++i) host.updater.restartArgs.push_back(argv[i]);
     auto app = std::make_unique<App>(std::move(host));
-    appPtr = app.get();
     if (!app->hasRenderer()) {
         // A window nobody can draw in would look hung; say so and end instead.
         app.reset();

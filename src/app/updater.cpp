@@ -109,6 +109,15 @@ bool isLinuxX64Program(const std::string& b) {
     return (type == 2 || type == 3) && machine == 62;      // ET_EXEC/ET_DYN, EM_X86_64
 }
 
+// A text from the release description as one log line: control characters (a line break
+// that would forge a line of its own) become '?'.
+std::string forLog(const std::wstring& text) {
+    std::string s = toUtf8(text);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
 // Published hex digest against the computed one, without regard to letter case.
 bool hashMatches(const std::string& expected, const std::string& actual) {
     if (actual.empty() || expected.size() != actual.size()) return false;
@@ -249,6 +258,7 @@ void Updater::applyUpdateManifest(const JsonValue& m) {
     scroll = scrollTarget = 0;
     appear = 0;
     state = int(UpdateState::Available);
+    logLine("[UPDATE] versi " + forLog(version) + " tersedia" + (mandatory ? " (wajib)" : ""));
 }
 
 // ---- Check ----------------------------------------------------------------------------------
@@ -312,6 +322,7 @@ void Updater::takeCheckReply(const HttpResult& result) {
 // ---- Download and its checks ----------------------------------------------------------------
 
 void Updater::fail(const std::wstring& message) {
+    logLine("[UPDATE] gagal: " + toUtf8(message));
     error = message;
     state = int(UpdateState::Failed);
 }
@@ -383,6 +394,7 @@ void Updater::finishUpdateDownload(const HttpResult& result) {
 
     filePath = path;
     state = int(UpdateState::Ready);
+    logLine("[UPDATE] file versi " + forLog(version) + " lolos pemeriksaan, siap dipasang");
 }
 
 // ---- Install -----------------------------------------------------------------------------
@@ -413,7 +425,7 @@ void Updater::installUpdate() {
         fail(kInstallFailed);
         return;
     }
-    logLine("[UPDATE] versi " + toUtf8(version) + " terpasang, aplikasi dimulai ulang");
+    logLine("[UPDATE] versi " + forLog(version) + " terpasang, aplikasi dimulai ulang");
 
     if (options_.beforeRestart) options_.beforeRestart();
     std::vector<std::string> args = options_.restartArgs;
@@ -459,9 +471,11 @@ void Updater::onButton(UpdateButton button) {
     }
 }
 
-void Updater::onWheel(int delta) {
+void Updater::onWheel(int delta) { scrollBy(-68.0f * (float(delta) / 120.0f)); }
+
+void Updater::scrollBy(float pixels) {
     if (!dialogShown()) return;
-    scrollTarget = std::clamp(scrollTarget - 68.0f * (float(delta) / 120.0f), 0.0f, scrollMax);
+    scrollTarget = std::clamp(scrollTarget + pixels, 0.0f, scrollMax);
 }
 
 // ---- Dialog texts and animation ------------------------------------------------------------

@@ -127,6 +127,9 @@ public:
     void onButton(UpdateButton button);
     // Wheel delta in 120ths of a notch, wherever the pointer is.
     void onWheel(int delta);
+    // Moves the list's wanted offset by `pixels` (a notch towards the user is +68), kept
+    // within 0..scrollMax.
+    void scrollBy(float pixels);
 
     // ---- Dialog ------------------------------------------------------------------------
 

@@ -29,6 +29,10 @@ public:
     // True when the first copy is listening for later starts.
     bool listening() const;
 
+    // Lets go of the lock and the socket now (as the destructor does), for a process that
+    // is about to become another program which must be the first copy itself.
+    void release();
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -35,6 +35,9 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
         if (std::string(name) == "RILO_DEMO") return demo;
         return std::nullopt;
     };
+    host.updater = std::move(options.updater);
+    if (host.updater.programPath.empty()) host.updater.programPath = home_.root() + "/no-install/rilo-billing";
+    if (!host.updater.exec) host.updater.exec = [](const std::string&, const std::vector<std::string>&) { return false; };
     app_ = std::make_unique<App>(std::move(host));
 }
 

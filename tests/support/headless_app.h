@@ -28,6 +28,10 @@ struct HeadlessOptions {
     // API root; empty points it at a closed loopback port.
     std::string apiBase;
     int renderMode = 0;  // stored before the object is made
+    // Self-update hooks. The program path defaults to one inside the private home that does
+    // not exist and the restart to one that fails, so no test can replace or replace itself
+    // with a real program by accident.
+    UpdaterOptions updater;
 };
 
 class HeadlessApp {

@@ -150,6 +150,8 @@ SingleInstance::Role SingleInstance::acquire(const std::string& dir) {
 
 bool SingleInstance::listening() const { return state_->listenFd >= 0; }
 
+void SingleInstance::release() { state_ = std::make_unique<State>(); }
+
 bool SingleInstance::pollBringForward() {
     State& s = *state_;
     if (s.listenFd < 0) return false;
