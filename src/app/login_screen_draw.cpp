@@ -20,21 +20,6 @@ Color rgb(uint32_t v, float a = 1.0f) { return Color::fromRgb(v, a); }
 Color white(float a) { return Color(1, 1, 1, a); }
 Color alpha(Color c, float a) { return Color::withAlpha(c, a); }
 
-class Faded {
-public:
-    Faded(Renderer& r, float opacity) : r_(r), pushed_(opacity < 0.999f && r.target() != nullptr) {
-        if (pushed_) r_.pushOpacity(opacity);
-    }
-    ~Faded() {
-        if (pushed_) r_.popOpacity();
-    }
-    Faded(const Faded&) = delete;
-    Faded& operator=(const Faded&) = delete;
-
-private:
-    Renderer& r_;
-    bool pushed_;
-};
 
 float textWidth(Renderer& r, const std::wstring& text, const TextStyle& s) {
     return text.empty() ? 0.0f : r.measureText(text, s, 10000.0f).x;
@@ -78,7 +63,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     if (!split && !formOnly) {
         const float o = e(0) * (1 - s);
         if (o > 0.001f) {
-            Faded f(r, o);
+            ScopedOpacity f(r, o);
             r.glowCircle(Vec2(W / 2, y - 60), 56, alpha(Palette::accent(), 0.14f), 0);
             const Rect logo(W / 2 - 28, y - 88, 56, 56);
             if (!r.drawImageCover(logo, "app-logo", app.logoBytes, 1.0f))
@@ -89,7 +74,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     const float cardOpacity = clampf(1.4f * e(0), 0, 1) * (1 - s);
     if (cardOpacity <= 0.001f) return;
-    Faded cardLayer(r, cardOpacity);
+    ScopedOpacity cardLayer(r, cardOpacity);
     drawAuthCard(r, card, kCardRadius, uptime, loginBusy);
     if (successAnim) {
         const float k = clampf(4 * successTime, 0, 1);
@@ -103,12 +88,12 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     // Greeting and subtitle.
     {
-        Faded f(r, e(1));
+        ScopedOpacity f(r, e(1));
         r.drawText(greetingForHour(platform::localNow().hour), Rect(x0, T + 36 + slide(1), w, 32), TextStyle(25, 800),
                    rgb(0xF3F4F6));
     }
     {
-        Faded f(r, e(2));
+        ScopedOpacity f(r, e(2));
         const std::wstring line = rememberedName.empty() ? std::wstring(L"Masuk untuk mengelola rental Anda.")
                                                          : L"Senang melihat Anda lagi, " + rememberedName + L".";
         r.drawText(line, Rect(x0, T + 74 + slide(2), w, 20), TextStyle(12.5f, 500), rgb(0x8B8D94, 0.95f));
@@ -116,12 +101,12 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     // The two fields.
     {
-        Faded f(r, e(3));
+        ScopedOpacity f(r, e(3));
         usernameRect = Rect(x0, T + 124 + slide(3), w, 54);
         drawTextField(r, usernameRect, usernameInput, IconPerson, L"Username", dt);
     }
     {
-        Faded f(r, e(4));
+        ScopedOpacity f(r, e(4));
         passwordRect = Rect(x0, T + 192 + slide(4), w, 54);
         eyeRect = drawTextField(r, passwordRect, passwordInput, IconLock, L"Password", dt);
         if (passwordInput.focused && platform::capsLockOn()) {
@@ -140,7 +125,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     forgotHover.step(dt);
     registerHover.step(dt);
     {
-        Faded f(r, e(5));
+        ScopedOpacity f(r, e(5));
         const float oy = T + 264;
         rememberRect = Rect(x0, oy, 150, 22);
         drawCheckbox(r, rememberRect, remember, L"Ingat saya", dt);
@@ -158,7 +143,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     // The button, its shine, and in its place the success morph.
     {
-        Faded f(r, e(6));
+        ScopedOpacity f(r, e(6));
         loginButtonRect = Rect(x0, T + 310 + below + slide(6), w, 50);
         if (successAnim) {
             drawSuccessMorph(r, loginButtonRect);
@@ -177,7 +162,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     // "Belum punya akun?  Daftar rental baru".
     {
-        Faded f(r, e(7));
+        ScopedOpacity f(r, e(7));
         const float ly = T + 382 + below;
         const TextStyle as(11, 500), bs(11, 700);
         const std::wstring first = L"Belum punya akun?", second = L"Daftar rental baru";
@@ -191,7 +176,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     // Footer: the encryption note only when the service is really reached over https.
     {
-        Faded f(r, e(8));
+        ScopedOpacity f(r, e(8));
         const float fy = T + 430 + below;
         r.fillRect(Rect(x0, fy - 12, w, 1), white(0.06f));
         const std::wstring note = encryptedConnectionNote(apiBaseUrl());
@@ -230,7 +215,7 @@ void LoginScreen::drawRecoveryPanel(Renderer& r, float dt) {
     const float ph = (withCode ? 380.0f : 260.0f) + (message ? 38.0f : 0.0f);
     const float px = (W - pw) / 2, py = (H - ph) / 2 + 20 * (1 - a);
     if (a <= 0.001f) return;
-    Faded f(r, a);
+    ScopedOpacity f(r, a);
     const Rect panel(px, py, pw, ph);
     r.softShadow(panel, 18, 0.9f, 36, 18);
     r.fillRoundRectGradient(panel, 18, rgb(0x13141B), rgb(0x0B0C11), true);

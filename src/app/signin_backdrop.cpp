@@ -65,24 +65,6 @@ Color accentBase(float a = 1.0f) { return rgb(currentAccent().base, a); }
 Color accentLight(float a = 1.0f) { return rgb(currentAccent().light, a); }
 Color faded(Color c, float a) { return Color::withAlpha(c, a); }
 
-// An opacity layer for one block of the panel. Fully opaque blocks skip the layer (it would
-// only cost a full-window group); callers skip invisible blocks altogether.
-class Faded {
-public:
-    Faded(Renderer& r, float opacity) : r_(r), pushed_(opacity < 0.999f && r.target() != nullptr) {
-        if (pushed_) r_.pushOpacity(opacity);
-    }
-    ~Faded() {
-        if (pushed_) r_.popOpacity();
-    }
-    Faded(const Faded&) = delete;
-    Faded& operator=(const Faded&) = delete;
-
-private:
-    Renderer& r_;
-    bool pushed_;
-};
-
 bool visible(float opacity) { return opacity > 0.001f; }
 
 // A circle as four cubic arcs, appended to `path`.
@@ -344,7 +326,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     // Logo block.
     const float a1 = easeOutCubic(clamp01(e0 / 0.6f));
     if (visible(a1)) {
-        Faded f(r, a1);
+        ScopedOpacity f(r, a1);
         Rect box(L - 6 + 0.5f * ox, 40 - 10 * (1 - a1), 54, 54);
         const float q = 0.5f + 0.5f * std::sin(1.6f * T);
         r.glowCircle(Vec2(box.centerX(), box.centerY()), 52 + 8 * q, accentBase(0.12f + 0.06f * q), 0);
@@ -362,7 +344,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     // Version chip with its live dot.
     const float a2 = staggerCurve(E, 1, 0.08f, 0.065f, 0.6f);
     if (visible(a2)) {
-        Faded f(r, a2);
+        ScopedOpacity f(r, a2);
         const std::wstring text = std::wstring(L"Windows Desktop  \u2022  v") + kRunningVersion;
         const TextStyle s(10.5f, 600);
         const float tw = textWidth(r, text, s);
@@ -380,7 +362,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
 
     const float a3 = easeOutCubic(clamp01((e0 - 0.26f) / 0.6f));
     if (visible(a3)) {
-        Faded f(r, a3);
+        ScopedOpacity f(r, a3);
         r.drawText(L"Timer TV, F&B, kasir, dan laporan dalam satu aplikasi yang ringan dan cepat.",
                    Rect(L + ox, J + 180 + 12 * (1 - a3), std::min(Wt, 540.0f), 44), TextStyle(14, 500, false, false, true),
                    faded(Palette::textMuted(), 0.95f));
@@ -406,7 +388,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
         const float lw = textWidth(r, features[i].label, chipStyle);
         if (x + lw + 42 > P - 30) break;
         if (visible(ai)) {
-            Faded f(r, ai);
+            ScopedOpacity f(r, ai);
             Rect chip(x, y0 + 10 * (1 - ai), lw + 42, 32);
             r.fillRoundRect(chip, 9, white(0.035f));
             r.strokeRoundRect(chip, 9, white(0.08f), 1);
@@ -420,7 +402,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     if (a >= 404) {
         const float a4 = easeOutCubic(clamp01((e0 - 0.54f) / 0.6f));
         if (visible(a4)) {
-            Faded f(r, a4);
+            ScopedOpacity f(r, a4);
             drawPreviewCard(r, Rect(L + 1.6f * ox, J + 308 + 18 * (1 - a4) + 0.5f * oy, std::min(Wt, 440.0f), 76), T, E);
         }
     }
@@ -436,7 +418,7 @@ void AuthBackdrop::drawLinkButtons(Renderer& r, float L, float H, float e0) {
         linkRects.emplace_back(L + 42 * j, H - 92, 30, 30);
     }
     if (!visible(a5)) return;
-    Faded f(r, a5);
+    ScopedOpacity f(r, a5);
     for (int j = 0; j < kSignInLinkCount; ++j) {
         const SignInLink& link = kLinks[j];
         const float v = linkAnim[j].hover.value;
@@ -462,13 +444,13 @@ void AuthBackdrop::drawHeadline(Renderer& r, float x, float y, float wt, float T
 
     const float b1 = easeOutCubic(clamp01((e0 - 0.18f) / 0.75f));
     if (visible(b1)) {
-        Faded f(r, b1);
+        ScopedOpacity f(r, b1);
         r.drawText(L"Operasional rental,", Rect(x, y + 26 * (1 - b1), wt, R), style, Palette::text());
     }
 
     const float b2 = easeOutCubic(clamp01((e0 - 0.27f) / 0.75f));
     if (!visible(b2)) return;
-    Faded f(r, b2);
+    ScopedOpacity f(r, b2);
     const TypedTagline line = headlineTagline(E);
     const float top = y + R + 26 * (1 - b2);
     r.drawText(line.text, Rect(x, top, wt, R), style, accentLight());
@@ -505,7 +487,7 @@ void AuthBackdrop::drawPreviewCard(Renderer& r, const Rect& card, float T, float
 
     const float opacity = (1 - out) * in;
     if (!visible(opacity)) return;
-    Faded f(r, opacity);
+    ScopedOpacity f(r, opacity);
     const float shift = 14 * (1 - in) - 14 * out;
 
     const Color tileColour = k == 0 ? accentLight() : k == 1 ? rgb(kEmerald) : rgb(0xFFD23F);

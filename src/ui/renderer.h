@@ -239,6 +239,25 @@ private:
     std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layoutCache;
 };
 
+// An opacity layer for one block of drawing, popped at the end of the scope. A fully opaque
+// block skips the layer (it would only cost a group the size of its clip), and so does a
+// renderer without a target.
+class ScopedOpacity {
+public:
+    ScopedOpacity(Renderer& r, float opacity) : r_(r), pushed_(opacity < 0.999f && r.target() != nullptr) {
+        if (pushed_) r_.pushOpacity(opacity);
+    }
+    ~ScopedOpacity() {
+        if (pushed_) r_.popOpacity();
+    }
+    ScopedOpacity(const ScopedOpacity&) = delete;
+    ScopedOpacity& operator=(const ScopedOpacity&) = delete;
+
+private:
+    Renderer& r_;
+    bool pushed_;
+};
+
 // Decodes image bytes (PNG, JPEG, WebP) into a bitmap of `target`; nullptr when the target,
 // the data or the size is missing or the bytes are no picture we can read safely.
 std::unique_ptr<platform::DeviceBitmap> decodeImage(platform::DrawDevice* target, const uint8_t* data, size_t size);
