@@ -15,29 +15,17 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "support/locale_test.h"
 
 namespace {
 
 const int64_t kMin = std::numeric_limits<int64_t>::min();
 const int64_t kMax = std::numeric_limits<int64_t>::max();
 
-class FormatLocale : public ::testing::TestWithParam<const char*> {
+class FormatLocale : public LocaleTest {
 protected:
-    void SetUp() override {
-        const char* name = GetParam();
-        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr)
-            << "locale " << name << " missing; scripts/deps generates it";
-        std::locale::global(std::locale(name));
-        if (std::string(name) != "C") {
-            // The C library now prints a decimal comma; our texts must not follow it.
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.1f", 2.5);
-            ASSERT_STREQ(buf, "2,5");
-        }
-    }
     void TearDown() override {
-        std::setlocale(LC_ALL, "C");
-        std::locale::global(std::locale::classic());
+        LocaleTest::TearDown();
         setCurrencyLabelIdr(false);
     }
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/locale_test.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -50,26 +52,7 @@ std::string hexOf(const std::string& s) {
     return out;
 }
 
-// Runs the test body with the process locale switched, C and C++ alike, and restores "C".
-class JsonLocale : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        const char* name = GetParam();
-        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr)
-            << "locale " << name << " missing; scripts/deps generates it";
-        std::locale::global(std::locale(name));
-        if (std::string(name) != "C") {
-            // Prove the locale is really in force: the C library now prints a decimal comma.
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.1f", 0.5);
-            ASSERT_STREQ(buf, "0,5");
-        }
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, "C");
-        std::locale::global(std::locale::classic());
-    }
-};
+using JsonLocale = LocaleTest;
 
 INSTANTIATE_TEST_SUITE_P(Locales, JsonLocale, ::testing::Values("C", "id_ID.UTF-8"),
                          [](const auto& info) {
