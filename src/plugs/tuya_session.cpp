@@ -175,52 +175,85 @@ bool NegotiateSessionKey(TuyaSession& session, std::string& error) {
     return true;
 }
 
-bool Exchange(TuyaSession& session, uint32_t command, const std::string& payload, bool expectDps,
-              int timeoutMs, JsonValue& reply, std::string& error) {
-    if (!SendFrame(session, command, payload, error)) return false;
+namespace {
+
+bool answersRequest(const AnswerRule& rule, uint32_t command) {
+    for (uint32_t c : rule.commands)
+        if (c == command) return true;
+    return false;
+}
+
+// The object that holds the data points: the reply itself, or its "data" (3.4/3.5 form).
+const JsonValue* dpsHolder(const JsonValue& value) {
+    if (value.contains("dps")) return &value;
+    const JsonValue& data = value.get("data");
+    if (data.isObject() && data.contains("dps")) return &data;
+    return nullptr;
+}
+
+} // namespace
+
+ExchangeResult Exchange(TuyaSession& session, uint32_t command, const std::string& payload, const AnswerRule& rule,
+                        int timeoutMs) {
+    ExchangeResult result;
+    if (!SendFrame(session, command, payload, result.error)) return result;
     const uint64_t deadline = platform::tickMs() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
-    bool firstPass = true;
+    // Until a frame that can answer has arrived, a failed receive is the outcome itself; after
+    // one, the wait merely ran out on answers without data points.
+    bool answerSeen = false;
     while (remainingMs(deadline) > 0) {
         ReplyFrame frame;
         std::string receiveError;
         if (!ReceiveFrame(session, remainingMs(deadline), frame, receiveError)) {
-            if (firstPass) {
-                error = receiveError;
-                return false;
+            if (!answerSeen) {
+                result.error = receiveError;
+                return result;
             }
             break;
         }
-        firstPass = false;
+        if (rule.expectDps && !answersRequest(rule, frame.command)) continue;
+        answerSeen = true;
         const std::string text = PayloadText(session, frame);
         if (text.empty()) {
-            if (!expectDps) {
-                reply = JsonValue::makeObject();
-                return true;
+            if (!rule.expectDps) {
+                result.ok = true;
+                result.reply = JsonValue::makeObject();
+                return result;
             }
             continue;
         }
         bool parsed = false;
         JsonValue value = JsonValue::parse(text, &parsed);
         if (!parsed || !value.isObject()) {
-            error = "Colokan menolak perintah: " + text.substr(0, 80);
-            return false;
+            result.plainQueryRefused = text == kPlainQueryRefusal;
+            result.error = "Colokan menolak perintah: " + text.substr(0, 80);
+            return result;
         }
-        if (value.contains("dps") || !expectDps) {
-            reply = std::move(value);
-            return true;
+        if (!rule.expectDps) {
+            result.ok = true;
+            result.reply = std::move(value);
+            return result;
         }
-        const JsonValue& data = value.get("data");
-        if (data.isObject() && data.contains("dps")) {
-            reply = data;
-            return true;
+        const JsonValue* holder = dpsHolder(value);
+        if (!holder) continue;
+        const JsonValue& dps = holder->get("dps");
+        if (dps.isObject() && dps.contains(rule.dpId)) {
+            result.ok = true;
+            result.reply = *holder;
+            return result;
         }
+        if (frame.command == kCmdStatusPush) continue;   // a report about other data points
+        // Reading a missing switch as "off" would make a toggle switch the wrong way.
+        result.error = "Status colokan tidak memuat saklar (DP " + rule.dpId + ").";
+        return result;
     }
-    if (expectDps) {
-        error = "Status colokan tidak terbaca.";
-        return false;
+    if (rule.expectDps) {
+        result.error = "Status colokan tidak terbaca.";
+        return result;
     }
-    reply = JsonValue::makeObject();
-    return true;
+    result.ok = true;
+    result.reply = JsonValue::makeObject();
+    return result;
 }
 
 // ---- attempts and runs ----------------------------------------------------------------
@@ -255,6 +288,17 @@ std::string SetPayload(const std::string& version, const std::string& deviceId, 
     return o.dump();
 }
 
+std::string NullDpsQueryPayload(const std::string& deviceId, const std::string& dpId, int64_t unixSeconds) {
+    JsonValue dps = JsonValue::makeObject();
+    dps.set(dpId, JsonValue());
+    JsonValue o = JsonValue::makeObject();
+    o.set("devId", deviceId);
+    o.set("uid", deviceId);
+    o.set("t", std::to_string(unixSeconds));
+    o.set("dps", std::move(dps));
+    return o.dump();
+}
+
 OpResult Attempt(const LanTarget& target, const std::string& version, bool query, bool on,
                  const std::string& dpId, int timeoutMs) {
     OpResult result;
@@ -281,19 +325,28 @@ OpResult Attempt(const LanTarget& target, const std::string& version, bool query
 
     const bool modern = NeedsSessionKey(version);
     const int64_t now = platform::unixMs() / 1000;
-    JsonValue reply;
-    bool exchanged;
+    ExchangeResult exchanged;
     if (query) {
-        exchanged = Exchange(session, modern ? kCmdQueryNew : kCmdQuery, StatusPayload(version, target.deviceId, now),
-                             true, timeoutMs, reply, result.error);
+        const uint32_t command = modern ? kCmdQueryNew : kCmdQuery;
+        AnswerRule rule{true, {command}, dpId};
+        exchanged = Exchange(session, command, StatusPayload(version, target.deviceId, now), rule, timeoutMs);
+        if (exchanged.plainQueryRefused && version == "3.3") {
+            // Such plugs answer the null query with an empty acknowledgement and then report
+            // the listed data point, as a push or in a reply to the control frame.
+            rule.commands = {kCmdControlNew, kCmdStatusPush};
+            exchanged = Exchange(session, kCmdControlNew, NullDpsQueryPayload(target.deviceId, dpId, now), rule,
+                                 timeoutMs);
+        }
     } else {
         exchanged = Exchange(session, modern ? kCmdControlNew : kCmdControl,
-                             SetPayload(version, target.deviceId, dpId, on, now), false, timeoutMs, reply,
-                             result.error);
+                             SetPayload(version, target.deviceId, dpId, on, now), AnswerRule{}, timeoutMs);
     }
-    if (!exchanged) return result;
+    if (!exchanged.ok) {
+        result.error = exchanged.error;
+        return result;
+    }
     result.ok = true;
-    if (reply.contains("dps")) result.dps = reply.get("dps");
+    if (exchanged.reply.contains("dps")) result.dps = exchanged.reply.get("dps");
     return result;
 }
 

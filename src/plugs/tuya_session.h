@@ -5,6 +5,12 @@
 //
 // Every failure becomes one Indonesian text in the result; nothing here logs or shows
 // anything. All waits are bounded: connect 3 s, each send 3 s, each receive by its timeout.
+//
+// Plugs push status reports (command 8) whenever they like, often about other data points
+// (power metering), so a status request only takes a frame that answers it and reads the
+// switch from it; a status without the switch is a failure, never "off". Some 3.3 plugs turn
+// the plain status query down with "json obj data unvalid"; they are asked again with a
+// control frame that lists the wanted data point as null, and answer with its value.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -68,8 +74,29 @@ bool ReceiveFrame(TuyaSession& session, int timeoutMs, ReplyFrame& out, std::str
 // ---- negotiation and exchange ---------------------------------------------------------
 
 bool NegotiateSessionKey(TuyaSession& session, std::string& error);
-bool Exchange(TuyaSession& session, uint32_t command, const std::string& payload, bool expectDps,
-              int timeoutMs, JsonValue& reply, std::string& error);
+
+// How the answer to a request is told from other frames on the connection.
+struct AnswerRule {
+    bool expectDps = false;          // false: a set, decided by the first frame that arrives
+    // A status: only frames of these commands can answer; frames of any other command are read
+    // and skipped within the same deadline. A pushed report (command 8) among them answers
+    // only when it holds dpId; otherwise it is a report about other data points and skipped.
+    std::vector<uint32_t> commands;
+    std::string dpId;                // a status answer must hold this data point
+};
+
+struct ExchangeResult {
+    bool ok = false;
+    bool plainQueryRefused = false;  // the answer was the refusal text of plugs that need the null query
+    std::string error;               // Indonesian text, empty on success
+    JsonValue reply;                 // the answering object (its "data" when the points sit there)
+};
+
+// The text with which some 3.3 plugs answer the plain status query.
+constexpr const char* kPlainQueryRefusal = "json obj data unvalid";
+
+ExchangeResult Exchange(TuyaSession& session, uint32_t command, const std::string& payload, const AnswerRule& rule,
+                        int timeoutMs);
 
 // ---- attempts and runs ----------------------------------------------------------------
 
@@ -77,11 +104,14 @@ bool Exchange(TuyaSession& session, uint32_t command, const std::string& payload
 std::string StatusPayload(const std::string& version, const std::string& deviceId, int64_t unixSeconds);
 std::string SetPayload(const std::string& version, const std::string& deviceId, const std::string& dpId,
                        bool on, int64_t unixSeconds);
+// The status query of 3.3 plugs that refuse the plain one: a control frame (command 13) whose
+// data point is listed with the value null.
+std::string NullDpsQueryPayload(const std::string& deviceId, const std::string& dpId, int64_t unixSeconds);
 
 OpResult Attempt(const LanTarget& target, const std::string& version, bool query, bool on,
                  const std::string& dpId, int timeoutMs);
 std::vector<std::string> VersionsToTry(const LanTarget& target);
-// query = true reads the status (on is ignored); otherwise sets dpId to on/off.
+// query = true reads the status of dpId (on is ignored); otherwise sets dpId to on/off.
 OpResult RunWithVersionFallback(const LanTarget& target, bool query, bool on, const std::string& dpId);
 OpResult QueryStatus(const LanTarget& target);
 

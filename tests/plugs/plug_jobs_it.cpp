@@ -113,6 +113,53 @@ TEST_F(PlugJobsTest, ToggleTurnsAUnitWithOnePlugOnOffAsAWhole) {
     EXPECT_EQ(body(again)["success"], false);
 }
 
+// A toggle decides by the switch the plug reports, past metering reports and the refused
+// plain 3.3 query; a status without the switch leaves the decision to the stored state.
+TEST_F(PlugJobsTest, ToggleReadsTheSwitchPastReportsAndRefusals) {
+    struct Case {
+        const char* name;
+        const char* version;
+        bool refusesPlainQuery;
+        std::string statusOverride;
+        bool poweredOn;
+        int lastState;
+        bool expectOn;   // after the toggle
+    };
+    const Case cases[] = {
+        {"3.3 refusing the plain query", "3.3", true, "", true, 0, false},
+        {"3.3 refusing, switched off", "3.3", true, "", false, 1, true},
+        {"3.4", "3.4", false, "", true, 0, false},
+        {"3.5", "3.5", false, "", true, 0, false},
+        {"3.4 status without the switch", "3.4", false, "{\"dps\":{\"19\":215}}", false, 1, false},
+    };
+    std::vector<FakePlugOptions> options;
+    for (const Case& c : cases) {
+        FakePlugOptions o;
+        o.versions = {c.version};
+        o.reportBeforeStatus = true;
+        o.refusesPlainQuery = c.refusesPlainQuery;
+        o.statusOverride = c.statusOverride;
+        options.push_back(o);
+    }
+    startPlugs(options);
+    json list = json::array();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        plugs[i]->setPower("1", cases[i].poweredOn);
+        json row = served(i, 200 + static_cast<int64_t>(i), 300 + static_cast<int64_t>(i), cases[i].version);
+        row["last_state"] = cases[i].lastState;
+        list.push_back(row);
+    }
+    servePlugs(list);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const HttpResult r = wait(ToggleTv(300 + static_cast<int64_t>(i), -1, token));
+        EXPECT_TRUE(parseApiResponse(r).ok) << r.body;
+        EXPECT_EQ(body(r)["data"]["is_on"], cases[i].expectOn);
+        EXPECT_EQ(plugs[i]->power("1"), cases[i].expectOn);
+    }
+}
+
 TEST_F(PlugJobsTest, PartialFailureNamesTheLastFailedPlugAndReportsTheOthers) {
     startPlugs({FakePlugOptions{}, FakePlugOptions{}, FakePlugOptions{}});
     servePlugs(json::array({served(0, 21, 7), served(1, 22, 7), served(2, 23, 7)}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "platform/net.h"
 #include "plugs/tuya_session.h"
@@ -76,6 +77,97 @@ TEST(TuyaSessionLoopback, EachVersionReadsAndSwitches) {
         EXPECT_EQ(log[0].commands, query);
         EXPECT_EQ(log[1].commands, set);
         for (const FakePlugConnection& conn : log) EXPECT_EQ(conn.version, c.version);
+    }
+}
+
+// Plugs push metering reports (other data points only) just before their answers, and some
+// 3.3 plugs turn the plain status query down; the switch is still read and set right.
+TEST(TuyaSessionLoopback, StatusIsTheAnswerPastReportsAndRefusals) {
+    struct Case {
+        const char* version;
+        bool refusesPlainQuery;
+        std::vector<uint32_t> queryCommands;
+    } cases[] = {
+        {"3.3", false, {10}},
+        {"3.3", true, {10, 13}},
+        {"3.4", false, {3, 5, 16}},
+        {"3.5", false, {3, 5, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.refusesPlainQuery ? " refusing the plain query" : ""));
+        FakePlugOptions o;
+        o.versions = {c.version};
+        o.reportBeforeStatus = true;
+        o.refusesPlainQuery = c.refusesPlainQuery;
+        FakePlug plug(o);
+        ASSERT_TRUE(plug.start());
+        const LanTarget target = targetOf(plug, c.version);
+        for (bool on : {true, false}) {
+            plug.setPower("1", on);
+            OpResult r = QueryStatus(target);
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.versionUsed, c.version);
+            ASSERT_TRUE(r.dps.contains("1")) << r.dps.dump();
+            EXPECT_EQ(r.dps.get("1").asBool(!on), on);
+            EXPECT_FALSE(r.dps.contains("19")) << "a metering report was taken as the status";
+
+            r = RunWithVersionFallback(target, false, !on, "1");
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(plug.power("1"), !on);
+        }
+        ASSERT_TRUE(plug.waitClosedConnections(4, 5000));
+        EXPECT_EQ(plug.connections()[0].commands, c.queryCommands);
+    }
+}
+
+// The loopback plug's 3.3 frames carry what a device puts before the ciphertext: a return
+// code on every reply, then the clear "3.3" header on a pushed report.
+TEST(TuyaSessionLoopback, PlugFramesHaveTheDeviceLayout) {
+    struct Case {
+        const char* name;
+        bool refusesPlainQuery;
+        uint32_t command;
+        std::string payload;
+        // per frame: command, length field, return code, whether the clear header follows
+        std::vector<std::tuple<uint32_t, uint32_t, uint32_t, bool>> frames;
+    };
+    const std::string id = FakePlugOptions{}.deviceId;
+    const Case cases[] = {
+        {"set", false, kCmdControl, SetPayload("3.3", id, "1", true, 1700000000), {{7, 12, 0, false}, {8, 0, 0, true}}},
+        {"refused query", true, kCmdQuery, StatusPayload("3.3", id, 1700000000), {{10, 0x2c, 1, false}}},
+        {"null query", true, kCmdControlNew, NullDpsQueryPayload(id, "1", 1700000000), {{13, 12, 0, false}, {8, 0, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlugOptions o;
+        o.versions = {"3.3"};
+        o.refusesPlainQuery = c.refusesPlainQuery;
+        FakePlug plug(o);
+        ASSERT_TRUE(plug.start());
+        TuyaSession session;
+        session.version = "3.3";
+        session.localKey = session.cipherKey = session.hmacKey = o.localKey;
+        std::string error;
+        ASSERT_TRUE(Connect(session.socket, targetOf(plug, "3.3"), error)) << error;
+        ASSERT_TRUE(SendFrame(session, c.command, c.payload, error)) << error;
+        for (const auto& [command, length, code, header] : c.frames) {
+            std::string frame;
+            char buffer[4096];
+            while (!CutFrame(session, frame)) {
+                ASSERT_EQ(session.socket.waitReadable(5000), platform::NetWait::Ready);
+                const platform::NetIo io = session.socket.receive(buffer, sizeof buffer);
+                ASSERT_NE(io.status, platform::NetIo::Closed);
+                if (io.status == platform::NetIo::Ok) session.rxBuffer.append(buffer, io.bytes);
+            }
+            EXPECT_EQ(GetBe32(frame, 8), command);
+            if (length != 0) {
+                EXPECT_EQ(GetBe32(frame, 12), length);
+            }
+            EXPECT_EQ(GetBe32(frame, 16), code);
+            EXPECT_EQ(frame.compare(20, 15, VersionHeader("3.3")) == 0, header);
+            ReplyFrame reply;
+            EXPECT_TRUE(DecodeFrame(session, frame, reply, error)) << error;
+        }
     }
 }
 
@@ -231,6 +323,9 @@ TEST(TuyaSessionLoopback, UnreadableReplies) {
         {"json array", "[1,2]", "Colokan menolak perintah: [1,2]"},
         // Frames without "dps" are waited through until the status timeout.
         {"no dps", "{\"x\":1}", "Status colokan tidak terbaca."},
+        // An answer without the switch is a failure, never an "off".
+        {"no switch", "{\"dps\":{\"19\":215}}", "Status colokan tidak memuat saklar (DP 1)."},
+        {"no switch under data", "{\"protocol\":4,\"data\":{\"dps\":{}}}", "Status colokan tidak memuat saklar (DP 1)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

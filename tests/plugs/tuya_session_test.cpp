@@ -38,6 +38,9 @@ TEST(TuyaSession, RequestPayloads) {
               "{\"devId\":\"dev1\",\"uid\":\"dev1\",\"t\":\"1700000000\",\"dps\":{\"1\":true}}");
     EXPECT_EQ(SetPayload("3.5", "dev1", "1", false, 1700000000),
               "{\"protocol\":5,\"t\":1700000000,\"data\":{\"dps\":{\"1\":false}}}");
+    // The status query of 3.3 plugs that refuse the plain one: the wanted point listed as null.
+    EXPECT_EQ(NullDpsQueryPayload("dev1", "1", 1700000000),
+              "{\"devId\":\"dev1\",\"uid\":\"dev1\",\"t\":\"1700000000\",\"dps\":{\"1\":null}}");
 }
 
 // Unusable targets fail before any socket is made, once per version tried.

@@ -276,6 +276,23 @@ std::string FakePlug::statusJson(const std::string& version) const {
     return j.dump();
 }
 
+// A pushed report as plugs send it: 3.3 names the device, 3.4 and 3.5 use the protocol-4 form.
+std::string FakePlug::reportJson(const std::string& version, const std::string& dpsJson) const {
+    nlohmann::ordered_json j;
+    const int64_t t = platform::unixMs() / 1000;
+    const auto dps = nlohmann::ordered_json::parse(dpsJson);
+    if (version == "3.3") {
+        j["devId"] = options_.deviceId;
+        j["dps"] = dps;
+        j["t"] = t;
+    } else {
+        j["protocol"] = 4;
+        j["t"] = t;
+        j["data"]["dps"] = dps;
+    }
+    return j.dump();
+}
+
 std::string FakePlug::statusText(const std::string& version) const {
     return options_.statusOverride.empty() ? statusJson(version) : options_.statusOverride;
 }
@@ -364,41 +381,64 @@ bool FakePlug::handleFrame(Link& link, const std::string& frame, size_t logIndex
     if (!link.version.empty() && link.version != version) return false;
     link.version = version;
 
-    // Version 3.3: no negotiation; commands 10 (status) and 7 (set).
+    // Metering values only: a report that does not answer a status request.
+    const std::string meteringDps = "{\"19\":215,\"20\":2301}";
+
+    // Version 3.3: no negotiation; commands 10 (status), 7 (set) and 13 (control, which the
+    // plugs that refuse the plain query also take as their status query).
     if (version == "3.3") {
+        // A report carries the return code, then the clear "3.3" header, then the ciphertext.
+        auto report33 = [&](const std::string& json) {
+            return frame55(0, 8, code(0) + header("3.3") + ecbEncryptPadded(deviceKey_, json), false, {});
+        };
+        const std::string metering = options_.reportBeforeStatus ? report33(reportJson("3.3", meteringDps)) : "";
         std::string body = plain;
-        if (cmd == 7) {
+        if (cmd == 7 || cmd == 13) {
             if (body.size() < 15 || body.compare(0, 15, header("3.3")) != 0) return false;
             body.erase(0, 15);
         }
         std::string json;
-        if ((cmd != 7 && cmd != 10) || !ecbDecryptPadded(deviceKey_, body, json)) return false;
+        if ((cmd != 7 && cmd != 10 && cmd != 13) || !ecbDecryptPadded(deviceKey_, body, json)) return false;
         const auto request = nlohmann::json::parse(json, nullptr, false);
         if (!request.is_object()) return false;
         hold();
         if (options_.refuseCode) return send(frame55(seq, cmd, code(options_.refuseCode), false, {}));
         if (cmd == 10) {
+            if (options_.refusesPlainQuery)
+                return send(frame55(seq, 10, code(1) + ecbEncryptPadded(deviceKey_, "json obj data unvalid"), false, {}));
             std::string reply = code(0);
             if (options_.clearHeaderInReply) reply += header("3.3");
             reply += ecbEncryptPadded(deviceKey_, statusText("3.3"));
-            return send(frame55(seq, 10, reply, false, {}));
+            return send(metering + frame55(seq, 10, reply, false, {}));
         }
         applyDps(json);
-        if (!send(frame55(seq, 7, code(0), false, {}))) return false;
-        if (options_.pushAfterSet)
-            send(frame55(0, 8, header("3.3") + ecbEncryptPadded(deviceKey_, statusJson("3.3")), false, {}));
-        return true;
+        std::string out = frame55(seq, cmd, code(0), false, {});
+        if (cmd == 13) {
+            // Report the listed data points the plug has, with their present values.
+            nlohmann::ordered_json listed = nlohmann::ordered_json::object();
+            if (request.contains("dps") && request["dps"].is_object()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (auto it = request["dps"].begin(); it != request["dps"].end(); ++it)
+                    if (auto have = power_.find(it.key()); have != power_.end()) listed[it.key()] = have->second;
+            }
+            return send(out + metering + report33(reportJson("3.3", listed.dump())));
+        }
+        if (options_.pushAfterSet) out += report33(statusJson("3.3"));
+        return send(out);
     }
 
     // Versions 3.4 and 3.5: negotiate first, then requests under the session key.
     const bool gcm = version == "3.5";
-    auto reply = [&](uint32_t replyCmd, const std::string& content, const std::string& replyKey) {
-        if (gcm) return send(frame66(seq, replyCmd, content, replyKey));
+    auto frameFor = [&](uint32_t replyCmd, const std::string& content, const std::string& replyKey) {
+        if (gcm) return frame66(seq, replyCmd, content, replyKey);
         // 3.4 content: return code in clear, the rest encrypted.
         const std::string rest = content.substr(4);
         std::string body = content.substr(0, 4);
         if (!rest.empty()) body += ecbEncryptPadded(replyKey, rest);
-        return send(frame55(seq, replyCmd, body, true, replyKey));
+        return frame55(seq, replyCmd, body, true, replyKey);
+    };
+    auto reply = [&](uint32_t replyCmd, const std::string& content, const std::string& replyKey) {
+        return send(frameFor(replyCmd, content, replyKey));
     };
     if (!link.negotiated) {
         if (cmd == 3) {
@@ -435,7 +475,12 @@ bool FakePlug::handleFrame(Link& link, const std::string& frame, size_t logIndex
     if (!nlohmann::json::parse(json, nullptr, false).is_object()) return false;
     hold();
     if (options_.refuseCode) return reply(cmd, code(options_.refuseCode), link.sessionKey);
-    if (cmd == 16) return reply(16, code(0) + statusText(version), link.sessionKey);
+    if (cmd == 16) {
+        std::string out;
+        if (options_.reportBeforeStatus)
+            out = frameFor(8, code(0) + header(version) + reportJson(version, meteringDps), link.sessionKey);
+        return send(out + frameFor(16, code(0) + statusText(version), link.sessionKey));
+    }
     applyDps(json);
     if (!reply(13, code(0), link.sessionKey)) return false;
     if (options_.pushAfterSet) reply(8, code(0) + header(version) + statusJson(version), link.sessionKey);

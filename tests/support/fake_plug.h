@@ -2,7 +2,8 @@
 // 3.3, 3.4 and 3.5 (session-key negotiation, status query, set data point), written from
 // the wire formats and independent of the client code under test. It keeps one power state
 // per switch number, can refuse, stay silent, hold a wrong key or speak only some versions,
-// and logs every connection.
+// push metering reports in between, turn the plain 3.3 status query down like some real
+// plugs do, and logs every connection.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,13 @@ struct FakePlugOptions {
     bool dpsUnderData = false;      // 3.4/3.5 status as {"protocol":4,"t":..,"data":{"dps":..}}
     bool clearHeaderInReply = false;// 3.3 status reply: code, clear "3.3" header, ciphertext
     bool pushAfterSet = true;       // a status push (command 8) follows the answer to a set
+    // A pushed report (command 8) of metering data points only (19, 20) goes out just before
+    // each answer that carries the switch, in the same write.
+    bool reportBeforeStatus = false;
+    // 3.3: the plain status query (command 10) is answered with code 1 and "json obj data
+    // unvalid"; the status is read with a control frame (command 13) listing the data points
+    // as null, answered by an empty acknowledgement and then a report of those points.
+    bool refusesPlainQuery = false;
     int holdMs = 0;                 // pause before answering a request, connection kept open
     std::string statusOverride;     // non-empty: sent as the status reply's content instead
     uint32_t bindAddress = platform::kIpv4Loopback;
@@ -93,6 +101,7 @@ private:
     void serve(std::shared_ptr<Link> link, size_t logIndex);
     bool handleFrame(Link& link, const std::string& frame, size_t logIndex);
     std::string statusJson(const std::string& version) const;
+    std::string reportJson(const std::string& version, const std::string& dpsJson) const;
     std::string statusText(const std::string& version) const;
     void applyDps(const std::string& json);
     void closeLog(size_t logIndex);
