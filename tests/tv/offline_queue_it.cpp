@@ -344,8 +344,11 @@ TEST(OfflineQueueDurability, SaveFlushesTheNewFileBeforeTheRenameAndTheFolderAft
     // Let the writer go only once the tracer holds it; no deadline but the tracer's own end.
     int tracerStatus = 0;
     while (!tracedBy(writer)) {
-        ASSERT_EQ(::waitpid(tracer, &tracerStatus, WNOHANG), 0)
-            << "strace ended before it attached (exit " << WEXITSTATUS(tracerStatus) << ")";
+        if (::waitpid(tracer, &tracerStatus, WNOHANG) != 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+            FAIL() << "strace ended before it attached (exit " << WEXITSTATUS(tracerStatus) << ")";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(::write(go[1], "+", 1), 1);
