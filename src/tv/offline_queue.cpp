@@ -63,7 +63,7 @@ std::string textOf(const JsonValue& v) { return v.isString() ? v.text : std::str
 
 OfflineAction entryFrom(JsonValue& element) {
     OfflineAction a;
-    // The first member of a name wins, as everywhere else a member is looked up.
+    // Moved, not copied: the parsed text is thrown away once the entries are built.
     for (auto& member : element.members) {
         if (member.first == "payload") {
             a.payload = std::move(member.second);
