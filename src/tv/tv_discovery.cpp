@@ -209,6 +209,8 @@ void TvDiscovery::worker(std::shared_ptr<State> state, std::wstring code, float 
             nextSend = now + kResendMs;
         }
         const platform::NetWait wait = socket.waitReadable(kWaitSliceMs);
+        // A socket that can no longer be waited on ends the search instead of spinning
+        // until the deadline.
         if (wait == platform::NetWait::Failed) break;
         if (wait != platform::NetWait::Ready) continue;
         uint32_t from = 0;
