@@ -101,9 +101,16 @@ std::string tvBridgeUrl(const std::wstring& host, const std::wstring& pairingCod
                         const TvBridgeParams& params) {
     std::string authority = tvBridgeHost(toUtf8(host));
     if (authority.empty() || !tvBridgeHostUsable(authority)) return {};
-    if (authority.find(':') == std::string::npos) authority += ":" + std::to_string(tvBridgeDefaultPort());
-    std::string url = "http://" + authority + "/cmd?token=" + tvBridgeEncode(toUtf8(asciiUpper(pairingCode))) +
-                      "&action=" + tvBridgeEncode(action);
+    std::string url = "http://";
+    url += authority;
+    if (authority.find(':') == std::string::npos) {
+        url += ':';
+        url += std::to_string(tvBridgeDefaultPort());
+    }
+    url += "/cmd?token=";
+    url += tvBridgeEncode(toUtf8(asciiUpper(pairingCode)));
+    url += "&action=";
+    url += tvBridgeEncode(action);
     for (const auto& [key, value] : params) {
         url += '&';
         url += tvBridgeEncode(key);

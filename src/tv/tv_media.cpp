@@ -75,8 +75,10 @@ std::string expiryMediaUrl() {
     const std::string mode = expiryMediaMode();
     std::string url = textAt(tvMediaSettings().get(mode).get("url"));
     const std::string base = apiUrl("", {});
-    if (url.rfind("http://", 0) == 0 && base.rfind("https://", 0) == 0) url.insert(4, "s");
-    return url;
+    if (url.rfind("http://", 0) != 0 || base.rfind("https://", 0) != 0) return url;
+    std::string upgraded = "https://";
+    upgraded.append(url, 7, std::string::npos);
+    return upgraded;
 }
 
 int expiryMediaModeIndex() {
