@@ -1,6 +1,6 @@
 // IPv4 sockets for peers on the shop's LAN: non-blocking TCP streams with bounded waits,
 // a TCP listener (loopback peers in tests), UDP datagram sockets with broadcast, and the
-// system's neighbour (ARP) table.
+// system's neighbour (ARP) table and its interface addresses.
 //
 // Addresses are IPv4 numbers in host byte order (127.0.0.1 = 0x7F000001). Every wait takes
 // a timeout in milliseconds and is retried after a signal with the time that is left.
@@ -118,6 +118,18 @@ private:
 
 // Waits until at least one socket is readable; `ready` gets one flag per socket.
 NetWait waitAnyReadable(const std::vector<UdpSocket*>& sockets, int timeoutMs, std::vector<bool>& ready);
+
+// One IPv4 address of a network interface, as the system lists it.
+struct Ipv4InterfaceAddress {
+    std::string name;        // interface name, e.g. "eth0"
+    uint32_t address = 0;
+    int prefixLength = 0;    // leading one bits of the netmask
+    bool up = false;         // administratively up and running
+    bool loopback = false;
+};
+
+// Every IPv4 address of every interface; false when the list cannot be read.
+bool listIpv4Interfaces(std::vector<Ipv4InterfaceAddress>& out);
 
 // The IPv4 neighbour table as the kernel lists it (/proc/net/arp): a header line, then one
 // row per entry: address, hardware type, flags, hardware address, mask, device.

@@ -25,4 +25,21 @@ TEST(Net, ParsesOnlyDottedQuads) {
     }
 }
 
+TEST(Net, ListsTheLoopbackInterfaceWithItsPrefix) {
+    std::vector<platform::Ipv4InterfaceAddress> interfaces;
+    ASSERT_TRUE(platform::listIpv4Interfaces(interfaces));
+    bool loopback = false;
+    for (const platform::Ipv4InterfaceAddress& item : interfaces) {
+        EXPECT_GE(item.prefixLength, 0);
+        EXPECT_LE(item.prefixLength, 32);
+        if (item.address == platform::kIpv4Loopback) {
+            loopback = true;
+            EXPECT_TRUE(item.loopback);
+            EXPECT_TRUE(item.up);
+            EXPECT_EQ(item.prefixLength, 8);
+        }
+    }
+    EXPECT_TRUE(loopback);
+}
+
 } // namespace

@@ -251,5 +251,10 @@ void giveAccountsPhotos(FakeCloud& cloud);
 size_t photoBytesSize();
 // rilo_ai.php: anomali (the owner's security notes, from the state table "owner_alerts").
 void installAlertEndpoints(FakeCloud& cloud);
+// tv_media.php, load only: the document in the state table "tv_media".
+namespace fake_media {
+inline constexpr const char* kMediaTable = "tv_media";
+} // namespace fake_media
+void installMediaEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

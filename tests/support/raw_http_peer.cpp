@@ -102,7 +102,7 @@ void RawConnection::drain(int ms) {
 
 // ---- RawHttpPeer ------------------------------------------------------------------------
 
-RawHttpPeer::RawHttpPeer(Script script, bool readBody) : script_(std::move(script)), readBody_(readBody) {
+RawHttpPeer::RawHttpPeer(Script script, bool readBody, int port) : script_(std::move(script)), readBody_(readBody) {
     if (::pipe2(wakePipe_, O_CLOEXEC) != 0) return;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
@@ -111,7 +111,7 @@ RawHttpPeer::RawHttpPeer(Script script, bool readBody) : script_(std::move(scrip
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t len = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {

@@ -46,8 +46,8 @@ public:
     using Script = std::function<void(RawConnection&, const RawRequest&)>;
 
     // With `readBody` false the script runs as soon as the head has arrived and the body is
-    // left unread in the socket.
-    explicit RawHttpPeer(Script script, bool readBody = true);
+    // left unread in the socket. `port` 0 takes a free loopback port.
+    explicit RawHttpPeer(Script script, bool readBody = true, int port = 0);
     ~RawHttpPeer();
     RawHttpPeer(const RawHttpPeer&) = delete;
     RawHttpPeer& operator=(const RawHttpPeer&) = delete;

@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -325,6 +327,27 @@ NetWait waitAnyReadable(const std::vector<UdpSocket*>& sockets, int timeoutMs, s
     for (size_t i = 0; i < fds.size(); ++i)
         ready[i] = fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
     return NetWait::Ready;
+}
+
+bool listIpv4Interfaces(std::vector<Ipv4InterfaceAddress>& out) {
+    out.clear();
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        Ipv4InterfaceAddress item;
+        item.name = entry->ifa_name ? entry->ifa_name : "";
+        item.address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+        uint32_t mask = 0;
+        if (entry->ifa_netmask && entry->ifa_netmask->sa_family == AF_INET)
+            mask = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr);
+        while (item.prefixLength < 32 && (mask & (0x80000000u >> item.prefixLength))) ++item.prefixLength;
+        item.up = (entry->ifa_flags & IFF_UP) && (entry->ifa_flags & IFF_RUNNING);
+        item.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+        out.push_back(std::move(item));
+    }
+    ::freeifaddrs(list);
+    return true;
 }
 
 bool readArpTableText(std::string& text) {
