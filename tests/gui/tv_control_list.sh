@@ -39,18 +39,20 @@ sleep 1.5
 gui_key F2
 wait_for 20 lists_at_least 2 ||
     fail "opening the page did not reload the units"
-sleep 1.5
+# Past the rows' entrance, which takes longer on a busy machine (each frame steps it by at
+# most 0.05 s).
+sleep 4
 gui_shot tv_gui_list
 spread=$(gui_spread "$ARTIFACTS/tv_gui_list.png")
 gt "$spread" 0.05 || fail "the unit list looks blank (spread $spread)"
 sleep 2.2
 gui_shot tv_gui_list_later
-# The timer column of the rows: the countdowns moved on.
-timers="150x640+$((X + 930))+$((Y + 190))"
+# The timer column of the rows (above the toasts): the countdowns moved on.
+timers="150x540+$((X + 930))+$((Y + 190))"
 moved=$(gui_region_diff "$ARTIFACTS/tv_gui_list.png" "$ARTIFACTS/tv_gui_list_later.png" "$timers")
 gt "$moved" 0.0005 || fail "the timers did not run (difference $moved)"
 # The names did not.
-names="150x640+$((X + 240))+$((Y + 190))"
+names="150x540+$((X + 240))+$((Y + 190))"
 still=$(gui_region_diff "$ARTIFACTS/tv_gui_list.png" "$ARTIFACTS/tv_gui_list_later.png" "$names")
 gt 0.0005 "$still" || fail "the unit names changed (difference $still)"
 kill "$APP_PID"
