@@ -4,10 +4,11 @@
 // is made (see app/screen_registry.h, app/tv_access.h, app/assistant.h). A subsystem that
 // is not registered leaves its pages on the placeholder and its hooks empty.
 #include "app/main_window.h"
+#include "tv/tv_registration.h"
 
 namespace {
 
-void registerSubsystems() {}
+void registerSubsystems() { registerTvSubsystem(); }
 
 } // namespace
 

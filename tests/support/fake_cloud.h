@@ -256,5 +256,20 @@ namespace fake_media {
 inline constexpr const char* kMediaTable = "tv_media";
 } // namespace fake_media
 void installMediaEndpoints(FakeCloud& cloud);
+// The rental shop (fake_cloud_tv.cpp): tv.php (the unit list), paket.php, kategori.php,
+// voucher.php and pelanggan.php (customer search: q, limit), seeded with 22 units.
+namespace fake_tv {
+inline constexpr const char* kUnitsTable = "tv_units";
+inline constexpr const char* kCategoriesTable = "tv_categories";
+inline constexpr const char* kPackagesTable = "tv_packages";
+inline constexpr const char* kVouchersTable = "tv_vouchers";
+inline constexpr const char* kCustomersTable = "tv_customers";
+inline constexpr const char* kClockTable = "tv_clock";
+} // namespace fake_tv
+void installTvEndpoints(FakeCloud& cloud);
+// The shop's clock in seconds since 1970 (call under the cloud's lock).
+int64_t fakeTvNow(FakeCloudState& state);
+// Sets the shop's clock to `epoch` and holds it there; every session moves with it.
+void setFakeTvClock(FakeCloud& cloud, int64_t epoch);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -9,4 +9,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installShellEndpoints(cloud);
     installAlertEndpoints(cloud);
     installMediaEndpoints(cloud);
+    installTvEndpoints(cloud);
 }

@@ -1,0 +1,102 @@
+// TvScreen lifecycle: construction, page entry, reload with its guards, unit lookups and
+// the summaries other pages read.
+#include "tv/tv_screen.h"
+
+#include "app/app.h"
+#include "foundation/api_client.h"
+#include "foundation/json_value.h"
+
+TvScreen::TvScreen() = default;
+
+// Request handles are simply dropped: a worker still running finishes into a record that
+// nobody reads.
+TvScreen::~TvScreen() = default;
+
+void TvScreen::onEnter(App& app) {
+    // 1. First entry of a real session: the timer-recovery snapshot of this account.
+    if (!enteredOnce && app.sessionToken != L"demo") {
+        const std::string accountKey = apiUrl("", {}) + "|" + toUtf8(app.currentOperator().username);
+        const bool pending = hooks.loadTimerRecovery && hooks.loadTimerRecovery(*this, app, accountKey);
+        enteredOnce = true;
+        if (pending) app.toast(L"Aplikasi sebelumnya berhenti mendadak. Memulihkan timer dalam keadaan jeda...", true);
+    }
+
+    // 2. Page reset: the catalogs are asked for afresh on every visit.
+    cardFade = 0;
+    scrollTarget = 0;
+    packagesLoaded = false;
+    fnbLoaded = false;
+    categoriesStale = true;
+
+    // 4. TV media settings.
+    if (hooks.loadTvMedia) hooks.loadTvMedia(*this, app);
+
+    // 5. Units and catalogs.
+    reload(app);
+
+    // 6. A request another page left before this one was shown.
+    PendingTvAction request;
+    if (app.takePendingTvAction(request)) pendingTvAction = request;
+
+    // 7-8. The offline queue: count it and send what waits.
+    offlineCount = hooks.queuedActionCount ? hooks.queuedActionCount() : 0;
+    if (hooks.flushOfflineQueue) hooks.flushOfflineQueue(*this, app);
+}
+
+void TvScreen::reload(App& app) {
+    if (unitsLoading || actionRequest || replayRequest) return;
+    if (hooks.queuedActionCount && hooks.queuedActionCount() >= 1) return;
+
+    if (app.sessionToken == L"demo") {
+        loadDemoData();
+        return;
+    }
+
+    unitsLoading = true;
+    unitsError.clear();
+    unitsRequest = apiGet("tv.php", {}, app.sessionToken);
+    if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, app.sessionToken);
+    if ((categories.empty() || categoriesStale) && !categoriesRequest) {
+        categoriesStale = false;
+        categoriesRequest = apiGet("kategori.php", {}, app.sessionToken);
+    }
+    if (!voucherRequest) voucherRequest = apiGet("voucher.php", {}, app.sessionToken);
+}
+
+TvUnit* TvScreen::findUnit(int64_t tvId) {
+    for (TvUnit& u : units)
+        if (u.tvId == tvId) return &u;
+    return nullptr;
+}
+
+const TvUnit* TvScreen::findUnit(int64_t tvId) const {
+    for (const TvUnit& u : units)
+        if (u.tvId == tvId) return &u;
+    return nullptr;
+}
+
+std::vector<TvUnitSummary> TvScreen::unitSummaries() const {
+    std::vector<TvUnitSummary> out;
+    out.reserve(units.size());
+    for (const TvUnit& u : units) {
+        TvUnitSummary s;
+        s.unitId = u.tvId;
+        s.name = u.name;
+        s.category = u.category;
+        s.status = u.status;
+        s.customer = u.customer;
+        s.package = u.package;
+        s.secondsLeft = u.remainingSeconds();
+        s.openBillingElapsed = u.openElapsed();
+        s.openBilling = u.open;
+        s.runningBill = u.runningBill();
+        s.raOnline = u.bridgeOnline;
+        s.raConfigured = u.bridgeConfigured();
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+bool TvScreen::markTimerRecoveryClean() { return hooks.markTimerRecoveryClean && hooks.markTimerRecoveryClean(*this); }
+
+bool TvScreen::timerRecoveryPending() const { return hooks.timerRecoveryPending && hooks.timerRecoveryPending(*this); }
