@@ -69,6 +69,8 @@ struct ClientUidCache {
     struct Entry {
         std::string id;
         uint64_t lastUsed = 0;
+        int inFlight = 0;          // requests sent with this key whose transfer has not ended
+        bool awaitsRetry = false;  // the owner of its latest attempt saw an open outcome
     };
     std::mutex mutex;
     std::map<std::string, Entry> entries;
@@ -80,10 +82,31 @@ ClientUidCache& clientUidCache() {
     return *cache;
 }
 
-void forgetClientUid(const std::string& fingerprint) {
+// One request with the key `id` ended. An entry that holds another id by now belongs to a
+// later action and stays untouched.
+void settleClientUid(const std::string& fingerprint, const std::string& id, int32_t status, bool abandoned) {
     ClientUidCache& cache = clientUidCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.erase(fingerprint);
+    auto found = cache.entries.find(fingerprint);
+    if (found == cache.entries.end() || found->second.id != id) return;
+    ClientUidCache::Entry& entry = found->second;
+    if (entry.inFlight > 0) --entry.inFlight;
+    if (!abandoned) entry.awaitsRetry = true;
+    // An abandoned request's caller will not repeat it, but another owner of the same key
+    // (still waiting, or told to retry) keeps it alive.
+    if (isDefinitiveAnswer(status) || (entry.inFlight == 0 && !entry.awaitsRetry)) {
+        cache.entries.erase(found);
+        return;
+    }
+    // The ten minutes of a retry count from the end of the attempt.
+    entry.lastUsed = platform::tickMs();
+}
+
+// A digest, so that the token itself does not sit in the key table or travel in tags.
+std::string accountMark(const std::wstring& token) {
+    const std::string utf8 = toUtf8(token);
+    const std::string digest = platform::sha256(utf8);
+    return digest.empty() ? utf8 : platform::toHexLower(digest);
 }
 
 void appendHex(std::string& out, uint64_t v) {
@@ -183,22 +206,56 @@ std::string makeUniqueId() {
     return id;
 }
 
-std::string clientUidFor(const std::string& fingerprint) {
+namespace {
+
+// The key of `fingerprint`; with `send` the key travels in one more request from now on,
+// counted in the same step so that no other request's end can drop it in between.
+std::string clientUidOf(const std::string& fingerprint, bool send) {
     ClientUidCache& cache = clientUidCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     const uint64_t now = platform::tickMs();
     for (auto it = cache.entries.begin(); it != cache.entries.end();) {
-        const bool idle = now > it->second.lastUsed && now - it->second.lastUsed > kClientUidIdleMs;
+        const ClientUidCache::Entry& e = it->second;
+        const bool idle = e.inFlight == 0 && now > e.lastUsed && now - e.lastUsed > kClientUidIdleMs;
         it = idle ? cache.entries.erase(it) : std::next(it);
     }
-    auto found = cache.entries.find(fingerprint);
-    if (found != cache.entries.end()) {
-        found->second.lastUsed = now;
-        return found->second.id;
+    ClientUidCache::Entry& entry = cache.entries[fingerprint];
+    if (entry.id.empty()) entry.id = "w-" + makeUniqueId();
+    entry.lastUsed = now;
+    if (send) {
+        ++entry.inFlight;
+        entry.awaitsRetry = false;
     }
-    std::string id = "w-" + makeUniqueId();
-    cache.entries[fingerprint] = {id, now};
-    return id;
+    return entry.id;
+}
+
+// What apiPost and prepareApiPost send; see the header.
+ApiPostParts preparePost(const char* endpoint, const ParamList& params, const JsonValue& body,
+                         const std::wstring& token, bool send) {
+    ApiPostParts parts;
+    parts.url = apiUrl(endpoint, params);
+    if (body.isObject() && !body.contains("client_uid")) {
+        const std::string plain = body.dump();
+        parts.tag = parts.url + "\n" + plain;
+        if (!token.empty()) parts.tag += "\n" + accountMark(token);
+        parts.key = clientUidOf(parts.tag, send);
+        JsonValue keyed = body;
+        keyed.set("client_uid", JsonValue(parts.key));
+        parts.body = keyed.dump();
+    } else {
+        parts.body = body.dump();
+    }
+    return parts;
+}
+
+} // namespace
+
+std::string clientUidFor(const std::string& fingerprint) {
+    return clientUidOf(fingerprint, false);
+}
+
+bool isDefinitiveAnswer(int32_t httpStatus) {
+    return httpStatus != 0 && httpStatus != 408 && httpStatus != 429 && httpStatus < 500;
 }
 
 // ---- 4. GET and POST --------------------------------------------------------------------
@@ -209,27 +266,27 @@ std::shared_ptr<HttpRequest> apiGet(const char* endpoint, const ParamList& param
     return startHttpRequest("GET", std::move(url), apiHeaders(token, false), {}, false, {});
 }
 
-ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body) {
-    ApiPostParts parts;
-    parts.url = apiUrl(endpoint, params);
-    if (body.isObject() && !body.contains("client_uid")) {
-        const std::string plain = body.dump();
-        parts.tag = parts.url + "\n" + plain;
-        JsonValue keyed = body;
-        keyed.set("client_uid", JsonValue(clientUidFor(parts.tag)));
-        parts.body = keyed.dump();
-    } else {
-        parts.body = body.dump();
-    }
-    return parts;
+ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
+                            const std::wstring& token) {
+    return preparePost(endpoint, params, body, token, false);
 }
 
 std::shared_ptr<HttpRequest> apiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
                                      const std::wstring& token) {
-    ApiPostParts parts = prepareApiPost(endpoint, params, body);
-    if (refusedInClear(parts.url)) return refusedRequest(std::move(parts.tag));
+    ApiPostParts parts = preparePost(endpoint, params, body, token, true);
+    HttpFinished settle;
+    if (!parts.key.empty()) {
+        settle = [fingerprint = parts.tag, key = parts.key](const HttpResult& result, bool abandoned) {
+            settleClientUid(fingerprint, key, result.status, abandoned);
+        };
+    }
+    if (refusedInClear(parts.url)) {
+        // Never sent: the key stays as after a failed delivery.
+        if (settle) settle(HttpResult{}, false);
+        return refusedRequest(std::move(parts.tag));
+    }
     return startHttpRequest("POST", std::move(parts.url), apiHeaders(token, true), std::move(parts.body), false,
-                            std::move(parts.tag));
+                            std::move(parts.tag), std::move(settle));
 }
 
 // ---- 5. Reply decoding ------------------------------------------------------------------
@@ -259,7 +316,6 @@ ApiResponse parseApiResponse(const HttpResult& result) {
 
     if (isObject) {
         r.ok = result.status >= 200 && result.status <= 299 && json.get("success").asBool(false);
-        if (r.ok && !result.tag.empty()) forgetClientUid(result.tag);
         r.message = json.get("message").asWString();
         r.code = json.get("code").asWString();
         r.data = json.get("data");

@@ -39,17 +39,27 @@ std::shared_ptr<HttpRequest> apiPost(const char* endpoint, const ParamList& para
                                      const std::wstring& token);
 
 // What apiPost sends: the URL, the body text (with "client_uid" added last when the body is
-// an object without one) and the tag (the fingerprint of the key, or empty).
+// an object without one), the tag (the fingerprint of the key, or empty) and the key itself.
+// The fingerprint is the URL, a LF and the body text before the key, followed by a LF and a
+// digest of the token when there is one: two accounts posting the same body never share a key.
 struct ApiPostParts {
     std::string url;
     std::string body;
     std::string tag;
+    std::string key;  // empty when the body went unchanged
 };
-ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body);
+ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
+                            const std::wstring& token = {});
 
-// The idempotency key of a POST fingerprint (URL, LF, body text): kept while the same request
-// is repeated within 10 minutes, dropped after a successful reply.
+// The idempotency key of a POST fingerprint. A key lives while the outcome of its action is
+// open: apiPost keeps it when delivery failed or the answer asks for a retry (the service may
+// have applied the action), so the same request repeated within 10 minutes of its last use
+// carries it again. It is forgotten as soon as a request with it gets a definitive answer,
+// whether or not the caller reads the reply, and when its caller dropped the request.
 std::string clientUidFor(const std::string& fingerprint);
+// True for an answer that settles the action: every status but 0 (no answer), 408, 429 and
+// 500 and above, after which the service may or may not have applied it.
+bool isDefinitiveAnswer(int32_t httpStatus);
 // "<tick ms hex>-<random 64-bit hex>"
 std::string makeUniqueId();
 

@@ -19,7 +19,8 @@ std::wstring groupThousands(const std::wstring& digits);
 std::wstring formatInt(int64_t value);
 
 // The currency label used by formatRupiah(value): "IDR " when set, else "Rp ". The settings
-// record calls this whenever it loads or changes its `useIdr` field.
+// record calls this whenever it loads or changes its `useIdr` field; until something has,
+// the first use of the label loads the settings file.
 void setCurrencyLabelIdr(bool useIdr);
 bool currencyLabelIdr();
 
@@ -28,6 +29,13 @@ std::wstring formatRupiah(int64_t value);
 std::wstring formatRupiah(int64_t value, bool useIdr);
 // Compact amount for charts and cards: "2,5 M", "1,5 jt", "250 rb", "999".
 std::wstring formatRupiahShort(int64_t value);
+
+// Reads an amount or a count typed the way the program shows one: "15.000", "1.250.000",
+// "Rp 50.000", "IDR 50.000", "50000", "Rp 15.000,-" (surrounding blanks allowed, the label in
+// any case). Anything that is not one whole number of rupiah is refused rather than read in
+// part: a decimal part ("15,5", "15.00"), letters, an empty text, a value beyond 64 bits, and a
+// "-" unless `allowNegative`. Returns false and leaves `out` alone when refused.
+bool parseRupiahInput(const std::wstring& text, int64_t& out, bool allowNegative = false);
 
 // Today's local date, e.g. "Jumat, 7 Maret 2025"; the overload formats a given time.
 std::wstring formatTodayLong();

@@ -123,19 +123,24 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
 }
 
 std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
-                                              std::string body, bool direct, std::string tag) {
+                                              std::string body, bool direct, std::string tag,
+                                              HttpFinished finished) {
     auto request = std::make_shared<HttpRequest>();
     // The worker owns copies of everything it needs; the caller may drop its arguments.
     auto work = [request, method = std::move(method), url = std::move(url), headers = std::move(headers),
-                 body = std::move(body), direct, tag]() mutable {
+                 body = std::move(body), direct, tag, finished]() mutable {
         HttpResult result;
         result.tag = std::move(tag);
         httpTransfer(method, url, headers, body, result, direct, *request);
+        // The worker's own reference is the last one when the owner has let go.
+        if (finished) finished(result, request.use_count() == 1);
         request->complete(std::move(result));
     };
     if (!startWorker(std::move(work))) {
         // Without a worker nothing would ever finish the record; finish it now.
-        request->complete(failedResult("Gagal membuka sesi HTTP", std::move(tag)));
+        HttpResult failed = failedResult("Gagal membuka sesi HTTP", std::move(tag));
+        if (finished) finished(failed, false);
+        request->complete(std::move(failed));
     }
     return request;
 }

@@ -43,8 +43,14 @@ struct HttpRequest {
     void complete(HttpResult result);
 };
 
+// Runs on the worker once the transfer is over, just before the record is marked done.
+// `abandoned` is true when the owner had already dropped its pointer, so nobody will ever
+// read the result.
+using HttpFinished = std::function<void(const HttpResult& result, bool abandoned)>;
+
 std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
-                                              std::string body, bool direct, std::string tag);
+                                              std::string body, bool direct, std::string tag,
+                                              HttpFinished finished = {});
 
 std::shared_ptr<HttpRequest> runHttpJob(std::function<HttpResult()> job);
 

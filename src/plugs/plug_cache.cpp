@@ -37,7 +37,7 @@ PlugCache& plugCache() {
 
 // ---- the file -------------------------------------------------------------------------
 
-std::wstring PlugCachePath() { return appDataDir() + L"/tuya_lan.bin"; }
+std::string PlugCachePath() { return dataFilePath("tuya_lan.bin"); }
 
 std::wstring CacheUser() {
     std::wstring first, second;
@@ -97,14 +97,14 @@ void SavePlugCache(const std::vector<PlugInfo>& plugs) {
     std::lock_guard<std::mutex> lock(fileMutex());
     const std::string folder = appDataDirUtf8();
     platform::ensureDir(folder);
-    platform::atomicWriteFile(toUtf8(PlugCachePath()), blob);
+    platform::atomicWriteFile(PlugCachePath(), blob);
 }
 
 std::vector<PlugInfo> LoadPlugCache() {
     std::string blob;
     {
         std::lock_guard<std::mutex> lock(fileMutex());
-        if (!platform::readFile(toUtf8(PlugCachePath()), blob, kPlugCacheMaxBytes)) return {};
+        if (!platform::readFile(PlugCachePath(), blob, kPlugCacheMaxBytes)) return {};
     }
     if (blob.empty()) return {};
     std::string plain;

@@ -51,7 +51,8 @@ PlugCache& plugCache();
 
 constexpr int64_t kPlugCacheMaxBytes = 4194303;
 
-std::wstring PlugCachePath();
+// UTF-8, like every other file of the data folder.
+std::string PlugCachePath();
 // The user name of the remembered login, read at every call; empty when there is none.
 std::wstring CacheUser();
 std::string JsonText(const JsonValue& value);

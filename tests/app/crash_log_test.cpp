@@ -14,8 +14,12 @@
 
 namespace {
 
+// The pointer itself is volatile, so the optimiser can neither prove it null (and replace the
+// read by a trap or drop the path) nor drop the read: the child faults in every build.
+int* volatile gNowhere = nullptr;
+
 __attribute__((no_sanitize("address", "undefined"), noinline)) void readNull() {
-    volatile int* p = nullptr;
+    volatile int* p = gNowhere;
     (void)*p;
 }
 

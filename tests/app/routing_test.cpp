@@ -53,6 +53,31 @@ void send(App& app, const Event& e) {
     }
 }
 
+class FakeShellWindow : public platform::ShellWindow {
+public:
+    bool placement(platform::WindowPlacement& out) override {
+        if (full || failPlacement) return false;
+        out = current;
+        return true;
+    }
+    bool restorePlacement(const platform::WindowPlacement& p) override {
+        full = false;
+        current = p;
+        ++restores;
+        return true;
+    }
+    bool enterFullscreen() override { return full = !refuseFullscreen; }
+    bool fullscreen() override { return full; }
+    void bringForward() override {}
+
+    platform::WindowPlacement current{40, 30, 1200, 760, true};
+    bool full = false;
+    bool failPlacement = false;
+    bool refuseFullscreen = false;
+    int restores = 0;
+};
+
+
 class RoutingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,6 +96,7 @@ protected:
 } // namespace
 
 TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
+    FakeShellWindow window;
     struct Case {
         const char* name;
         std::function<void(App&)> state;
@@ -163,8 +189,10 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
         {"the wheel over the sidebar scrolls it", nullptr, wheel(100, 400), "shell",
          [](App& a) { return a.sidebarScrollTarget > 0; }},
         {"the wheel right of it reaches the page", nullptr, wheel(204, 400), "page", nullptr},
-        {"F11 without a window changes nothing", nullptr, key(kF11, true, true), "shortcuts",
-         [](App& a) { return !a.kioskMode; }},
+        {"F11 with a window goes full screen", [&](App& a) { a.window = &window; }, key(kF11, true, true),
+         "shortcuts", [&](App& a) { return a.kioskMode && window.full && !a.toastText.empty(); }},
+        {"F11 without a window changes nothing", [](App& a) { a.toastText.clear(); }, key(kF11, true, true),
+         "shortcuts", [](App& a) { return !a.kioskMode && a.toastText.empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +204,7 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
         if (std::string(c.receiver) != "page" && std::string(c.receiver) != "shell")
             EXPECT_EQ(page->log.events.size(), before) << "the page saw the event";
         if (c.check) EXPECT_TRUE(c.check(app()));
+        app().window = nullptr;
     }
 }
 
@@ -365,32 +394,6 @@ TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
     EXPECT_EQ(pages.tvMade, 0);
 }
 
-namespace {
-
-class FakeShellWindow : public platform::ShellWindow {
-public:
-    bool placement(platform::WindowPlacement& out) override {
-        if (full || failPlacement) return false;
-        out = current;
-        return true;
-    }
-    bool restorePlacement(const platform::WindowPlacement& p) override {
-        full = false;
-        current = p;
-        ++restores;
-        return true;
-    }
-    bool enterFullscreen() override { return full = true; }
-    bool fullscreen() override { return full; }
-    void bringForward() override {}
-
-    platform::WindowPlacement current{40, 30, 1200, 760, true};
-    bool full = false;
-    bool failPlacement = false;
-    int restores = 0;
-};
-
-} // namespace
 
 TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
     HeadlessApp h({.demo = true});
@@ -409,12 +412,19 @@ TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
     EXPECT_TRUE(window.current.maximized);
     EXPECT_EQ(h->toastText, L"Keluar dari Mode Layar Penuh (F11).");
 
-    // When the placement cannot be read nothing changes.
+    // When the placement cannot be read or the window stays as it is, nothing changes.
     window.failPlacement = true;
     h->toastText.clear();
-    h->toggleKiosk();
+    h->onKeyDown(kF11, false, false);
     EXPECT_FALSE(h->kioskMode);
     EXPECT_FALSE(window.full);
     EXPECT_TRUE(h->toastText.empty());
+    window.failPlacement = false;
+    window.refuseFullscreen = true;
+    h->onKeyDown(kF11, false, false);
+    EXPECT_FALSE(h->kioskMode);
+    EXPECT_FALSE(window.full);
+    EXPECT_TRUE(h->toastText.empty());
+    EXPECT_EQ(window.restores, 1);
     h->window = nullptr;
 }

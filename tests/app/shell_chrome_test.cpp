@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/module_catalog.h"
+#include "recorded_shell.h"
 #include "support/headless_app.h"
 #include "test_pages.h"
 
@@ -153,11 +154,47 @@ TEST(Sidebar, ScrollsWithinItsContentAndShowsEveryRowItCan) {
 }
 
 TEST(TopBar, NamesFallBackWhenEmpty) {
-    HeadlessApp h({.demo = true});
-    Operator op;
-    op.username = L"tanpa-nama";
-    h->setSession(L"demo", op);
-    h.run(1600, 50);
-    // Nothing to check on the picture by machine but that it draws; look at it.
-    EXPECT_TRUE(h.saveFrame("topbar_unnamed_operator.png"));
+    {
+        HeadlessApp h({.demo = true});
+        Operator op;
+        op.username = L"tanpa-nama";
+        h->setSession(L"demo", op);
+        h.run(1600, 50);
+        EXPECT_TRUE(h.saveFrame("topbar_unnamed_operator.png"));
+    }
+
+    // The identity column: the name at y 32, the shop under it at y 50, the initial in the
+    // avatar; x0 = W - 30 - c, with c the wider of the two texts plus 6 (fixed metrics:
+    // every character is half its size wide).
+    struct Case {
+        std::wstring displayName, rentalName;
+        std::wstring name, shop, initial;
+    };
+    const Case cases[] = {
+        {L"", L"", L"Operator", L"Rilo Billing", L"?"},
+        {L"Sari", L"Warung Game", L"Sari", L"Warung Game", L"S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        RecordedShell shell(1360, 860);
+        Operator op;
+        op.username = L"tanpa-nama";
+        op.displayName = c.displayName;
+        op.rentalName = c.rentalName;
+        shell.h->app().setSession(L"demo", op);
+        shell.frame(1600);
+        const float width = std::max(12 * 0.5f * c.name.size(), 9.5f * 0.5f * c.shop.size()) + 6;
+        const float x0 = 1360 - 30 - width;
+        const auto texts = shell.texts();
+        const probe::DrawnText* name = textAt(texts, x0, 32);
+        const probe::DrawnText* shop = textAt(texts, x0, 50);
+        const probe::DrawnText* initial = textAt(texts, x0 - 60, 35);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(shop, nullptr);
+        ASSERT_NE(initial, nullptr);
+        EXPECT_EQ(name->text, c.name);
+        EXPECT_EQ(shop->text, c.shop);
+        EXPECT_EQ(initial->text, c.initial);
+        for (const probe::DrawnText& t : texts) EXPECT_EQ(t.text.find(L"tanpa-nama"), std::wstring::npos);
+    }
 }

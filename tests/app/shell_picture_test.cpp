@@ -2,7 +2,9 @@
 // them a machine can check.
 #include <gtest/gtest.h>
 
-#include "support/headless_app.h"
+#include <algorithm>
+
+#include "recorded_shell.h"
 
 TEST(ShellPicture, SplashThenDemoDashboard) {
     HeadlessApp h({.demo = true});
@@ -32,4 +34,42 @@ TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
     h.run(600, 50);
     ASSERT_TRUE(h.saveFrame("shell_wide_1900.png"));
     EXPECT_FALSE(h->muteButton.isEmpty());
+
+    // The decoration's eight bars and its fixed ring end 20 px before the leftmost button
+    // shown; where that leaves too little room beside the title, there is none.
+    struct Case {
+        int width;
+        bool decorated;
+    };
+    for (const Case c : {Case{1900, true}, Case{1500, true}, Case{1180, false}}) {
+        SCOPED_TRACE(c.width);
+        RecordedShell shell(c.width, 900);
+        shell.h->app().navigate(ScreenLaporan, 0);
+        probe::ProbeDevice& d = shell.frame(1600);
+        App& app = shell.h->app();
+        float leftmost = static_cast<float>(c.width);
+        for (const Rect& b : {app.searchBox, app.currencyButton, app.lockButton, app.assistantButton, app.muteButton})
+            if (!b.isEmpty()) leftmost = std::min(leftmost, b.x);
+        const float limit = leftmost - 20;
+
+        std::vector<float> bars;
+        float ringX = -1;
+        for (const DrawCall& call : d.calls) {
+            // Centred on the banner's middle line, y 52.
+            if (call.op == "fillRoundRect" && call.rect.w == 3 && call.radius == 1.5f &&
+                std::fabs(call.rect.y + call.rect.h / 2 - 52) < 1e-3f)
+                bars.push_back(call.rect.x);
+            if (call.op == "strokeEllipse" && call.radius == 23 && call.a.y == 52) ringX = call.a.x;
+        }
+        if (!c.decorated) {
+            EXPECT_TRUE(bars.empty());
+            EXPECT_EQ(ringX, -1);
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 8u);
+        for (size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], limit - 124 + 6.4f * i, 1e-3) << i;
+        EXPECT_NEAR(ringX, limit - 42, 1e-3);
+        // The widest the growing ring gets still ends left of the button.
+        EXPECT_LT(ringX + 31, leftmost);
+    }
 }

@@ -28,25 +28,39 @@ uint32_t samplesOf(const std::vector<Tone>& tones) {
     return total;
 }
 
-// While muted nothing is built or played; this has to run before any unmuted sound in
-// the process (ctest runs each test in a process of its own).
+// While muted nothing is built or played. The images are built once per process, so the
+// check runs in a fresh process of its own, whatever ran before it here.
 TEST(Sounds, MutedBuildsAndPlaysNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (int kind = -1; kind <= 9; ++kind) playSound(kind, true);
-    EXPECT_FALSE(soundImagesBuilt());
-    EXPECT_EQ(soundsStarted(), 0u);
-    EXPECT_EQ(lastSoundKind(), -1);
+    EXPECT_EXIT(
+        {
+            for (int kind = -1; kind <= 9; ++kind) playSound(kind, true);
+            if (soundImagesBuilt()) std::_Exit(1);
+            if (soundsStarted() != 0 || lastSoundKind() != -1) std::_Exit(2);
+            // The PIN error beep ignores the mute switch, and still builds no chime.
+            playErrorBeep();
+            playErrorBeep();
+            if (errorBeepCount() != 2) std::_Exit(3);
+            if (soundImagesBuilt()) std::_Exit(4);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 
-    // The PIN error beep ignores the mute switch, and still builds no chime.
-    uint64_t beeps = errorBeepCount();
+    // In this process too, whatever played before: muted calls change no count.
+    const uint64_t started = soundsStarted();
+    const int last = lastSoundKind();
+    const uint64_t beeps = errorBeepCount();
+    for (int kind = -1; kind <= 9; ++kind) playSound(kind, true);
     playErrorBeep();
-    playErrorBeep();
-    EXPECT_EQ(errorBeepCount(), beeps + 2);
-    EXPECT_FALSE(soundImagesBuilt());
+    EXPECT_EQ(soundsStarted(), started);
+    EXPECT_EQ(lastSoundKind(), last);
+    EXPECT_EQ(errorBeepCount(), beeps + 1);
 }
 
 TEST(Sounds, UnknownKindsPlayTheSuccessChimeAndTheLastSoundWins) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint64_t started = soundsStarted();
     playSound(SoundError, false);
     EXPECT_EQ(lastSoundKind(), SoundError);
     EXPECT_TRUE(soundImagesBuilt());
@@ -56,7 +70,7 @@ TEST(Sounds, UnknownKindsPlayTheSuccessChimeAndTheLastSoundWins) {
     EXPECT_EQ(lastSoundKind(), SoundSuccess);
     playSound(SoundAlert, false);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
-    EXPECT_EQ(soundsStarted(), 4u);
+    EXPECT_EQ(soundsStarted(), started + 4);
     EXPECT_EQ(&soundTones(9), &soundTones(0));
 }
 

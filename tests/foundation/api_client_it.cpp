@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -137,6 +138,163 @@ TEST_F(ApiClientIt, RetryAfterALostAnswerCarriesTheSameKeyOverLoopbackHttp) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(keyOf(seen[0]), keyOf(seen[1]));
     EXPECT_NE(keyOf(seen[1]), keyOf(seen[2]));
+}
+
+// Polls `done` with a generous limit; false when it never came true.
+template <typename Done>
+bool eventually(Done done) {
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Posts like a caller that never looks at the reply: the request is dropped at once, and
+// the test waits until its worker has let go of the record as well.
+void postAndDrop(const char* endpoint, const ParamList& params, const JsonValue& body, const std::wstring& token) {
+    std::weak_ptr<HttpRequest> watch = apiPost(endpoint, params, body, token);
+    EXPECT_TRUE(eventually([&] { return watch.expired(); })) << "the dropped request never ended";
+}
+
+bool sessionOpen(FakeCloud& cloud, const std::string& token) {
+    return cloud.withState([&](FakeCloudState& s) { return s.sessions.count(token) > 0; });
+}
+
+TEST_F(ApiClientIt, TwoOperatorsSigningOutGetTwoKeysAndBothSessionsClose) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    setApiBaseUrlForTests(cloud.baseUrl());
+    auto open = [&](const char* user) { return cloud.withState([&](FakeCloudState& s) { return s.openSession(user); }); };
+    const JsonValue empty = JsonValue::makeObject();
+
+    // The shell signs out without reading the reply.
+    const std::string sari = open(fake_accounts::kStaffUser);
+    const std::string owner = open(fake_accounts::kAdminUser);
+    postAndDrop("auth.php", {paramAction("logout")}, empty, toWide(sari));
+    postAndDrop("auth.php", {paramAction("logout")}, empty, toWide(owner));
+    EXPECT_FALSE(sessionOpen(cloud, sari));
+    EXPECT_FALSE(sessionOpen(cloud, owner)) << "the second sign-out was answered from the first one";
+
+    // The first operator's sign-out is lost on the way: its key waits for a retry, yet the
+    // next operator's identical sign-out is another action.
+    const std::string magang = open(fake_accounts::kTraineeUser);
+    const std::string kasir = open(fake_accounts::kStaffUser);
+    cloud.inject("auth", "logout", FaultPlan::closeWithoutAnswer().once());
+    EXPECT_TRUE(finish(apiPost("auth.php", {paramAction("logout")}, empty, toWide(magang))).networkError);
+    EXPECT_TRUE(finish(apiPost("auth.php", {paramAction("logout")}, empty, toWide(kasir))).ok);
+    EXPECT_TRUE(finish(apiPost("auth.php", {paramAction("logout")}, empty, toWide(magang))).ok);
+    EXPECT_FALSE(sessionOpen(cloud, magang));
+    EXPECT_FALSE(sessionOpen(cloud, kasir));
+
+    auto seen = cloud.requestsTo("auth", "logout");
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NE(keyOf(seen[0]), keyOf(seen[1]));
+    EXPECT_NE(keyOf(seen[2]), keyOf(seen[3]));
+    EXPECT_EQ(keyOf(seen[2]), keyOf(seen[4])) << "the retry of the lost sign-out";
+}
+
+TEST_F(ApiClientIt, KeyOutlivesOnlyAnAnswerThatLeavesTheOutcomeOpen) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    setApiBaseUrlForTests(cloud.baseUrl());
+    // The service answers with `status`; every answer but a plain 200 is a refusal envelope.
+    std::atomic<int> status{200};
+    std::atomic<bool> refuse{false};
+    cloud.on("stok", "kurangi", [&](FakeCloudState&, const FakeCloudRequest&) {
+        if (status == 200 && !refuse) return okReply(nullptr, "Tersimpan");
+        return envelope(false, "Stok habis", nullptr, "OUT_OF_STOCK", status);
+    });
+
+    struct Case {
+        const char* name;
+        int status;       // of the first answer; 0 = the connection closes without one
+        bool refused;     // a 200 envelope with success false
+        bool readsReply;  // the caller decodes the first reply (else it only waits for it)
+        bool sameKey;     // the repetition carries the first key
+    };
+    const Case cases[] = {
+        {"success", 200, false, true, false},
+        {"success, reply dropped", 200, false, false, false},
+        {"refusal in a 200 envelope", 200, true, true, false},
+        {"422 stok habis", 422, false, true, false},
+        {"422 stok habis, reply dropped", 422, false, false, false},
+        {"401", 401, false, true, false},
+        {"no answer", 0, false, true, true},
+        {"no answer, reply dropped", 0, false, false, true},
+        {"408", 408, false, true, true},
+        {"429", 429, false, true, true},
+        {"503 envelope", 503, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud.clearRequests();
+        JsonValue body = JsonValue::makeObject();
+        body.set("kasus", JsonValue(c.name));
+        if (c.status == 0) cloud.inject("stok", "kurangi", FaultPlan::closeWithoutAnswer().once());
+        status = c.status == 0 ? 200 : c.status;
+        refuse = c.refused;
+        auto first = apiPost("stok.php", {paramAction("kurangi")}, body, L"tok");
+        ASSERT_TRUE(eventually([&] { return first->done.load(); }));
+        if (c.readsReply) {
+            EXPECT_EQ(parseApiResponse(first->result()).httpStatus, c.status);
+        }
+        first.reset();
+
+        status = 200;
+        refuse = false;
+        EXPECT_TRUE(finish(apiPost("stok.php", {paramAction("kurangi")}, body, L"tok")).ok);
+        auto seen = cloud.requestsTo("stok", "kurangi");
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(keyOf(seen[0]) == keyOf(seen[1]), c.sameKey);
+    }
+}
+
+TEST_F(ApiClientIt, AbandonedRequestForgetsItsKeyUnlessAnotherOwnerStillWaits) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    setApiBaseUrlForTests(cloud.baseUrl());
+    cloud.on("stok", "kurangi", [](FakeCloudState&, const FakeCloudRequest&) { return okReply(); });
+    JsonValue body = JsonValue::makeObject();
+    body.set("item", JsonValue(7));
+    auto post = [&] { return apiPost("stok.php", {paramAction("kurangi")}, body, L"tok"); };
+    auto keys = [&] {
+        std::vector<std::string> out;
+        for (const FakeCloudRequest& r : cloud.requestsTo("stok", "kurangi")) out.push_back(keyOf(r));
+        return out;
+    };
+
+    // Dropped while the service still works on it, then the gateway fails: nobody will retry.
+    FaultPlan gateway = FaultPlan::html(502).untilReleased();
+    gateway.times = 1;
+    cloud.inject("stok", "kurangi", gateway);
+    std::weak_ptr<HttpRequest> abandoned = post();
+    ASSERT_TRUE(cloud.waitForRequests(1, 60000));
+    cloud.release();
+    ASSERT_TRUE(eventually([&] { return abandoned.expired(); }));
+    EXPECT_TRUE(finish(post()).ok);
+    ASSERT_EQ(keys().size(), 2u);
+    EXPECT_NE(keys()[0], keys()[1]);
+
+    // Two attempts with one key: the dropped one ending does not take the key from the one
+    // whose owner is told to retry.
+    cloud.clearRequests();
+    gateway.times = 2;
+    cloud.inject("stok", "kurangi", gateway);
+    std::weak_ptr<HttpRequest> dropped = post();
+    auto kept = post();
+    ASSERT_TRUE(cloud.waitForRequests(2, 60000));
+    cloud.release();
+    cloud.release();
+    ASSERT_TRUE(eventually([&] { return dropped.expired(); }));
+    EXPECT_EQ(finish(kept).httpStatus, 502);
+    kept.reset();
+    EXPECT_TRUE(finish(post()).ok);
+    const std::vector<std::string> three = keys();
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0], three[1]);
+    EXPECT_EQ(three[1], three[2]) << "the retry after the 502";
 }
 
 TEST_F(ApiClientIt, ServiceFailuresBecomeTextsForTheOperator) {

@@ -93,7 +93,7 @@ TEST_F(ApiClientTest, UniqueIdsAreTickAndRandomInHex) {
     EXPECT_NE(random[0], '0');
 }
 
-TEST_F(ApiClientTest, IdempotencyKeyLivesTenMinutesAfterItsLastUseAndDiesWithSuccess) {
+TEST_F(ApiClientTest, IdempotencyKeyLivesTenMinutesAfterItsLastUse) {
     FakeClockGuard clock;
     JsonValue body = JsonValue::makeObject();
     body.set("tv_id", JsonValue(3));
@@ -104,14 +104,11 @@ TEST_F(ApiClientTest, IdempotencyKeyLivesTenMinutesAfterItsLastUseAndDiesWithSuc
     EXPECT_EQ(first.tag, first.url + "\n" + body.dump());
     const std::string key = keyOf(first.body);
     ASSERT_EQ(key.rfind("w-", 0), 0u);
+    EXPECT_EQ(first.key, key);
     // The key goes last, after the caller's members in their order.
     EXPECT_EQ(first.body, R"({"tv_id":3,"durasi":"60","client_uid":")" + key + "\"}");
 
-    // A failed attempt keeps the key; a retry exactly ten minutes later still carries it.
-    HttpResult failed;
-    failed.tag = first.tag;
-    failed.error = "Koneksi gagal (kode 7)";
-    parseApiResponse(failed);
+    // A repetition exactly ten minutes later still carries the key.
     clock->advance(600000);
     EXPECT_EQ(keyOf(prepareApiPost("sewa.php", {paramAction("mulai")}, body).body), key);
 
@@ -120,17 +117,34 @@ TEST_F(ApiClientTest, IdempotencyKeyLivesTenMinutesAfterItsLastUseAndDiesWithSuc
     const std::string second = keyOf(prepareApiPost("sewa.php", {paramAction("mulai")}, body).body);
     EXPECT_NE(second, key);
 
-    // A success forgets the key: the same request afterwards is a new action.
-    HttpResult ok;
-    ok.status = 200;
-    ok.body = R"({"success":true})";
-    ok.tag = first.tag;
-    EXPECT_TRUE(parseApiResponse(ok).ok);
-    const std::string third = keyOf(prepareApiPost("sewa.php", {paramAction("mulai")}, body).body);
-    EXPECT_NE(third, second);
-
     // Another URL or body is another request.
-    EXPECT_NE(keyOf(prepareApiPost("sewa.php", {paramAction("stop")}, body).body), third);
+    EXPECT_NE(keyOf(prepareApiPost("sewa.php", {paramAction("stop")}, body).body), second);
+    JsonValue other = body;
+    other.set("durasi", JsonValue("90"));
+    EXPECT_NE(keyOf(prepareApiPost("sewa.php", {paramAction("mulai")}, other).body), second);
+}
+
+TEST_F(ApiClientTest, EachAccountHasItsOwnKeysForTheSameRequest) {
+    FakeClockGuard clock;
+    const JsonValue empty = JsonValue::makeObject();
+    const ApiPostParts anonymous = prepareApiPost("auth.php", {paramAction("logout")}, empty);
+    const ApiPostParts sari = prepareApiPost("auth.php", {paramAction("logout")}, empty, L"token-sari");
+    const ApiPostParts budi = prepareApiPost("auth.php", {paramAction("logout")}, empty, L"token-budi");
+    EXPECT_NE(sari.key, anonymous.key);
+    EXPECT_NE(sari.key, budi.key);
+    EXPECT_NE(sari.tag, budi.tag);
+    EXPECT_EQ(prepareApiPost("auth.php", {paramAction("logout")}, empty, L"token-sari").key, sari.key);
+    // The fingerprint names the account by a digest, never by the token itself.
+    EXPECT_EQ(sari.tag.rfind(sari.url + "\n{}\n", 0), 0u);
+    EXPECT_EQ(sari.tag.find("token-sari"), std::string::npos);
+    EXPECT_EQ(sari.body, R"({"client_uid":")" + sari.key + "\"}");
+}
+
+TEST_F(ApiClientTest, OnlyAnAnswerThatLeavesTheOutcomeOpenKeepsTheKey) {
+    for (int32_t status : {0, 408, 429, 500, 502, 503, 504, 599})
+        EXPECT_FALSE(isDefinitiveAnswer(status)) << status;
+    for (int32_t status : {200, 201, 204, 301, 400, 401, 403, 404, 409, 422, 499})
+        EXPECT_TRUE(isDefinitiveAnswer(status)) << status;
 }
 
 TEST_F(ApiClientTest, BodiesWithTheirOwnKeyOrOfOtherKindsGoUnchanged) {

@@ -8,13 +8,17 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <ctime>
 #include <limits>
 #include <locale>
 #include <string>
 #include <vector>
 
+#include "foundation/settings.h"
+#include "platform/files.h"
 #include "support/fake_clock.h"
+#include "support/temp_home.h"
 #include "support/locale_test.h"
 
 namespace {
@@ -79,6 +83,64 @@ TEST_P(FormatLocale, Rupiah) {
         EXPECT_EQ(formatRupiah(c.value), c.idr);
         EXPECT_TRUE(currencyLabelIdr());
         setCurrencyLabelIdr(false);
+    }
+}
+
+TEST_P(FormatLocale, TypedAmountsReadAsTheProgramShowsThem) {
+    struct Case {
+        std::wstring text;
+        bool ok;
+        int64_t value;
+    };
+    const std::vector<Case> whole = {
+        {L"15.000", true, 15000},
+        {L"1.250.000", true, 1250000},
+        {L"Rp 50.000", true, 50000},
+        {L"IDR 50.000", true, 50000},
+        {L"50000", true, 50000},
+        {L"  rp50.000 ", true, 50000},
+        {L"Rp. 7.500", true, 7500},
+        {L"idr\u00A01.000", true, 1000},
+        {L"Rp 15.000,-", true, 15000},
+        {L"0", true, 0},
+        {L"007", true, 7},
+        {L"999", true, 999},
+        {L"9.223.372.036.854.775.807", true, kMax},
+        // Whatever formatRupiah and formatInt write reads back.
+        {formatRupiah(1500000, false), true, 1500000},
+        {formatRupiah(1500000, true), true, 1500000},
+        {formatInt(kMax), true, kMax},
+    };
+    const std::vector<std::wstring> refused = {
+        L"", L"   ", L"Rp", L"IDR ", L"15,5", L"15.000,50", L"15,000", L"15.00", L"1.5", L"1.2345",
+        L"1234.567", L"15..000", L".500", L"500.", L"0.500", L"15 000", L"15rb", L"abc", L"12a", L"Rp 5O.000",
+        L"+500", L"-500", L"-Rp 2.500", L"Rp -2.500", L"9.223.372.036.854.775.808", L"99999999999999999999",
+        L"\uFF15", L"USD 5", L"Rp Rp 5", L"5,-,-",
+    };
+    for (const Case& c : whole) {
+        int64_t value = -7;
+        EXPECT_EQ(parseRupiahInput(c.text, value), c.ok) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(value, c.value) << std::string(c.text.begin(), c.text.end());
+    }
+    for (const std::wstring& text : refused) {
+        int64_t value = -7;
+        EXPECT_FALSE(parseRupiahInput(text, value)) << std::string(text.begin(), text.end());
+        EXPECT_EQ(value, -7) << "a refused text leaves the value alone";
+    }
+
+    // Where a negative amount makes sense, the program's own form of it reads back.
+    const std::vector<std::pair<std::wstring, int64_t>> negative = {
+        {L"-Rp 2.500", -2500}, {L"Rp -2.500", -2500}, {L"-15.000", -15000}, {L"-0", 0},
+        {formatRupiah(kMin, false), kMin}, {formatInt(kMin), kMin},
+    };
+    for (const auto& [text, want] : negative) {
+        int64_t value = 0;
+        EXPECT_TRUE(parseRupiahInput(text, value, true)) << std::string(text.begin(), text.end());
+        EXPECT_EQ(value, want);
+    }
+    for (const wchar_t* text : {L"--500", L"-Rp -500", L"-9.223.372.036.854.775.809", L"- "}) {
+        int64_t value = 0;
+        EXPECT_FALSE(parseRupiahInput(text, value, true)) << std::string(text, text + wcslen(text));
     }
 }
 
@@ -170,6 +232,27 @@ TEST_P(FormatClock, TodayAndClockFollowTheLocalZone) {
     EXPECT_EQ(formatClockHHMM(), L"23:59");
     clock->setUtc(2025, 8, 9, 23, 0, 0);
     EXPECT_EQ(formatTodayLong(), L"Minggu, 10 Agustus 2025");
+}
+
+TEST(FormatCurrencyLabel, ComesFromTheSettingsFileWhenNothingLoadedThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh process, where neither the settings nor the label are known yet.
+    EXPECT_EXIT(
+        {
+            TempHome home;
+            platform::ensureDir(home.appData(), 0700);
+            std::exit(platform::atomicWriteFile(home.appData() + "/settings.json", R"({"use_idr":true})") &&
+                              formatRupiah(50000) == L"IDR 50.000" && Settings::useIdr
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            TempHome home;
+            std::exit(formatRupiah(50000) == L"Rp 50.000" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FormatGivenTime, EveryNameAndOddValues) {

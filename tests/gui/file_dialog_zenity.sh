@@ -19,11 +19,16 @@ openbox >/dev/null 2>&1 &
 sleep 0.5
 cd "$work/files"
 
-# Waits for the dialog window, then sends it keys.
+# Waits for the dialog window of the probe `pid` for as long as the probe runs (a loaded
+# machine may take a while to start zenity), then sends it keys.
 answer() {
-  local wid
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | head -1)
-  [ -n "$wid" ] || { echo "no dialog window"; return 1; }
+  local pid=$1 wid=""
+  shift
+  while [ -z "$wid" ]; do
+    kill -0 "$pid" 2>/dev/null || { echo "the probe ended without a dialog window"; return 1; }
+    wid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] || sleep 0.2
+  done
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   sleep 0.5
   "$@"
@@ -32,23 +37,23 @@ answer() {
 # 1. Save: the proposed name is replaced by "hasil" (no extension: ".csv" is added).
 "$probe" csv > "$work/csv.out" &
 pid=$!
-answer bash -c 'xdotool key ctrl+a; xdotool type --delay 40 hasil; sleep 0.3; xdotool key Return'
-timeout 30 tail --pid=$pid -f /dev/null
+answer $pid bash -c 'xdotool key ctrl+a; xdotool type --delay 40 hasil; sleep 0.3; xdotool key Return'
+wait $pid || true
 echo "csv: $(cat "$work/csv.out")"
 
 # 2. Open: the picture is typed as a full path.
 head -c 3000 /dev/urandom > "$work/files/foto.png"
 "$probe" pick > "$work/pick.out" &
 pid=$!
-answer bash -c "xdotool type --delay 40 '$work/files/foto.png'; sleep 0.5; xdotool key Return"
-timeout 30 tail --pid=$pid -f /dev/null
+answer $pid bash -c "xdotool type --delay 40 '$work/files/foto.png'; sleep 0.5; xdotool key Return"
+wait $pid || true
 echo "pick: $(cut -c1-40 "$work/pick.out")"
 
 # 3. Escape closes the dialog: a cancel.
 "$probe" csv > "$work/cancel.out" &
 pid=$!
-answer xdotool key Escape
-timeout 30 tail --pid=$pid -f /dev/null
+answer $pid xdotool key Escape
+wait $pid || true
 echo "cancel: $(cat "$work/cancel.out")"
 SESSION
 

@@ -47,8 +47,11 @@ void writeToPipe(const char* line) {
 }
 
 // The faults are made on purpose; the sanitizers must not catch them first.
+// The address passes through a volatile variable, so no optimiser (constant propagation into
+// a clone included) can see a null read and turn it into a trap or drop it.
 __attribute__((no_sanitize("address", "undefined"), noinline)) void readAddress(uintptr_t a) {
-    volatile int* p = reinterpret_cast<volatile int*>(a);
+    volatile uintptr_t hidden = a;
+    volatile int* p = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(hidden));
     (void)*p;
 }
 

@@ -69,7 +69,7 @@ TEST_F(PlugListTest, FetchedListIsCachedInMemoryAndProtectedOnDisk) {
     EXPECT_EQ(cloud.requestsTo("tuya", "lan_list")[0].header("Authorization"), "Bearer " + toUtf8(token));
 
     std::string raw;
-    ASSERT_TRUE(platform::readFile(toUtf8(PlugCachePath()), raw));
+    ASSERT_TRUE(platform::readFile(PlugCachePath(), raw));
     EXPECT_EQ(raw.find("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(LoadPlugCache().size(), 2u);
 
@@ -131,7 +131,7 @@ TEST_F(PlugListTest, UnreachableServiceFallsBackToTheStoredList) {
     EXPECT_EQ(note, "");
 
     // Nothing stored: empty list, empty note.
-    ASSERT_TRUE(platform::removeFile(toUtf8(PlugCachePath())));
+    ASSERT_TRUE(platform::removeFile(PlugCachePath()));
     cloud.inject("tuya", "", FaultPlan::html(500));
     note = "x";
     EXPECT_TRUE(GetPlugs(token, true, note).empty());

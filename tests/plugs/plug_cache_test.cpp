@@ -10,6 +10,7 @@
 #include "foundation/storage.h"
 #include "platform/files.h"
 #include "plugs/plug_cache.h"
+#include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 
 using namespace TuyaLocal;
@@ -36,7 +37,7 @@ PlugInfo plug(int64_t id, const std::string& key, const std::string& ip = "192.0
     return p;
 }
 
-std::string cachePath() { return toUtf8(PlugCachePath()); }
+std::string cachePath() { return PlugCachePath(); }
 
 TEST(PlugCache, ParsePlugsReadsLeniently) {
     const JsonValue list = parse(R"([
@@ -66,6 +67,19 @@ TEST(PlugCache, PlugsToJsonKeepsTheFileOrder) {
     EXPECT_EQ(PlugsToJson({plug(5, "0123456789abcdef")}).dump(),
               "[{\"id\":5,\"tv_id\":3,\"nama\":\"Colokan 5\",\"device_id\":\"dev5\",\"ip_address\":\"192.0.2.10\","
               "\"local_key\":\"0123456789abcdef\",\"version\":\"3.4\",\"last_state\":1}]");
+}
+
+TEST(PlugCache, FileLivesInADataFolderWhoseNameIsNotUtf8) {
+    TempHome home;
+    const std::string folder = home.root() + "/data-\xff\xfe";
+    ScopedEnvVar data("XDG_DATA_HOME", folder.c_str());
+    EXPECT_EQ(cachePath(), folder + "/RiloBilling/tuya_lan.bin");
+    SavePlugCache({plug(4, "0123456789abcdef")});
+    std::string raw;
+    ASSERT_TRUE(platform::readFile(folder + "/RiloBilling/tuya_lan.bin", raw));
+    const std::vector<PlugInfo> back = LoadPlugCache();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].local_key, "0123456789abcdef");
 }
 
 TEST(PlugCache, FileIsProtectedAndBoundToTheRememberedUser) {

@@ -160,6 +160,25 @@ TEST_F(PlugJobsTest, ToggleReadsTheSwitchPastReportsAndRefusals) {
     }
 }
 
+TEST_F(PlugJobsTest, EachReportIsItsOwnActionSoTheServiceKeepsTheLastState) {
+    startPlugs({FakePlugOptions{}});
+    servePlugs(json::array({served(0, 15, 16)}));
+    // On, off and on again within a minute: the third report repeats the first one's body.
+    for (int action : {1, 0, 1}) EXPECT_TRUE(parseApiResponse(wait(ToggleTv(16, action, token))).ok);
+    EXPECT_TRUE(plugs[0]->power("1"));
+
+    const auto posts = cloud.requestsTo("tuya", "lan_report");
+    ASSERT_EQ(posts.size(), 3u);
+    const json first = posts[0].json(), second = posts[1].json(), third = posts[2].json();
+    EXPECT_EQ(first["items"], third["items"]);
+    EXPECT_NE(first["client_uid"], second["client_uid"]);
+    EXPECT_NE(second["client_uid"], third["client_uid"]);
+    EXPECT_NE(first["client_uid"], third["client_uid"]);
+    EXPECT_EQ(reports().size(), 3u) << "a report was answered from an earlier one";
+    const json plugsServed = cloud.withState([](FakeCloudState& s) { return s.tables[fake_tuya::kPlugsTable]; });
+    EXPECT_EQ(plugsServed[0]["last_state"], 1);
+}
+
 TEST_F(PlugJobsTest, PartialFailureNamesTheLastFailedPlugAndReportsTheOthers) {
     startPlugs({FakePlugOptions{}, FakePlugOptions{}, FakePlugOptions{}});
     servePlugs(json::array({served(0, 21, 7), served(1, 22, 7), served(2, 23, 7)}));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "platform/crypto.h"
 #include "plugs/tuya_ciphers.h"
@@ -81,6 +82,29 @@ TEST(TuyaCiphers, Crc32CheckValue) {
     EXPECT_EQ(TuyaLocal::Crc32(""), 0u);
 }
 
+// AES-128 of one block straight from OpenSSL, independent of the code under test.
+std::string opensslBlock(const std::string& key, const std::string& block) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::string out(32, '\0');
+    int n = 0, tail = 0;
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                                              reinterpret_cast<const unsigned char*>(key.data()), nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+                    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                                      reinterpret_cast<const unsigned char*>(block.data()), 16) == 1 &&
+                    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    EXPECT_TRUE(ok);
+    out.resize(16);
+    return out;
+}
+
+std::string xorOf(const std::string& a, const std::string& b) {
+    std::string out(16, '\0');
+    for (size_t i = 0; i < 16; ++i) out[i] = static_cast<char>(a[i] ^ b[i]);
+    return out;
+}
+
 TEST(TuyaCiphers, SessionKeysDependOnVersionAndBothNonces) {
     const std::string key = "0123456789abcdef";
     const std::string a(16, 'a'), b(16, 'b'), c(16, 'c');
@@ -93,6 +117,40 @@ TEST(TuyaCiphers, SessionKeysDependOnVersionAndBothNonces) {
     // 3.4: one AES block of the XOR of the nonces under the local key.
     std::string mixed(16, static_cast<char>('a' ^ 'b'));
     EXPECT_EQ(k34, TuyaLocal::AesEcb(true, key, mixed, false));
+}
+
+TEST(TuyaCiphers, SessionKeyOfVersion35IsTheGcmSealOfTheMixedNonces) {
+    // Nonces with no repeated bytes, so a key made from the wrong nonce or the wrong part of
+    // one cannot match by accident.
+    const std::string key = unhex("4d7e1c0a9b3f62e5a8d01f7c3b5e9a24");
+    const std::string local = unhex("00112233445566778899aabbccddeeff");
+    const std::string remote = unhex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+    const std::string mixed = xorOf(local, remote);
+
+    // GCM with a 12-byte nonce encrypts the first block with the counter block nonce || 2, so
+    // the 16 bytes of ciphertext are that block under the key XOR the plaintext.
+    const std::string counter2 = local.substr(0, 12) + std::string("\0\0\0\2", 4);
+    const std::string expected = xorOf(opensslBlock(key, counter2), mixed);
+    EXPECT_EQ(hex(TuyaLocal::DeriveSessionKey(key, local, remote, "3.5")), hex(expected));
+
+    // The same key from OpenSSL's own GCM.
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ASSERT_NE(ctx, nullptr);
+    std::string sealed(16, '\0');
+    int n = 0;
+    ASSERT_EQ(EVP_EncryptInit_ex(ctx, EVP_aes_128_gcm(), nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr), 1);
+    ASSERT_EQ(EVP_EncryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                 reinterpret_cast<const unsigned char*>(local.data())),
+              1);
+    ASSERT_EQ(EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(sealed.data()), &n,
+                                reinterpret_cast<const unsigned char*>(mixed.data()), 16),
+              1);
+    EVP_CIPHER_CTX_free(ctx);
+    EXPECT_EQ(hex(sealed), hex(expected));
+
+    // The nonce of the seal is the local one: the plug's nonce in its place gives another key.
+    EXPECT_NE(TuyaLocal::DeriveSessionKey(key, remote, local, "3.5"), expected);
 }
 
 } // namespace

@@ -228,6 +228,20 @@ bool FakeCloud::waitForRequests(size_t count, int timeoutMs) const {
     return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
 }
 
+void FakeCloud::release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++releases_;
+    cv_.notify_all();
+}
+
+bool FakeCloud::waitForRelease() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return stopping_ || releases_ > 0; });
+    if (stopping_) return false;
+    --releases_;
+    return true;
+}
+
 bool FakeCloud::waitUnlessStopping(int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
@@ -265,6 +279,10 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
         }
     }
 
+    if (plan.held && !waitForRelease()) {
+        dropConnection(req.local_port, req.remote_port);
+        return;
+    }
     if (plan.delayMs > 0 && !waitUnlessStopping(plan.delayMs)) {
         dropConnection(req.local_port, req.remote_port);
         return;

@@ -127,6 +127,7 @@ struct FaultPlan {
     std::string message;  // for Refuse
     std::string code;     // for Refuse
     int times = -1;       // requests it applies to; -1 = until cleared
+    bool held = false;    // wait for FakeCloud::release() before answering (or closing)
 
     static FaultPlan closeWithoutAnswer() { return make(FakeFault::CloseWithoutAnswer); }
     static FaultPlan late(int ms) {
@@ -145,6 +146,12 @@ struct FaultPlan {
         p.message = std::move(message);
         p.code = std::move(code);
         return p;
+    }
+    // The request stays unanswered until the test calls release(), so a test can act while
+    // it is certainly in flight.
+    FaultPlan& untilReleased() {
+        held = true;
+        return *this;
     }
     FaultPlan& once() {
         times = 1;
@@ -189,6 +196,8 @@ public:
     void on(const std::string& endpoint, const std::string& action, Handler handler);
     void inject(const std::string& endpoint, const std::string& action, FaultPlan plan);
     void clearFaults();
+    // Lets one request held by an untilReleased() plan go on.
+    void release();
 
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
@@ -206,6 +215,7 @@ public:
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
     bool waitUnlessStopping(int ms);
+    bool waitForRelease();
 
     Options options_;
     bool tls_ = false;
@@ -216,6 +226,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool stopping_ = false;
+    int releases_ = 0;
     FakeCloudState state_;
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
     std::map<std::pair<std::string, std::string>, FaultPlan> faults_;

@@ -20,6 +20,7 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     host.devices = options.devices ? std::move(options.devices)
                                    : std::unique_ptr<platform::DrawDeviceFactory>(platform::createOffscreenDeviceFactory(
                                          static_cast<uint32_t>(options.width), static_cast<uint32_t>(options.height)));
+    host.textEngine = std::move(options.textEngine);
     host.dpiScale = 1.0f;
     host.sleep = [this](int ms) {
         sleeps.push_back(ms);

@@ -23,6 +23,8 @@ struct HeadlessOptions {
     std::optional<std::string> demoValue;
     // Devices to draw with; empty makes an offscreen factory of the size above.
     std::unique_ptr<platform::DrawDeviceFactory> devices;
+    // Fonts and text layout; empty makes the platform's engine.
+    std::shared_ptr<platform::TextEngine> textEngine;
     // Machine facts for the automatic render mode; empty fields mean "no GPU".
     GpuProbeInputs probe;
     // API root; empty points it at a closed loopback port.

@@ -2,7 +2,9 @@
 // a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/widget_probe.h"
 
@@ -133,6 +135,162 @@ TEST(Icons, StaticPosesBelowTheThreshold) {
     EXPECT_NEAR(first, 0.56f * 0.64f * 20, 1e-4);
     EXPECT_NEAR(lines[1].b.x - lines[1].a.x, 0.8f * first, 1e-4);
     EXPECT_NEAR(lines[2].b.x - lines[2].a.x, 0.55f * first, 1e-4);
+}
+
+namespace {
+
+using platform::DevPoint;
+
+// One fact about an icon's geometry, in device pixels.
+struct Shape {
+    enum Kind {
+        Disc,   // fillEllipse: centre, radius
+        Ring,   // strokeEllipse: centre, radius, width (0 = any)
+        Box,    // strokeRoundRect and a fill of the same rectangle: rect, corner radius, width (0 = any)
+        Line,   // line between the first two points, either way round; width (0 = any)
+        Path,   // one filled or outlined path through every point (control points count)
+        Points  // every point is an end of some line or a point of some path
+    } kind;
+    std::vector<DevPoint> pts;
+    float radius = 0;
+    platform::DevRect rect{};
+    float width = 0;
+};
+
+Shape disc(DevPoint c, float r) { return {Shape::Disc, {c}, r}; }
+Shape ring(DevPoint c, float r, float width = 0) { return {Shape::Ring, {c}, r, {}, width}; }
+Shape box(platform::DevRect rect, float radius, float width = 0) { return {Shape::Box, {}, radius, rect, width}; }
+Shape line(DevPoint a, DevPoint b, float width = 0) { return {Shape::Line, {a, b}, 0, {}, width}; }
+Shape path(std::vector<DevPoint> pts) { return {Shape::Path, std::move(pts)}; }
+Shape points(std::vector<DevPoint> pts) { return {Shape::Points, std::move(pts)}; }
+
+bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+bool near(DevPoint a, DevPoint b) { return near(a.x, b.x) && near(a.y, b.y); }
+bool near(const platform::DevRect& a, const platform::DevRect& b) {
+    return near(a.x, b.x) && near(a.y, b.y) && near(a.w, b.w) && near(a.h, b.h);
+}
+
+std::vector<DevPoint> pathPoints(const platform::DevPath& path) {
+    std::vector<DevPoint> out;
+    for (const auto& cmd : path.commands)
+        for (int k = 0; k < probe::usedPoints(cmd); ++k) out.push_back(cmd.p[k]);
+    return out;
+}
+
+bool containsAll(const std::vector<DevPoint>& have, const std::vector<DevPoint>& want) {
+    return std::all_of(want.begin(), want.end(), [&](DevPoint w) {
+        return std::any_of(have.begin(), have.end(), [&](DevPoint h) { return near(h, w); });
+    });
+}
+
+bool drawnIn(Probe& p, const Shape& s) {
+    const auto& calls = p.dev().calls;
+    auto widthOk = [&](const DrawCall& c) { return s.width == 0 || near(c.width, s.width); };
+    std::vector<DevPoint> every;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DrawCall& c = calls[i];
+        switch (s.kind) {
+        case Shape::Disc:
+            if (c.op == "fillEllipse" && near(c.a, s.pts[0]) && near(c.radius, s.radius)) return true;
+            break;
+        case Shape::Ring:
+            if (c.op == "strokeEllipse" && near(c.a, s.pts[0]) && near(c.radius, s.radius) && widthOk(c)) return true;
+            break;
+        case Shape::Box:
+            if (c.op == "strokeRoundRect" && near(c.rect, s.rect) && near(c.radius, s.radius) && widthOk(c)) {
+                for (const DrawCall& f : calls)
+                    if (f.op == "fillRoundRect" && near(f.rect, s.rect) && near(f.radius, s.radius)) return true;
+            }
+            break;
+        case Shape::Line:
+            if (c.op == "line" && widthOk(c) &&
+                ((near(c.a, s.pts[0]) && near(c.b, s.pts[1])) || (near(c.a, s.pts[1]) && near(c.b, s.pts[0]))))
+                return true;
+            break;
+        case Shape::Path:
+            if ((c.op == "fillPath" || c.op == "strokePath") && containsAll(pathPoints(p.dev().paths[i]), s.pts))
+                return true;
+            break;
+        case Shape::Points:
+            if (c.op == "line") {
+                every.push_back(c.a);
+                every.push_back(c.b);
+            } else if (c.op == "fillPath" || c.op == "strokePath") {
+                for (DevPoint q : pathPoints(p.dev().paths[i])) every.push_back(q);
+            }
+            break;
+        }
+    }
+    return s.kind == Shape::Points && containsAll(every, s.pts);
+}
+
+} // namespace
+
+TEST(Icons, EachIconIsBuiltWhereItsConstructionPutsIt) {
+    // A 40 x 40 box at the origin at time 0: s = 40, q = 20, centre (20, 20), outline 2. The
+    // animated terms are sines of the clock, so they are all at rest.
+    struct Case {
+        IconId id;
+        std::vector<Shape> shapes;
+    };
+    const Case cases[] = {
+        {IconTag, {path({{4, 5.6f}, {21.6f, 5.6f}, {36, 20}, {20, 36}, {4, 21.6f}}), disc({11.2f, 12.8f}, 2.8f)}},
+        {IconBurger,
+         {path({{4.8f, 17.6f}, {4.8f, 4.8f}, {35.2f, 4.8f}, {35.2f, 17.6f}}), line({3.6f, 23.2f}, {36.4f, 23.2f}, 2.3f),
+          box({4.8f, 27.6f, 30.4f, 6.8f}, 2.5f)}},
+        {IconGrid,
+         {box({3.6f, 3.6f, 14.8f, 14.8f}, 2, 1.84f), box({21.6f, 3.6f, 14.8f, 14.8f}, 2, 1.84f),
+          box({3.6f, 21.6f, 14.8f, 14.8f}, 2, 1.84f), box({21.6f, 21.6f, 14.8f, 14.8f}, 2, 1.84f)}},
+        {IconBell,
+         {path({{20, 6.4f}, {8.8f, 6.4f}, {31.2f, 6.4f}, {8.4f, 23.8f}, {31.6f, 23.8f}, {5.6f, 28.8f}, {34.4f, 28.8f}}),
+          disc({20, 4.4f}, 2), disc({20, 33.6f}, 3.2f)}},
+        {IconSearch,
+         {disc({17.6f, 17.6f}, 10.4f), ring({17.6f, 17.6f}, 10.4f, 2),
+          // The handle starts on the rim: 0.7 of the radius right and down from the centre.
+          line({17.6f + 7.28f, 17.6f + 7.28f}, {33.6f, 33.6f}, 2.3f)}},
+        {IconRefresh, {ring({20, 20}, 13.6f), points({{29.8f, 10.8f}, {23, 10.8f}, {29.8f, 17.6f}})}},
+        {IconPerson,
+         {disc({20, 14.8f}, 6), ring({20, 14.8f}, 6), path({{6.8f, 34.8f}, {7.6f, 23.6f}, {32.4f, 23.6f}, {33.2f, 34.8f}})}},
+        {IconSignOut,
+         {points({{17, 6.8f}, {6.8f, 6.8f}, {6.8f, 33.2f}, {17, 33.2f}, {15.6f, 20}, {33.6f, 20}, {27.2f, 13.6f},
+                  {27.2f, 26.4f}})}},
+        {IconChevronRight, {points({{15.2f, 10.8f}, {25.2f, 20}, {15.2f, 29.2f}})}},
+        {IconChevronLeft, {points({{24.8f, 10.8f}, {14.8f, 20}, {24.8f, 29.2f}})}},
+        {IconEye, {path({{4, 20}, {12.4f, 7.2f}, {20, 7.2f}, {27.6f, 7.2f}, {36, 20}, {20, 32.8f}}), ring({20, 20}, 5.6f, 1.7f)}},
+        {IconLock,
+         {box({7.6f, 18.8f, 24.8f, 17.6f}, 2.5f),
+          path({{12.8f, 18.8f}, {12.8f, 11.6f}, {12.8f, 3.6f}, {27.2f, 3.6f}, {27.2f, 11.6f}, {27.2f, 18.8f}}),
+          disc({20, 27.6f}, 2.4f)}},
+        {IconCheck, {points({{8.8f, 20.8f}, {17.2f, 29.2f}, {32, 12.4f}})}},
+        {IconWarning,
+         {path({{20, 5.2f}, {35.6f, 33.6f}, {4.4f, 33.6f}}), line({20, 15.6f}, {20, 23.6f}), disc({20, 28.4f}, 1.4f)}},
+        {IconBolt,
+         {path({{22.4f, 4}, {9.2f, 21.2f}, {20.4f, 21.2f}, {17.2f, 36}, {30.8f, 18.8f}, {19.6f, 18.8f}})}},
+        {IconMoney,
+         {box({4.4f, 10.4f, 31.2f, 19.2f}, 2.5f), ring({20, 20}, 4.4f, 1.84f), line({8.4f, 20}, {11.2f, 20}, 1.8f),
+          line({31.6f, 20}, {28.8f, 20}, 1.8f)}},
+        {IconBox,
+         {path({{20, 5.2f}, {33.6f, 13.2f}, {20, 20.8f}, {6.4f, 13.2f}}), line({33.6f, 13.2f}, {33.6f, 27.6f}),
+          line({6.4f, 13.2f}, {6.4f, 27.6f}), line({20, 20.8f}, {20, 35.2f}), line({33.6f, 27.6f}, {20, 35.2f}),
+          line({6.4f, 27.6f}, {20, 35.2f})}},
+        {IconPencil,
+         {path({{8.8f, 31.2f}, {11.2f, 23.2f}, {25.6f, 8.8f}, {31.2f, 14.4f}, {16.8f, 28.8f}}),
+          line({11.2f, 23.2f}, {16.8f, 28.8f}, 1.7f)}},
+        {IconTrash,
+         {line({7.6f, 11.2f}, {32.4f, 11.2f}), points({{15.2f, 7.2f}, {24.8f, 7.2f}}), box({10.8f, 12, 18.4f, 21.2f}, 2),
+          line({16.8f, 16.8f}, {16.8f, 28.4f}, 1.7f), line({23.2f, 16.8f}, {23.2f, 28.4f}, 1.7f)}},
+        {IconMail,
+         {box({6.4f, 10.8f, 27.2f, 18.4f}, 2.5f), line({7.9f, 12.3f}, {20, 22}, 1.8f), line({32.1f, 12.3f}, {20, 22}, 1.8f)}},
+        {IconChat,
+         {box({5.6f, 8.4f, 28.8f, 19.2f}, 6), points({{13.2f, 27.1f}, {9.6f, 33.6f}, {20.4f, 27.1f}}),
+          // The dots on the bubble's own centre line, 0.1q above the icon's.
+          disc({14, 18}, 1.8f), disc({20, 18}, 1.8f), disc({26, 18}, 1.8f)}},
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        p.r.drawIcon(c.id, {0, 0, 40, 40}, kInk, 2);
+        for (size_t i = 0; i < c.shapes.size(); ++i) EXPECT_TRUE(drawnIn(p, c.shapes[i])) << "icon " << c.id << ", shape " << i;
+    }
 }
 
 TEST(Sparkle, FourConcaveSidesThroughTheCentre) {
