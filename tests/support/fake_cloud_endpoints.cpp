@@ -8,4 +8,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installUpdateEndpoints(cloud);
     installShellEndpoints(cloud);
     installAlertEndpoints(cloud);
+    installFnbEndpoints(cloud);
 }
