@@ -25,6 +25,9 @@ namespace {
 
 using nlohmann::json;
 
+// Stock is a 32-bit count at the service, as in the page.
+constexpr int64_t kMaxStock = 2147483647;
+
 json& arrayTable(FakeCloudState& state, const char* name) {
     json& t = state.tables[name];
     if (!t.is_array()) t = json::array();
@@ -175,6 +178,11 @@ FakeReply save(FakeCloudState& s, const FakeCloudRequest& r) {
         item = rowWithId(table, id);
         if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
     }
+    int64_t stock = 0, minimum = 0;
+    numberIn(body, "stok", stock);
+    numberIn(body, "stok_minimum", minimum);
+    if (stock > kMaxStock || stock < -kMaxStock || minimum > kMaxStock || minimum < -kMaxStock)
+        return errorReply(422, "Stok melebihi batas", "VALIDATION");
     std::string photo;
     const bool newPhoto = body.contains("photo_base64");
     if (newPhoto && !base64Decode(textIn(body, "photo_base64"), photo))
@@ -190,8 +198,8 @@ FakeReply save(FakeCloudState& s, const FakeCloudRequest& r) {
     (*item)["kategori"] = textIn(body, "kategori");
     (*item)["harga_beli"] = numberIn(body, "harga_beli", n) ? n : 0;
     (*item)["harga_jual"] = numberIn(body, "harga_jual", n) ? n : 0;
-    (*item)["stok"] = numberIn(body, "stok", n) ? n : 0;
-    (*item)["stok_minimum"] = numberIn(body, "stok_minimum", n) ? n : 0;
+    (*item)["stok"] = stock;
+    (*item)["stok_minimum"] = minimum;
     json& photos = objectTable(s, fake_fnb::kPhotosTable);
     if (newPhoto) {
         photos[std::to_string(id)] = textIn(body, "photo_base64");
@@ -214,6 +222,7 @@ FakeReply stockIn(FakeCloudState& s, const FakeCloudRequest& r) {
     json* item = numberIn(body, "id", id) ? rowWithId(arrayTable(s, fake_fnb::kMenuTable), id) : nullptr;
     if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
     const int64_t before = (*item)["stok"].get<int64_t>();
+    if (qty > kMaxStock - before) return errorReply(422, "Stok melebihi batas", "VALIDATION");
     (*item)["stok"] = before + qty;
     arrayTable(s, fake_fnb::kStockLogTable)
         .push_back({{"item_id", id}, {"jenis", "masuk"}, {"qty", qty}, {"keterangan", textIn(body, "keterangan")},
@@ -227,7 +236,7 @@ FakeReply stockCount(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!allowed(s, r, true, refusal)) return refusal;
     const json body = r.json();
     int64_t id = 0, counted = 0;
-    if (!numberIn(body, "stok_fisik", counted) || counted < 0)
+    if (!numberIn(body, "stok_fisik", counted) || counted < 0 || counted > kMaxStock)
         return errorReply(422, "Stok fisik tidak valid", "VALIDATION");
     json* item = numberIn(body, "id", id) ? rowWithId(arrayTable(s, fake_fnb::kMenuTable), id) : nullptr;
     if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
@@ -257,14 +266,17 @@ FakeReply sell(FakeCloudState& s, const FakeCloudRequest& r) {
     const int64_t stock = (*item)["stok"].get<int64_t>();
     if (stock < qty)
         return errorReply(409, "Stok " + name + " tidak cukup (sisa " + std::to_string(stock) + ")", "STOCK");
+    int64_t total = 0;
+    if (__builtin_mul_overflow(qty, (*item)["harga_jual"].get<int64_t>(), &total))
+        return errorReply(422, "Total penjualan terlalu besar", "VALIDATION");
     (*item)["stok"] = stock - qty;
-    const int64_t total = qty * (*item)["harga_jual"].get<int64_t>();
     json& orders = arrayTable(s, fake_fnb::kOrdersTable);
     const int64_t orderId = nextIdIn(orders, 201);
-    orders.push_back(order(orderId, "", "Kasir POS", method.c_str(), (std::to_string(qty) + "x " + name).c_str(), total,
-                           "baru", 0));
+    const std::string summary = std::to_string(qty) + "x " + name;
+    orders.push_back(order(orderId, "", "Kasir POS", method.c_str(), summary.c_str(), total, "baru", 0));
     arrayTable(s, fake_fnb::kSalesTable)
-        .push_back({{"item_id", id}, {"qty", qty}, {"total", total}, {"payment_method", method}, {"order_id", orderId}});
+        .push_back({{"item_id", id}, {"qty", qty}, {"total", total}, {"payment_method", method},
+                    {"order_id", orderId}});
     return okReply({{"order_id", orderId}, {"total", total}}, "Penjualan tersimpan, pesanan masuk antrean dapur");
 }
 
