@@ -170,6 +170,7 @@ FakeCloud::FakeCloud(Options options) : options_(std::move(options)) {
                                  : server_->bind_to_any_port("127.0.0.1");
     if (port <= 0) return;
     port_ = port;
+    state_.baseUrl = baseUrl();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() is a no-op until the accept loop runs, so a cloud torn down at once would
     // leave its thread listening forever: wait for the loop first.

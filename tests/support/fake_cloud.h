@@ -102,6 +102,8 @@ struct FakeCloudState {
     std::map<std::string, nlohmann::json> tables;
     int64_t nextId = 100;
     int64_t nextToken = 1;
+    // baseUrl() of the running service, for addresses that point back at it.
+    std::string baseUrl;
 
     FakeAccount* findAccount(const std::string& username);
     // The account signed in with this token, or nullptr.
@@ -282,5 +284,15 @@ void installTvEndpoints(FakeCloud& cloud);
 int64_t fakeTvNow(FakeCloudState& state);
 // Sets the shop's clock to `epoch` and holds it there; every session moves with it.
 void setFakeTvClock(FakeCloud& cloud, int64_t epoch);
+// fnb.php: menu and stock, the kitchen queue, counter sales and product photos; the tables
+// below start with a small menu and two open orders.
+namespace fake_fnb {
+inline constexpr const char* kMenuTable = "fnb_menu";
+inline constexpr const char* kOrdersTable = "fnb_orders";
+inline constexpr const char* kSalesTable = "fnb_sales";
+inline constexpr const char* kStockLogTable = "fnb_stock_log";
+inline constexpr const char* kPhotosTable = "fnb_photos";
+} // namespace fake_fnb
+void installFnbEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -10,4 +10,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAlertEndpoints(cloud);
     installMediaEndpoints(cloud);
     installTvEndpoints(cloud);
+    installFnbEndpoints(cloud);
 }

@@ -1,0 +1,10 @@
+#include "screens/fnb/fnb_registration.h"
+
+#include <memory>
+
+#include "app/screen_registry.h"
+#include "screens/fnb/fnb_screen.h"
+
+void registerFnbSubsystem() {
+    registerScreenMaker(ScreenFnb, [](App&) { return std::make_shared<FnbScreen>(); });
+}
