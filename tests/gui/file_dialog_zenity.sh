@@ -34,26 +34,67 @@ answer() {
   "$@"
 }
 
+# Replaces the proposed name of a save dialog and confirms it.
+save_as() {
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$1"
+  sleep 0.3
+  xdotool key Return
+}
+
+# Types a full path into the chooser's location entry (opened first with Ctrl+L: a typed
+# "/" opens it too, but swallows the keys that follow while it appears) and confirms it.
+open_path() {
+  xdotool key ctrl+l
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$1"
+  sleep 0.5
+  xdotool key Return
+}
+
+# Waits for the probe `pid` to end. When the chooser did not take the answer (it shows an
+# error box, or it is still open long after the keys), the box goes and the keys are sent
+# again: xdotool's keys can be lost while a loaded machine redraws the dialog.
+finish() {
+  local pid=$1 polls=0 windows wid
+  shift
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.5
+    polls=$((polls + 1))
+    windows=$(xdotool search --onlyvisible --class zenity 2>/dev/null | wc -l || true)
+    if [ "${windows:-0}" -gt 1 ] || [ $polls -ge 40 ]; then
+      if [ "${windows:-0}" -gt 1 ]; then xdotool key Return; sleep 0.5; fi
+      wid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -1 || true)
+      [ -n "$wid" ] || continue
+      xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+      "$@"
+      polls=0
+    fi
+  done
+  wait "$pid" || true
+}
+
 # 1. Save: the proposed name is replaced by "hasil" (no extension: ".csv" is added).
 "$probe" csv > "$work/csv.out" &
 pid=$!
-answer $pid bash -c 'xdotool key ctrl+a; xdotool type --delay 40 hasil; sleep 0.3; xdotool key Return'
-wait $pid || true
+answer $pid save_as hasil
+finish $pid save_as hasil
 echo "csv: $(cat "$work/csv.out")"
 
 # 2. Open: the picture is typed as a full path.
 head -c 3000 /dev/urandom > "$work/files/foto.png"
 "$probe" pick > "$work/pick.out" &
 pid=$!
-answer $pid bash -c "xdotool type --delay 40 '$work/files/foto.png'; sleep 0.5; xdotool key Return"
-wait $pid || true
+answer $pid open_path "$work/files/foto.png"
+finish $pid open_path "$work/files/foto.png"
 echo "pick: $(cut -c1-40 "$work/pick.out")"
 
 # 3. Escape closes the dialog: a cancel.
 "$probe" csv > "$work/cancel.out" &
 pid=$!
 answer $pid xdotool key Escape
-wait $pid || true
+finish $pid xdotool key Escape
 echo "cancel: $(cat "$work/cancel.out")"
 SESSION
 
