@@ -3,8 +3,17 @@
 #include <memory>
 
 #include "app/screen_registry.h"
+#include "app/tv_access.h"
+#include "tv/offline_queue.h"
 #include "tv/tv_screen.h"
 
 void registerTvSubsystem() {
     registerTvPageMaker([](App&) -> std::shared_ptr<TvControlPage> { return std::make_shared<TvScreen>(); });
+
+    // The offline queue follows the signed-in account; the shell names it at every sign-in
+    // and warns about the single queue file older versions left behind.
+    TvServices services;
+    services.setOfflineAccount = [](const std::string& accountText) { OfflineQueue::SetAccount(accountText); };
+    services.legacyQueueExists = [] { return OfflineQueue::LegacyFileExists(); };
+    installTvServices(std::move(services));
 }
