@@ -133,7 +133,10 @@ TEST(FnbRecords, KitchenOrdersTableFallbackStagesAndLimit) {
     EXPECT_EQ(full.total_harga, 16000);
 
     std::string many = "[";
-    for (int i = 1; i <= 31; ++i) many += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + "}";
+    for (int i = 1; i <= 31; ++i) {
+        if (i > 1) many += ',';
+        many.append(R"({"id":)").append(std::to_string(i)).append("}");
+    }
     many += "]";
     const std::vector<QrOrder> kept = qrOrdersFromJson(parsed(many));
     ASSERT_EQ(kept.size(), 30u);
