@@ -4,11 +4,15 @@
 // is made (see app/screen_registry.h, app/tv_access.h, app/assistant.h). A subsystem that
 // is not registered leaves its pages on the placeholder and its hooks empty.
 #include "app/main_window.h"
+#include "screens/fnb/fnb_registration.h"
 #include "tv/tv_registration.h"
 
 namespace {
 
-void registerSubsystems() { registerTvSubsystem(); }
+void registerSubsystems() {
+    registerTvSubsystem();
+    registerFnbSubsystem();
+}
 
 } // namespace
 
