@@ -193,7 +193,17 @@ void App::frame() {
     renderer.begin(Color::fromRgb(0x060608));
     if (renderer.target() && renderer.width() > 0) {
         draw(renderer, dt);
-        if (uptime < 1.45f) drawSplash(renderer);
+        if (uptime < 1.45f) {
+            drawSplash(renderer);
+        } else {
+            // The process's first frame without the splash: the window now shows the real
+            // page (tools that drive the window wait for this line).
+            static bool logged = false;
+            if (!logged) {
+                logged = true;
+                logLine("[WIN] tampilan siap");
+            }
+        }
     }
     renderer.end();
 

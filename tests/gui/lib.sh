@@ -98,11 +98,26 @@ gui_wait_window() {
     APP_WIN=$wid
 }
 
+# How many times a program of this home has logged its first frame past the splash.
+gui_ready_count() {
+    local n
+    n=$(grep -c "tampilan siap" "$GUI_HOME/data/RiloBilling/rilo.log" 2>/dev/null) || true
+    echo "${n:-0}"
+}
+gui_ready_past() { [ "$(gui_ready_count)" -gt "$1" ]; }
+
 gui_start_app() {
+    [ -n "${GUI_HOME:-}" ] || gui_new_home main
+    local before
+    before=$(gui_ready_count)
     gui_launch "$@"
     gui_wait_window
-    # Past the 1.45 s splash, and the first frames drawn.
-    sleep 2
+    # Past the splash: the program logs its first frame without it. A loaded machine draws
+    # slowly, so this waits for that line rather than for a fixed time.
+    wait_for 180 gui_ready_past "$before" ||
+        fail "the splash never ended: $(gui_log | tail -n 5)"
+    # The page's own fade-in after the splash.
+    sleep 1
 }
 
 gui_log() { cat "$GUI_HOME/data/RiloBilling/rilo.log" 2>/dev/null || true; }
