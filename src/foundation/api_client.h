@@ -48,6 +48,7 @@ struct ApiPostParts {
     std::string tag;
     std::string key;  // empty when the body went unchanged
 };
+// The parts alone, sending nothing: the key is looked up (or made) but not counted as sent.
 ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
                             const std::wstring& token = {});
 
@@ -55,7 +56,8 @@ ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const
 // open: apiPost keeps it when delivery failed or the answer asks for a retry (the service may
 // have applied the action), so the same request repeated within 10 minutes of its last use
 // carries it again. It is forgotten as soon as a request with it gets a definitive answer,
-// whether or not the caller reads the reply, and when its caller dropped the request.
+// whether or not the caller reads the reply, and when its caller dropped the request before
+// it ended (unless another request with the key is still out or was answered with a retry).
 std::string clientUidFor(const std::string& fingerprint);
 // True for an answer that settles the action: every status but 0 (no answer), 408, 429 and
 // 500 and above, after which the service may or may not have applied it.
