@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "foundation/api_client.h"
 #include "foundation/json_value.h"
 
 namespace {
@@ -54,23 +55,8 @@ TvBridgeParams commonTvParams(const std::wstring& customer, const std::wstring& 
 
 // ---- 2. Addresses and URLs --------------------------------------------------------------
 
-std::string tvBridgeEncode(const std::string& utf8) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(utf8.size() * 3);
-    for (unsigned char c : utf8) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+// The same strict encoding as the cloud service's query strings.
+std::string tvBridgeEncode(const std::string& utf8) { return urlEncode(utf8); }
 
 std::string tvBridgeHost(const std::string& address) {
     std::string host = address;
