@@ -229,7 +229,7 @@ TEST_F(RaLinkLoopback, ConnectionTestSaysWhatTheTvAnswered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.code));
-        std::vector<TestUnit> units = {{7, L"PS 7", L"10.0.0.7", L"RB7", !c.online}, {8, L"PS 8", addr(), L"RBOK", false}};
+        std::vector<TestUnit> units = {{7, L"PS 7", L"127.0.0.207", L"RB7", !c.online}, {8, L"PS 8", addr(), L"RBOK", false}};
         RaLink link;
         // The editor's fields as they stand, saved or not.
         const std::optional<RaToast> started = link.testConnection(7, addr(), c.code);
@@ -283,11 +283,11 @@ TEST_F(RaLinkLoopback, ScanLanUpdatesEveryUnitOfAFoundCodeAndCountsChangedAddres
     tv.addTv("RBAAA111");
     tv.addTv("RBBBB222");
     std::vector<TestUnit> units = {
-        {1, L"PS 1", L"10.0.0.1", L"RBAAA111"},
+        {1, L"PS 1", L"127.0.0.201", L"RBAAA111"},
         {2, L"PS 2", addr(), L"rbaaa111"},  // same TV code, address already right
         {3, L"PS 3", L"", L"RBBBB222"},
-        {4, L"PS 4", L"10.0.0.4", L"RBCCC333"},  // no TV shows this code
-        {5, L"PS 5", L"10.0.0.5", L""},
+        {4, L"PS 4", L"127.0.0.204", L"RBCCC333"},  // no TV shows this code
+        {5, L"PS 5", L"127.0.0.205", L""},
     };
     RaLink link;
     const std::wstring start = L"S:Mencari 3 kode RA Rerada di jaringan lokal\u2026";
@@ -302,16 +302,16 @@ TEST_F(RaLinkLoopback, ScanLanUpdatesEveryUnitOfAFoundCodeAndCountsChangedAddres
         EXPECT_EQ(units[size_t(i)].ip, addr()) << i;
         EXPECT_TRUE(units[size_t(i)].online) << i;
     }
-    EXPECT_EQ(units[3].ip, L"10.0.0.4");
+    EXPECT_EQ(units[3].ip, L"127.0.0.204");
     EXPECT_FALSE(units[3].online);
-    EXPECT_EQ(units[4].ip, L"10.0.0.5");
+    EXPECT_EQ(units[4].ip, L"127.0.0.205");
 
     // A second run finds the same addresses: nothing changed, reported as such.
     link.scanLan(views(units));
     EXPECT_EQ(texts(settle(link, units)),
               std::vector<std::wstring>{L"E:Scan LAN selesai: 0 RA Rerada ditemukan/diperbarui."});
 
-    std::vector<TestUnit> unpaired = {{5, L"PS 5", L"10.0.0.5", L""}};
+    std::vector<TestUnit> unpaired = {{5, L"PS 5", L"127.0.0.205", L""}};
     EXPECT_EQ(texts({link.scanLan(views(unpaired))}),
               std::vector<std::wstring>{L"E:Belum ada kode pairing. Buka Ubah Unit lalu isi kode RB\u2026 dari layar TV."});
     EXPECT_TRUE(link.scanJobs.empty());
