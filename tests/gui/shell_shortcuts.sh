@@ -30,10 +30,14 @@ gui_shot shell_shortcuts_palette_closed
 changed shell_shortcuts_palette_closed && fail "Esc did not close the palette"
 
 gui_key ctrl+shift+g
-wait_for 10 grep -q '"render_mode":2' "$settings" || fail "Ctrl+Shift+G stored no hardware mode: $(cat "$settings")"
+wait_for 60 grep -q '"render_mode":2' "$settings" || fail "Ctrl+Shift+G stored no hardware mode: $(cat "$settings")"
 gui_log | grep -q "mode hardware (GPU) aktif" || fail "no log line for the switch"
+# The switch made a new window: send the next key to that one, and give a machine without a
+# GPU time to draw in hardware mode.
+sleep 1
+gui_wait_window
 gui_key ctrl+shift+g
-wait_for 10 grep -q '"render_mode":1' "$settings" || fail "the second Ctrl+Shift+G stored no software mode"
+wait_for 60 grep -q '"render_mode":1' "$settings" || fail "the second Ctrl+Shift+G stored no software mode"
 gui_shot shell_shortcuts_software
 gt "$(gui_spread "$ARTIFACTS/shell_shortcuts_software.png")" 0.03 || fail "nothing drawn after the switches"
 echo "PASS"
