@@ -21,27 +21,27 @@ TEST(RaReradaHost, NormalisesTheStoredAddressAndRefusesAnyOtherAuthority) {
         bool usable;
     };
     const Case cases[] = {
-        {"http://192.168.1.51/", "192.168.1.51", true},
-        {"https://192.168.1.51", "192.168.1.51", true},
-        {"  192.168.1.51 / ", "192.168.1.51", true},
-        {"192.168.1.51:8080", "192.168.1.51:8080", true},
+        {"http://127.0.0.51/", "127.0.0.51", true},
+        {"https://127.0.0.51", "127.0.0.51", true},
+        {"  127.0.0.51 / ", "127.0.0.51", true},
+        {"127.0.0.51:8080", "127.0.0.51:8080", true},
         {"tv-ruang-2.local:65535", "tv-ruang-2.local:65535", true},
         {"http://https://x", "https://x", false},  // one scheme removed, only at the start
-        {" http://192.168.1.51", "http://192.168.1.51", false},
-        {"HTTP://192.168.1.51", "HTTP://192.168.1.51", false},  // not a scheme: stays, refused
+        {" http://127.0.0.51", "http://127.0.0.51", false},
+        {"HTTP://127.0.0.51", "HTTP://127.0.0.51", false},  // not a scheme: stays, refused
         {"https:/", "https:", false},
         {"", "", false},
         {" / /// ", "", false},
-        {"192.168.1.51/cmd", "192.168.1.51/cmd", false},
-        {"192.168.1.51?token=x", "192.168.1.51?token=x", false},
-        {"kasir@192.168.1.51", "kasir@192.168.1.51", false},
-        {"192.168.1. 51", "192.168.1. 51", false},
-        {"192.168.1.51:", "192.168.1.51:", false},
+        {"127.0.0.51/cmd", "127.0.0.51/cmd", false},
+        {"127.0.0.51?token=x", "127.0.0.51?token=x", false},
+        {"kasir@127.0.0.51", "kasir@127.0.0.51", false},
+        {"127.0.0. 51", "127.0.0. 51", false},
+        {"127.0.0.51:", "127.0.0.51:", false},
         {":7979", ":7979", false},
-        {"192.168.1.51:0", "192.168.1.51:0", false},
-        {"192.168.1.51:65536", "192.168.1.51:65536", false},
-        {"192.168.1.51:80:81", "192.168.1.51:80:81", false},
-        {"192.168.1.51:+80", "192.168.1.51:+80", false},
+        {"127.0.0.51:0", "127.0.0.51:0", false},
+        {"127.0.0.51:65536", "127.0.0.51:65536", false},
+        {"127.0.0.51:80:81", "127.0.0.51:80:81", false},
+        {"127.0.0.51:+80", "127.0.0.51:+80", false},
         {"tv\xC3\xA9.local", "tv\xC3\xA9.local", false},
         {"[::1]:7979", "[::1]:7979", false},
     };
@@ -55,12 +55,12 @@ TEST(RaReradaHost, NormalisesTheStoredAddressAndRefusesAnyOtherAuthority) {
 TEST(RaReradaUrl, AddsTheDefaultPortUpperCasesTheCodeAndEncodesEveryParameter) {
     setTvBridgeDefaultPortForTests(0);
     ASSERT_EQ(tvBridgeDefaultPort(), kTvBridgeDefaultPort) << "RILO_RERADA_HTTP_PORT is set for this run";
-    EXPECT_EQ(tvBridgeUrl(L"http://192.168.1.51/", L"rb7k-\u00e9x", "PING", {}),
-              "http://192.168.1.51:7979/cmd?token=RB7K-%C3%A9X&action=PING");
-    EXPECT_EQ(tvBridgeUrl(L"192.168.1.51:8080", L"RB1", "Volume_Up", {{"s_tv_no", "PS 1"}, {"s_tv_no", "a&b=c"}}),
-              "http://192.168.1.51:8080/cmd?token=RB1&action=Volume_Up&s_tv_no=PS%201&s_tv_no=a%26b%3Dc");
+    EXPECT_EQ(tvBridgeUrl(L"http://127.0.0.51/", L"rb7k-\u00e9x", "PING", {}),
+              "http://127.0.0.51:7979/cmd?token=RB7K-%C3%A9X&action=PING");
+    EXPECT_EQ(tvBridgeUrl(L"127.0.0.51:8080", L"RB1", "Volume_Up", {{"s_tv_no", "PS 1"}, {"s_tv_no", "a&b=c"}}),
+              "http://127.0.0.51:8080/cmd?token=RB1&action=Volume_Up&s_tv_no=PS%201&s_tv_no=a%26b%3Dc");
     EXPECT_EQ(tvBridgeUrl(L" / ", L"RB1", "PING", {}), "");
-    EXPECT_EQ(tvBridgeUrl(L"192.168.1.51/x", L"RB1", "PING", {}), "");
+    EXPECT_EQ(tvBridgeUrl(L"127.0.0.51/x", L"RB1", "PING", {}), "");
 }
 
 TEST(RaReradaUrl, TheDefaultPortFollowsTheOverride) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kSender = 0x0A00002Au;  // 10.0.0.42
+constexpr uint32_t kSender = 0x7F00002Au;  // 127.0.0.42
 
 TEST(TvDiscoveryReply, ParsesCodeAddressAndPortAndIgnoresEverythingElse) {
     struct Case {
@@ -18,36 +18,36 @@ TEST(TvDiscoveryReply, ParsesCodeAddressAndPortAndIgnoresEverythingElse) {
         const wchar_t* ip;
         int32_t port;
     };
-    const std::string big = "RILO_FOUND:RB1:10.0.0.5:7979:" + std::string(512 - 29, 'x');
+    const std::string big = "RILO_FOUND:RB1:127.0.0.5:7979:" + std::string(512 - 29, 'x');
     const Case cases[] = {
-        {"RILO_FOUND:RB7K2M9Q:192.168.1.51:7979", true, L"RB7K2M9Q", L"192.168.1.51", 7979},
-        {"RILO_FOUND:rb7k2m9q:192.168.1.51:8080", true, L"rb7k2m9q", L"192.168.1.51", 8080},
-        {"RILO_FOUND:RB1:192.168.1.51", true, L"RB1", L"192.168.1.51", 7979},
-        {"RILO_FOUND:RB1::7000", true, L"RB1", L"10.0.0.42", 7000},
-        {"RILO_FOUND:RB1:0.0.0.0", true, L"RB1", L"10.0.0.42", 7979},
-        {"RILO_FOUND:RB1:", true, L"RB1", L"10.0.0.42", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5:0", true, L"RB1", L"10.0.0.5", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5:70000", true, L"RB1", L"10.0.0.5", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5:-80", true, L"RB1", L"10.0.0.5", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5:abc", true, L"RB1", L"10.0.0.5", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5: \t8080/tcp", true, L"RB1", L"10.0.0.5", 8080},
-        {"RILO_FOUND:RB1:10.0.0.5:99999999999999999999", true, L"RB1", L"10.0.0.5", 7979},
-        {"RILO_FOUND:RB1:10.0.0.5:81:extra:pieces", true, L"RB1", L"10.0.0.5", 81},
-        {std::string("RILO_FOUND:RB1:10.0.0.5:82\0:9", 29), true, L"RB1", L"10.0.0.5", 82},
-        {"RILO_FOUND::10.0.0.5", true, L"", L"10.0.0.5", 7979},
+        {"RILO_FOUND:RB7K2M9Q:127.0.0.51:7979", true, L"RB7K2M9Q", L"127.0.0.51", 7979},
+        {"RILO_FOUND:rb7k2m9q:127.0.0.51:8080", true, L"rb7k2m9q", L"127.0.0.51", 8080},
+        {"RILO_FOUND:RB1:127.0.0.51", true, L"RB1", L"127.0.0.51", 7979},
+        {"RILO_FOUND:RB1::7000", true, L"RB1", L"127.0.0.42", 7000},
+        {"RILO_FOUND:RB1:0.0.0.0", true, L"RB1", L"127.0.0.42", 7979},
+        {"RILO_FOUND:RB1:", true, L"RB1", L"127.0.0.42", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5:0", true, L"RB1", L"127.0.0.5", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5:70000", true, L"RB1", L"127.0.0.5", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5:-80", true, L"RB1", L"127.0.0.5", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5:abc", true, L"RB1", L"127.0.0.5", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5: \t8080/tcp", true, L"RB1", L"127.0.0.5", 8080},
+        {"RILO_FOUND:RB1:127.0.0.5:99999999999999999999", true, L"RB1", L"127.0.0.5", 7979},
+        {"RILO_FOUND:RB1:127.0.0.5:81:extra:pieces", true, L"RB1", L"127.0.0.5", 81},
+        {std::string("RILO_FOUND:RB1:127.0.0.5:82\0:9", 29), true, L"RB1", L"127.0.0.5", 82},
+        {"RILO_FOUND::127.0.0.5", true, L"", L"127.0.0.5", 7979},
         // Not replies.
-        {"rilo_found:RB1:10.0.0.5:7979", false, L"", L"", 0},
+        {"rilo_found:RB1:127.0.0.5:7979", false, L"", L"", 0},
         {"RILO_FOUND:RB1", false, L"", L"", 0},
         {"RILO_FOUND", false, L"", L"", 0},
         {"RILO_DISCOVER:RB1", false, L"", L"", 0},
-        {std::string("\0RILO_FOUND:RB1:10.0.0.5", 24), false, L"", L"", 0},
+        {std::string("\0RILO_FOUND:RB1:127.0.0.5", 24), false, L"", L"", 0},
         {big, false, L"", L"", 0},
         // Only a plain IPv4 address may become a unit's address.
         {"RILO_FOUND:RB1:tv.evil.example", false, L"", L"", 0},
-        {"RILO_FOUND:RB1:10.0.0.5/cmd", false, L"", L"", 0},
+        {"RILO_FOUND:RB1:127.0.0.5/cmd", false, L"", L"", 0},
         {"RILO_FOUND:RB1:10.0.0", false, L"", L"", 0},
         {"RILO_FOUND:RB1:10.0.0.256", false, L"", L"", 0},
-        {"RILO_FOUND:RB1: 10.0.0.5", false, L"", L"", 0},
+        {"RILO_FOUND:RB1: 127.0.0.5", false, L"", L"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.datagram);
@@ -89,7 +89,7 @@ TEST(TvDiscoveryTargets, DirectedBroadcastPerUsableInterfaceAddress) {
     using Item = platform::Ipv4InterfaceAddress;
     const std::vector<Item> interfaces = {
         {"lo", 0x7F000001u, 8, true, true},          // loopback: skipped
-        {"eth0", 0xC0A80133u, 24, true, false},      // 192.168.1.51/24
+        {"eth0", 0xC0A80133u, 24, true, false},      // 127.0.0.51/24
         {"eth0", 0xC0A80134u, 24, true, false},      // a second address of that subnet
         {"wg0", 0x0A000005u, 32, true, false},       // /32: its broadcast is itself
         {"tun0", 0x0A000006u, 0, true, false},       // /0: skipped
