@@ -228,6 +228,12 @@ bool FakeCloud::waitForRequests(size_t count, int timeoutMs) const {
     return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
 }
 
+void FakeCloud::releaseHeld() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++releases_;
+    cv_.notify_all();
+}
+
 bool FakeCloud::waitUnlessStopping(int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
@@ -252,8 +258,10 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     }
 
     FaultPlan plan;
+    uint64_t releasesSeen = 0;  // a release from here on lets a held answer go
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        releasesSeen = releases_;
         if (options_.logRequests) std::fprintf(stderr, "rilo-fake-cloud: %s %s\n", r.method.c_str(), r.target.c_str());
         requests_.push_back(r);
         cv_.notify_all();
@@ -268,6 +276,15 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     if (plan.delayMs > 0 && !waitUnlessStopping(plan.delayMs)) {
         dropConnection(req.local_port, req.remote_port);
         return;
+    }
+    if (plan.held) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return stopping_ || releases_ != releasesSeen; });
+        if (stopping_) {
+            lock.unlock();
+            dropConnection(req.local_port, req.remote_port);
+            return;
+        }
     }
 
     FakeReply reply;

@@ -127,6 +127,15 @@ struct FaultPlan {
     std::string message;  // for Refuse
     std::string code;     // for Refuse
     int times = -1;       // requests it applies to; -1 = until cleared
+    bool held = false;    // wait for FakeCloud::releaseHeld() before answering
+
+    // Holds the answer until the test lets it go, so a test can act while a request is
+    // certainly still on its way.
+    static FaultPlan heldUntilReleased() {
+        FaultPlan p;
+        p.held = true;
+        return p;
+    }
 
     static FaultPlan closeWithoutAnswer() { return make(FakeFault::CloseWithoutAnswer); }
     static FaultPlan late(int ms) {
@@ -189,6 +198,8 @@ public:
     void on(const std::string& endpoint, const std::string& action, Handler handler);
     void inject(const std::string& endpoint, const std::string& action, FaultPlan plan);
     void clearFaults();
+    // Lets every request a heldUntilReleased() fault is holding go on.
+    void releaseHeld();
 
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
@@ -216,6 +227,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool stopping_ = false;
+    uint64_t releases_ = 0;
     FakeCloudState state_;
     std::map<std::pair<std::string, std::string>, Handler> handlers_;
     std::map<std::pair<std::string, std::string>, FaultPlan> faults_;
