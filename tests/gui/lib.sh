@@ -76,11 +76,13 @@ gui_new_home() {
 
 # Runs the program with the folders of gui_new_home (made when missing) and its arguments,
 # in the background; APP_PID is its process id.
+# APP_REPORT is the file the program writes after its 100th frame (RILO_STARTUP_REPORT).
 gui_launch() {
     [ -n "${GUI_HOME:-}" ] || gui_new_home main
+    APP_REPORT="$GUI_TMP/startup-${#GUI_PIDS[@]}"
     XDG_DATA_HOME="$GUI_HOME/data" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_RUNTIME_DIR="$GUI_HOME/run" \
         RILO_DEMO=${RILO_DEMO-1} RILO_API_BASE=${GUI_API_BASE:-http://127.0.0.1:9/mobile/api_native} \
-        "$BIN" "$@" >"$GUI_TMP/app-$#.log" 2>&1 &
+        RILO_STARTUP_REPORT="$APP_REPORT" "$BIN" "$@" >"$GUI_TMP/app-$#.log" 2>&1 &
     APP_PID=$!
     GUI_PIDS+=($APP_PID)
 }
@@ -101,8 +103,9 @@ gui_wait_window() {
 gui_start_app() {
     gui_launch "$@"
     gui_wait_window
-    # Past the 1.45 s splash, and the first frames drawn.
-    sleep 2
+    # Past the 1.45 s splash: software frames are paced to at least 33 ms and the splash runs
+    # on the frames' own clock, so 100 frames are past it however slowly the machine draws.
+    wait_for 180 test -s "$APP_REPORT" || fail "the program drew no 100 frames: $(cat "$GUI_TMP"/app-*.log)"
 }
 
 gui_log() { cat "$GUI_HOME/data/RiloBilling/rilo.log" 2>/dev/null || true; }
