@@ -8,7 +8,7 @@
 //   decodeImage, image cache, drawImageCover, drawImageRounded
 #include <cmath>
 
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 #include "platform/image_codec.h"
 #include "ui/renderer.h"
 
