@@ -147,6 +147,10 @@ Vec2 Renderer::measureText(const std::wstring& text, const TextStyle& s, float m
     return {layout->width(), layout->height()};
 }
 
+float Renderer::textWidth(const std::wstring& text, const TextStyle& s) {
+    return text.empty() ? 0.0f : measureText(text, s, 10000.0f).x;
+}
+
 std::wstring ellipsize(const std::wstring& text, size_t n) {
     if (text.size() > n && n > 3) return text.substr(0, n - 1) + L"\u2026";
     return text;

@@ -21,8 +21,8 @@ TEST(ShellPicture, NarrowWindowDropsTheTopBarButtons) {
     HeadlessApp h({.width = 960, .height = 700, .demo = true});
     h.run(1600, 50);
     ASSERT_TRUE(h.saveFrame("shell_narrow_960.png"));
-    EXPECT_TRUE(h->searchBox.isEmpty());
-    EXPECT_TRUE(h->muteButton.isEmpty());
+    EXPECT_TRUE(h->topBar.searchBox.isEmpty());
+    EXPECT_TRUE(h->topBar.muteButton.isEmpty());
 }
 
 TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
@@ -31,5 +31,5 @@ TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
     h->navigate(ScreenLaporan, 0);
     h.run(600, 50);
     ASSERT_TRUE(h.saveFrame("shell_wide_1900.png"));
-    EXPECT_FALSE(h->muteButton.isEmpty());
+    EXPECT_FALSE(h->topBar.muteButton.isEmpty());
 }

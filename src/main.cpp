@@ -1,0 +1,21 @@
+// Rilo Billing: the counter application of a game-console rental shop.
+//
+// The program's entry sits above every subsystem: it calls each subsystem folder's one
+// registration function (pages, services, shell features; see app/shell_feature.h), then
+// runs the shell. A subsystem that is not registered leaves its pages on the placeholder and
+// its hooks empty.
+#include "app/main_window.h"
+#include "assistant/register_assistant.h"
+
+namespace {
+
+void registerSubsystems() {
+    registerAssistant();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerSubsystems();
+    return runApplication(argc, argv);
+}
