@@ -1,9 +1,11 @@
 // Rilo Billing: the counter application of a game-console rental shop.
 //
-// Each subsystem registers its pages and services here, before the application object
-// is made (see app/screen_registry.h, app/tv_access.h, app/assistant.h). A subsystem that
-// is not registered leaves its pages on the placeholder and its hooks empty.
+// The program's entry sits above every subsystem: it calls each subsystem folder's one
+// registration function (pages, services, shell features; see app/shell_feature.h), then
+// runs the shell. A subsystem that is not registered leaves its pages on the placeholder and
+// its hooks empty.
 #include "app/main_window.h"
+#include "assistant/register_assistant.h"
 #include "screens/fnb/fnb_registration.h"
 #include "tv/tv_registration.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 void registerSubsystems() {
     registerTvSubsystem();
+    registerAssistant();
     registerFnbSubsystem();
 }
 

@@ -1,9 +1,7 @@
-// App lifecycle and the frame: construction (settings, rendering mode, renderer, first
-// page), one frame in its fixed order, the splash, the close hook, the graphics
-// compatibility switch and software pacing.
+// App lifecycle and the frame: construction (settings, rendering mode, renderer, the
+// ranked list of features, first page), one frame in its fixed order, the splash, the close
+// hook, the graphics compatibility switch and software pacing.
 #include "app/app.h"
-
-#include "app/login_screen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +9,26 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/login_screen.h"
 #include "app/module_catalog.h"
+#include "app/plug_account.h"
+#include "app/shell_chrome.h"
+#include "app/shortcuts.h"
 #include "app/sounds.h"
+#include "foundation/format.h"
 #include "foundation/settings.h"
 #include "foundation/storage.h"
 #include "platform/clock.h"
+#include "ui/ui_preferences.h"
 
 namespace {
+
+// The interface kit's display choices come from the settings record.
+class SettingsUiPreferences : public UiPreferences {
+public:
+    int accentIndex() const override { return Settings::accent; }
+    bool currencyIsIdr() const override { return Settings::usesIdr(); }
+};
 
 // Frames never nest: a window message handled while a frame runs (a resize) must not start
 // another one.
@@ -58,6 +69,10 @@ App::App(AppHost host)
     transition.duration = 0.4f;
 
     Settings::load();
+    static const SettingsUiPreferences preferences;
+    setUiPreferences(&preferences);
+    addFeatures();
+
     renderer.deviceFactory = std::move(host.devices);
     renderer.textEngine = host.textEngine ? host.textEngine : platform::createTextEngine();
     renderer.dpiScale = host.dpiScale > 0 ? host.dpiScale : 1.0f;
@@ -81,14 +96,13 @@ App::App(AppHost host)
     transition.progress = 1;
     transition.done = true;
 
-    buildSidebar();
-    paletteQuery.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
+    sidebar.build();
 
     if (demoModeRequested(env("RILO_DEMO"))) {
         setSession(L"demo", demoOperator());
-        bannerActive = true;
-        bannerMarker = L"demo-banner-1";
-        bannerLink = kProductWebsite;
+        session.bannerActive = true;
+        session.bannerMarker = L"demo-banner-1";
+        session.bannerLink = kProductWebsite;
         currentScreenId = ScreenDashboard;
         currentScreen = makeScreen(ScreenDashboard);
     } else {
@@ -98,11 +112,38 @@ App::App(AppHost host)
     if (currentScreen) currentScreen->onEnter(*this);
 }
 
+void App::addFeatures() {
+    // The shell's own layers, then one feature per registered subsystem.
+    ownFeatures_.push_back(std::make_unique<Shortcuts>());
+    ownFeatures_.push_back(std::make_unique<ShellChrome>());
+    ownFeatures_.push_back(std::make_unique<PlugAccount>());
+    for (ShellFeature* f : {static_cast<ShellFeature*>(&session), static_cast<ShellFeature*>(&toasts),
+                            static_cast<ShellFeature*>(&updateDialog), static_cast<ShellFeature*>(&palette),
+                            static_cast<ShellFeature*>(&lock), static_cast<ShellFeature*>(&alerts),
+                            static_cast<ShellFeature*>(&tv)})
+        features_.push_back(f);
+    for (auto& f : ownFeatures_) features_.push_back(f.get());
+    for (const ShellFeatureMaker& make : shellFeatureMakers()) {
+        std::unique_ptr<ShellFeature> f = make ? make(*this) : nullptr;
+        if (!f) continue;
+        features_.push_back(f.get());
+        ownFeatures_.push_back(std::move(f));
+    }
+
+    for (ShellFeature* f : features_) {
+        for (ShellFeature* layer : f->layers()) layers_.push_back(layer);
+        if (!assistant_) assistant_ = dynamic_cast<AssistantAccess*>(f);
+    }
+    // Equal ranks keep the order they were added in.
+    std::stable_sort(layers_.begin(), layers_.end(),
+                     [](const ShellFeature* a, const ShellFeature* b) { return a->rank() < b->rank(); });
+}
+
 App::~App() {
     // Pages first: they may still read the application object while going.
     previousScreen.reset();
     currentScreen.reset();
-    tvScreen.reset();
+    tv.screen.reset();
 }
 
 void App::chooseRenderMode(const GpuProbeInputs& probe) {
@@ -127,69 +168,27 @@ void App::frame() {
     if (gFrameRunning) return;
     FrameGuard guard;
 
-    // 2. Clock: a stall never advances an animation by more than 0.05 s.
+    // Clock: a stall never advances an animation by more than 0.05 s.
     const uint64_t frameStart = platform::tickMs();
     const uint64_t elapsedMs = frameStart >= lastCounter ? frameStart - lastCounter : 0;
     lastCounter = frameStart;
     dt = std::clamp(static_cast<float>(elapsedMs) / 1000.0f, 0.0f, 0.05f);
     uptime += dt;
 
-    // 3-5. The update check 4 s after start, its reply and the finished download.
-    updater.frame(dt, sessionToken);
-
-    // 6. Page transition.
+    // Page transition.
     transition.step(dt);
     if (transition.done && previousScreen) previousScreen.reset();
 
-    // 7. Shell springs.
-    sidebarIndicator.step(dt);
-    for (ButtonAnim& a : sidebarItemAnims) a.step(dt);
-    for (ButtonAnim* a : {&logoutAnim, &searchAnim, &currencyAnim, &assistantAnim, &lockAnim, &muteAnim}) a->step(dt);
-    if (paletteOpen) paletteAnim.step(dt);
+    // Every layer's work, from the bottom up: the chrome's springs, the session's polls,
+    // the TV page behind other pages and the expiry guard, the owner alerts, the assistant,
+    // the palette, the update check, confetti, the toast clock.
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) (*it)->update(*this, dt);
 
-    // 8. Server polls (never in demo mode or on the login page).
-    if (signedInOnline() && currentScreenId != ScreenLogin) pollBadges();
-
-    // 9. Operator photo.
-    if (photoRequest && photoRequest->done.load()) {
-        HttpResult r = photoRequest->result();
-        photoRequest.reset();
-        if (r.ok() && !r.body.empty()) photoBytes.assign(r.body.begin(), r.body.end());
-    }
-
-    // 10. The persistent TV page exists from the first frame after a real sign-in.
-    if (signedInOnline() && !tvScreen) {
-        ensureTvScreen();
-    }
-
-    // 11. Page updates: the TV page keeps running behind other pages.
+    // The current page.
     std::shared_ptr<Screen> page = currentScreen;
-    std::shared_ptr<TvControlPage> tv = tvScreen;
-    if (tv && tv != page && signedIn()) tv->update(*this, dt);
-    if (page && page == currentScreen) page->update(*this, dt);
+    if (page) page->update(*this, dt);
 
-    // 12. Assistant.
-    assistantLift = (aiChatOpen && aiChatMinimised) ? 66.0f : 0.0f;
-    if (canShowAssistant()) assistant.update(*this, dt);
-    pumpAiChat(dt);
-    pollDailySummary(dt);
-    pollOwnerAlerts(dt);
-
-    // 13-14. Confetti and the guided tour.
-    stepConfetti(dt);
-    stepTour();
-
-    // 15. Expiry guard, signed in or not.
-    expiryGuard();
-
-    // 16. Toast clock.
-    if (toastTimeLeft > 0) {
-        toastTimeLeft -= dt;
-        toastAppear = std::min(1.0f, toastAppear + 6 * dt);
-        if (toastTimeLeft <= 0) toastText.clear();
-    }
-
-    // 17. Render.
+    // Render.
     renderer.begin(Color::fromRgb(0x060608));
     if (renderer.target() && renderer.width() > 0) {
         draw(renderer, dt);
@@ -207,7 +206,7 @@ void App::frame() {
     }
     renderer.end();
 
-    // 18. Repeated failed presents on the GPU path: switch to the CPU for good.
+    // Repeated failed presents on the GPU path: switch to the CPU for good.
     if (!renderer.softwareMode && renderer.endDrawFailures >= 3) {
         logLine("[RENDER] EndDraw gagal berulang, pindah otomatis ke mode software");
         Settings::load();
@@ -217,7 +216,7 @@ void App::frame() {
         toast(L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.", false);
     }
 
-    // 19. Software pacing.
+    // Software pacing.
     if (renderer.softwareMode) pace(frameStart);
 }
 
@@ -229,39 +228,8 @@ void App::pace(uint64_t frameStart) {
     if (elapsed + 1 < target) sleeper(static_cast<int>(target - elapsed));
 }
 
-void App::stepConfetti(float step) {
-    for (ConfettiParticle& p : confetti) {
-        p.vx *= (1 - 0.9f * step);
-        p.vy = (p.vy + 900 * step) * (1 - 0.4f * step);
-        p.x += p.vx * step;
-        p.y += p.vy * step;
-        p.rotation += p.spin * step;
-        p.life -= step;
-    }
-    const float bottom = renderer.height() + 40;
-    confetti.erase(std::remove_if(confetti.begin(), confetti.end(),
-                                  [&](const ConfettiParticle& p) { return p.life <= 0 || p.y > bottom; }),
-                   confetti.end());
-}
-
-void App::stepTour() {
-    if (tourStep >= 0) tourStepTime += dt;
-    // The tour takes every key and click while it runs, so it starts only in a build that
-    // can show it.
-    if (!assistantServices().drawTour) return;
-    if (signedIn() && currentScreenId != ScreenLogin && currentScreenId != ScreenRegister && !tourAutoChecked &&
-        signInUptime >= 0 && uptime - signInUptime > 2 && transition.done) {
-        tourAutoChecked = true;
-        Settings::load();
-        if (!Settings::tourDone) {
-            tourStep = 0;
-            tourStepTime = 0;
-        }
-    }
-}
-
 void App::onClose() {
-    if (tvScreen) tvScreen->markTimerRecoveryClean();
+    for (ShellFeature* f : layers_) f->onClose(*this);
 }
 
 void App::setGraphicsCompatibility(bool softwareRendering, bool announce) {
@@ -273,4 +241,90 @@ void App::setGraphicsCompatibility(bool softwareRendering, bool announce) {
         toast(softwareRendering ? L"Mode Kompatibilitas Grafis AKTIF (render CPU). Pakai ini kalau tampilan berkedip."
                                 : L"Mode Kompatibilitas Grafis dimatikan (render GPU).",
               false);
+}
+
+// ---- Session ------------------------------------------------------------------------------
+
+void App::setSession(std::wstring token, const Operator& op) {
+    session.token = std::move(token);
+    session.operatorInfo = op;
+    for (ShellFeature* f : layers_) f->onSignIn(*this);
+}
+
+void App::logout() {
+    onClose();
+    for (ShellFeature* f : layers_) f->onSignOut(*this);
+    deleteSession();
+    navigate(ScreenLogin, 0);
+    toast(L"Anda sudah keluar.", false);
+}
+
+void App::setOperatorPhotoUrl(const std::wstring& url) {
+    session.operatorInfo.photoUrl = url;
+    session.loadOperatorPhoto();
+}
+
+// ---- TV access ----------------------------------------------------------------------------
+
+void App::requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action, int minutes,
+                          bool goToTv) {
+    ensureTvScreen();
+    PendingTvAction a;
+    a.unitId = unitId;
+    a.unitName = unitName;
+    a.action = action;
+    a.minutes = minutes;
+    tv.pendingAction = a;
+    if (goToTv) navigate(ScreenTv, 0);
+}
+
+bool App::takePendingTvAction(PendingTvAction& out) {
+    if (!tv.pendingAction) return false;
+    out = *tv.pendingAction;
+    tv.pendingAction.reset();
+    return true;
+}
+
+// ---- Assistant ----------------------------------------------------------------------------
+
+namespace {
+
+// The shell without the assistant subsystem: nothing to say, nothing to show.
+class NoAssistant : public AssistantAccess {
+public:
+    void say(std::wstring, int, const Color&, int, bool) override {}
+    void react(float) override {}
+    void burstConfetti(float, float) override {}
+    void toggleChat() override {}
+    bool coversWindow() const override { return false; }
+};
+
+} // namespace
+
+AssistantAccess& App::assistant() const {
+    static NoAssistant none;
+    return assistant_ ? *assistant_ : none;
+}
+
+void App::assistantCheer(std::wstring text) {
+    assistant().say(std::move(text), 0, Color::fromRgb(0x22C55E, 1.0f), IconPerson, false);
+    assistant().react(1.0f);
+}
+
+void App::celebrateDailyTarget() {
+    std::wstring today = formatTodayLong();
+    if (targetCelebratedDate_ == today) return;
+    targetCelebratedDate_ = today;
+    assistant().burstConfetti(-1, -1);
+    assistant().react(1.0f);
+    toast(kTargetReachedToast, false);
+}
+
+bool App::canShowAssistant() const {
+    if (currentScreenId == ScreenDashboard && hasUnseenBanner()) return false;
+    if (assistant().coversWindow()) return false;
+    if (!signedIn()) return false;
+    if (currentScreenId == ScreenLogin || currentScreenId == ScreenRegister) return false;
+    if (palette.isOpen || lock.active) return false;
+    return !updater.dialogShown();
 }

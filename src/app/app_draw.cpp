@@ -1,6 +1,7 @@
-// The order in which one frame is drawn: shell, page (with the slide-and-fade transition,
-// or the split slide between the sign-in and registration forms), overlays, toast; and the
-// start-up splash drawn over everything during the first 1.45 s.
+// The order in which one frame is drawn: shell chrome, page (with the slide-and-fade
+// transition, or the split slide between the sign-in and registration forms), then every
+// layer's overlay from the bottom of the ranked list up (the toast last); and the start-up
+// splash drawn over everything during the first 1.45 s.
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +43,8 @@ void App::draw(Renderer& r, float frameDt) {
         float dx = 0, dy = 0;
         bool clipped = false;
         if (currentScreenId != ScreenLogin) {
-            drawShell(r);
+            sidebar.draw(*this, r);
+            topBar.draw(*this, r);
             dx = transitionDirection * 18 * f;
             dy = 12 * f;
             if (!transition.done) {
@@ -93,16 +95,7 @@ void App::draw(Renderer& r, float frameDt) {
         r.popClip();
     }
 
-    const bool authPage = currentScreenId == ScreenLogin || currentScreenId == ScreenRegister;
-    if (aiChatOpen && signedIn() && !authPage) drawAiChat(r);
-    if (canShowAssistant() && transition.done) assistant.draw(*this, r);
-    if (paletteOpen && currentScreenId != ScreenLogin) drawCommandPalette(r);
-    if (lockActive && currentScreenId != ScreenLogin) drawLockScreen(r);
-    if (updateDialogShown()) drawUpdateDialog(r);
-    if (summaryPanelOpen && currentScreenId != ScreenLogin) drawDailySummary(r);
-    if (tourStep >= 0 && !authPage) drawTour(r);
-    if (!confetti.empty()) drawConfetti(r);
-    if (!toastText.empty()) drawToast(r);
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) (*it)->drawOverlay(*this, r);
 }
 
 void App::drawSplash(Renderer& r) {
@@ -120,7 +113,7 @@ void App::drawSplash(Renderer& r) {
     const AccentTheme& theme = accentTheme(Settings::accent > 4 ? 0 : Settings::accent);
     const Color accent = Color::fromRgb(theme.base);
     const float m = easeOutCubic(clamp01(t / 0.7f));
-    r.glowCircle(Vec2(cx, cy), 260 + 120 * m, Color::withAlpha(accent, 0.22f * m), 0);
+    r.glowCircle(Vec2(cx, cy), 260 + 120 * m, withAlpha(accent, 0.22f * m), 0);
     r.glowCircle(Vec2(cx, cy + 40), 220, Color::fromRgb(0x10B981, 0.06f * m), 0);
 
     const float s = clamp01((t - 0.05f) / 0.55f);
@@ -136,7 +129,7 @@ void App::drawSplash(Renderer& r) {
     const float e = (t - 0.35f) / 0.55f;
     if (e > 0 && e < 1)
         r.glowCircle(Vec2(logo.x + (1.2f * easeInOutCubic(e) - 0.1f) * B, cy), 48,
-                     Color(1, 1, 1, 0.22f * std::sin(3.14159265f * e)), 0);
+                     Color(1, 1, 1, 0.22f * std::sin(kPi * e)), 0);
 
     const float h = easeOutCubic(clamp01((t - 0.28f) / 0.4f));
     const float bottom = logo.bottom();
@@ -151,8 +144,8 @@ void App::drawSplash(Renderer& r) {
     const Rect bar(cx - 75, bottom + 76, 150, 3);
     r.fillRoundRect(bar, 1.5f, Color(1, 1, 1, 0.08f * h));
     const float fill = 150 * easeInOutCubic(clamp01(t));
-    r.fillRoundRect(Rect(bar.x, bar.y, fill, 3), 1.5f, Color::withAlpha(accent, 0.95f * h));
-    r.glowCircle(Vec2(bar.x + fill, bar.centerY()), 16, Color::withAlpha(accent, 0.5f * h), 0);
+    r.fillRoundRect(Rect(bar.x, bar.y, fill, 3), 1.5f, withAlpha(accent, 0.95f * h));
+    r.glowCircle(Vec2(bar.x + fill, bar.centerY()), 16, withAlpha(accent, 0.5f * h), 0);
 
     r.popOpacity();
 }

@@ -12,14 +12,14 @@
 namespace {
 
 constexpr NavEntry kNav[kNavEntryCount] = {
-    {1, 6, L"Dasbor", L"Dasbor", L"Ringkasan operasional hari ini"},
-    {2, 0, L"TV", L"Kontrol TV", L"Pantau & kendalikan semua unit"},
-    {3, 3, L"Riwayat", L"Transaksi", L"Semua riwayat sewa, F&B, dan booking"},
-    {4, 1, L"Paket", L"Paket & Harga", L"Daftar paket sewa per kategori"},
-    {5, 2, L"F&B", L"F&B", L"Menu, harga, dan stok"},
-    {6, 4, L"Laporan", L"Laporan", L"Omset, shift, dan insight"},
-    {13, 6, L"Denah", L"Denah Rental", L"Peta ruangan & status semua unit secara langsung"},
-    {14, 19, L"Fokus", L"Mode Fokus Kasir", L"Tombol besar untuk jam ramai, yang mendesak di atas"},
+    {ScreenDashboard, IconGrid, L"Dasbor", L"Dasbor", L"Ringkasan operasional hari ini"},
+    {ScreenTv, IconTv, L"TV", L"Kontrol TV", L"Pantau & kendalikan semua unit"},
+    {ScreenRiwayat, IconDocument, L"Riwayat", L"Transaksi", L"Semua riwayat sewa, F&B, dan booking"},
+    {ScreenPaket, IconTag, L"Paket", L"Paket & Harga", L"Daftar paket sewa per kategori"},
+    {ScreenFnb, IconBurger, L"F&B", L"F&B", L"Menu, harga, dan stok"},
+    {ScreenLaporan, IconChart, L"Laporan", L"Laporan", L"Omset, shift, dan insight"},
+    {ScreenDenah, IconGrid, L"Denah", L"Denah Rental", L"Peta ruangan & status semua unit secara langsung"},
+    {ScreenFokus, IconBolt, L"Fokus", L"Mode Fokus Kasir", L"Tombol besar untuk jam ramai, yang mendesak di atas"},
 };
 
 struct Registry {
@@ -38,9 +38,9 @@ Registry& registry() {
 // page where the navigation table knows it.
 std::shared_ptr<Screen> standIn(int screenId) {
     int row = navRowOf(screenId);
-    if (row >= 0) return std::make_shared<PlaceholderScreen>(kNav[row].title, kNav[row].subtitle, kNav[row].iconId,
+    if (row >= 0) return std::make_shared<PlaceholderScreen>(kNav[row].title, kNav[row].subtitle, kNav[row].icon,
                                                              std::vector<std::wstring>{});
-    return std::make_shared<PlaceholderScreen>(L"Modul", L"", 19, std::vector<std::wstring>{});
+    return std::make_shared<PlaceholderScreen>(L"Modul", L"", IconBolt, std::vector<std::wstring>{});
 }
 
 } // namespace
@@ -78,8 +78,8 @@ void clearScreenMakers() { registry() = Registry(); }
 std::shared_ptr<Screen> App::makeScreen(int screenId) {
     switch (screenId) {
     case ScreenTv:
-        ensureTvScreenObject();
-        return tvScreen;
+        tv.makePage(*this);
+        return tv.screen;
     case ScreenModule: {
         const auto& catalog = moduleCatalog();
         if (moduleIndex >= 0 && moduleIndex < static_cast<int>(catalog.size())) {
@@ -95,7 +95,7 @@ std::shared_ptr<Screen> App::makeScreen(int screenId) {
         return standIn(ScreenPlaceholder);
     }
     case ScreenPlaceholder:
-        return std::make_shared<PlaceholderScreen>(L"Modul", L"", 19, std::vector<std::wstring>{});
+        return std::make_shared<PlaceholderScreen>(L"Modul", L"", IconBolt, std::vector<std::wstring>{});
     case ScreenDashboard:
     case ScreenRiwayat:
     case ScreenPaket:

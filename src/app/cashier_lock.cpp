@@ -1,17 +1,17 @@
 // The cashier lock: switching it on, the PIN check with its hold after repeated wrong
-// entries, and the overlay with its keypad. The input routing (app_input.cpp) confines
-// pointer, keys and characters to the keypad while the lock is on and hands digits to
-// enterLockDigit.
+// entries, its input and the overlay with its keypad.
 //
 // Index
 //   Keypad geometry .......... lockKeyId, lockKeyLabel, lockCardOrigin, lockKeyRect, lockDotCentre
-//   Switching on, the check .. App::lockScreen, App::enterLockDigit
-//   Drawing .................. App::drawLockScreen
+//   Switching on, the check .. engage, enterDigit
+//   Input .................... pointer, presses, keys, characters
+//   Drawing .................. drawOverlay
 #include "app/cashier_lock.h"
 
 #include "app/app.h"
 #include "app/sounds.h"
 #include "foundation/settings.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ constexpr int kKeyIds[kLockKeyCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, kLockKeyReset
 constexpr const wchar_t* kKeyLabels[kLockKeyCount] = {L"1", L"2", L"3", L"4", L"5", L"6",
                                                       L"7", L"8", L"9", L"Reset", L"0", L"Hapus"};
 
-Color white(float alpha) { return Color(1, 1, 1, alpha); }
 
 } // namespace
 
@@ -51,47 +50,99 @@ Vec2 lockDotCentre(int index, int count, float width, float height) {
 
 // ---- Switching on, the check --------------------------------------------------------------
 
-void App::lockScreen(const std::wstring& message) {
-    // Failures and a running hold stay: locking again must not reset the count.
-    lockActive = true;
-    lockEntry.clear();
-    lockMessage.clear();
-    toast(message, false);
+bool CashierLock::showing(const App& app) const { return active && app.currentScreenId != ScreenLogin; }
+
+void CashierLock::engage(App& app, const std::wstring& text) {
+    active = true;
+    entry.clear();
+    message.clear();
+    app.toast(text, false);
 }
 
-void App::enterLockDigit(wchar_t digit) {
-    if (lockHoldUntil > uptime) {
-        lockMessage = kLockHoldRefused;
-        lockEntry.clear();
+void CashierLock::enterDigit(App& app, wchar_t digit) {
+    if (holdUntil > app.uptime) {
+        message = kLockHoldRefused;
+        entry.clear();
         return;
     }
-    lockMessage.clear();
-    lockEntry.push_back(digit);
+    message.clear();
+    entry.push_back(digit);
     Settings::load();
     const std::wstring& pin = Settings::cashierPin;
-    if (lockEntry.size() < pin.size()) return;
+    if (entry.size() < pin.size()) return;
 
-    const bool match = lockEntry == pin;
-    lockEntry.clear();
+    const bool match = entry == pin;
+    entry.clear();
     if (match) {
-        lockActive = false;
-        lockFailures = 0;
-        toast(kLockToastUnlocked, false);
+        active = false;
+        failures = 0;
+        app.toast(kLockToastUnlocked, false);
         return;
     }
     playErrorBeep();
-    if (++lockFailures >= kLockFailuresBeforeHold) {
-        lockFailures = 0;
-        lockHoldUntil = uptime + kLockHoldSeconds;
-        lockMessage = kLockHoldStarted;
+    if (++failures >= kLockFailuresBeforeHold) {
+        failures = 0;
+        holdUntil = app.uptime + kLockHoldSeconds;
+        message = kLockHoldStarted;
     } else {
-        lockMessage = kLockWrongPin;
+        message = kLockWrongPin;
     }
+}
+
+// ---- Input: only the keypad and its keys ----------------------------------------------------
+
+bool CashierLock::onPointerMove(App& app, Vec2 p) {
+    if (!showing(app)) return false;
+    hoverKey = -1;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].rect.contains(p)) hoverKey = static_cast<int>(i);
+    setHandCursor(hoverKey >= 0);
+    return true;
+}
+
+bool CashierLock::onPointerDown(App& app, Vec2 p) {
+    if (!showing(app)) return false;
+    for (const HitRect& key : keys) {
+        if (!key.rect.contains(p)) continue;
+        message.clear();
+        if (key.id == kLockKeyReset) {
+            entry.clear();
+        } else if (key.id == kLockKeyDelete) {
+            if (!entry.empty()) entry.pop_back();
+        } else if (key.id >= 0 && key.id <= 9) {
+            enterDigit(app, static_cast<wchar_t>(L'0' + key.id));
+        }
+        break;
+    }
+    return true;
+}
+
+bool CashierLock::onKey(App& app, const KeyPress& k) {
+    if (!showing(app)) return false;
+    namespace vk = platform::vk;
+    if (k.vk == vk::Back) {
+        // With nothing typed Backspace does nothing, so the message stays.
+        if (!entry.empty()) {
+            entry.pop_back();
+            message.clear();
+        }
+    } else if (k.vk == vk::Escape) {
+        entry.clear();
+        message.clear();
+    }
+    return true;
+}
+
+bool CashierLock::onChar(App& app, wchar_t c) {
+    if (!showing(app)) return false;
+    if (c >= L'0' && c <= L'9') enterDigit(app, c);
+    return true;
 }
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-void App::drawLockScreen(Renderer& r) {
+void CashierLock::drawOverlay(App& app, Renderer& r) {
+    if (!showing(app)) return;
     const float W = r.width();
     const float H = r.height();
     const Vec2 o = lockCardOrigin(W, H);
@@ -111,7 +162,8 @@ void App::drawLockScreen(Renderer& r) {
     r.drawIcon(IconLock, {o.x + 168, o.y + 32, 24, 24}, amber, 1.8f);
 
     r.drawText(L"Layar Kasir Terkunci", {o.x + 20, o.y + 74, 320, 22}, TextStyle(15.5f, 800, true), Palette::text());
-    const std::wstring name = operatorInfo.displayName.empty() ? L"Operator" : operatorInfo.displayName;
+    const std::wstring& shown = app.session.operatorInfo.displayName;
+    const std::wstring name = shown.empty() ? L"Operator" : shown;
     r.drawText(L"Operator: " + name + L"  \u2022  Masukkan PIN kasir", {o.x + 20, o.y + 96, 320, 16},
                TextStyle(10, 500, true), Color::withAlpha(Palette::textMuted(), 0.9f));
 
@@ -119,18 +171,18 @@ void App::drawLockScreen(Renderer& r) {
     const int count = static_cast<int>(Settings::cashierPin.size());
     for (int i = 0; i < count; ++i) {
         const Vec2 c = lockDotCentre(i, count, W, H);
-        const bool filled = i < static_cast<int>(lockEntry.size());
+        const bool filled = i < static_cast<int>(entry.size());
         r.fillCircle(c, 6.5f, filled ? amber : white(0.1f));
         r.strokeCircle(c, 6.5f, filled ? amber : white(0.24f), 1.2f);
     }
 
-    if (!lockMessage.empty())
-        r.drawText(lockMessage, {o.x + 20, o.y + 150, 320, 16}, TextStyle(9.5f, 700, true), Palette::red());
+    if (!message.empty())
+        r.drawText(message, {o.x + 20, o.y + 150, 320, 16}, TextStyle(9.5f, 700, true), Palette::red());
 
-    lockKeys.clear();
+    keys.clear();
     for (int k = 0; k < kLockKeyCount; ++k) {
         const Rect key = lockKeyRect(k, W, H);
-        const bool hovered = k == lockHoverKey;
+        const bool hovered = k == hoverKey;
         r.fillRoundRect(key, 6, white(hovered ? 0.09f : 0.035f));
         r.strokeRoundRect(key, 6, white(hovered ? 0.22f : 0.09f), 1);
         const int id = lockKeyId(k);
@@ -140,6 +192,6 @@ void App::drawLockScreen(Renderer& r) {
             r.drawText(lockKeyLabel(k), key, TextStyle(10.5f, 800, true), amber);
         else
             r.drawText(lockKeyLabel(k), key, TextStyle(14.5f, 800, true), Palette::text());
-        lockKeys.push_back({key, id});
+        keys.push_back({key, id});
     }
 }

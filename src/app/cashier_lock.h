@@ -1,10 +1,14 @@
-// The cashier lock: a PIN pad over the whole window while the cashier steps away. Nothing
-// underneath stops; only the cashier PIN of the settings ends it. This header holds the
-// lock's texts and the keypad geometry (shared by the drawing and the tests); the App
-// operations live in cashier_lock.cpp.
+// CashierLock: a PIN pad over the whole window while the cashier steps away. Nothing
+// underneath stops; only the cashier PIN of the settings ends it. While it shows (outside the
+// login page) it takes every pointer event, key and character, and hands digits to the check.
+// This header also holds the lock's texts and the keypad geometry the drawing and the tests
+// share.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "app/shell_feature.h"
+#include "app/sidebar.h"
 #include "ui/ui_kit.h"
 
 // Wrong PINs in a row before the hold, and the hold's length on the application clock.
@@ -32,3 +36,33 @@ Vec2 lockCardOrigin(float width, float height);
 Rect lockKeyRect(int key, float width, float height);
 // Centre of PIN dot `index` of `count`.
 Vec2 lockDotCentre(int index, int count, float width, float height);
+
+class CashierLock : public ShellFeature {
+public:
+    // Switches the lock on with the toast `message`. Failures and a running hold stay:
+    // locking again must not reset the count.
+    void engage(App& app, const std::wstring& message);
+    // One typed digit: refused during a hold; the check runs at the PIN's length.
+    void enterDigit(App& app, wchar_t digit);
+
+    const char* name() const override { return "lock"; }
+    int rank() const override { return RankLock; }
+    void drawOverlay(App& app, Renderer& r) override;
+    bool holdsKeyboard(const App& app) const override { return showing(app); }
+    bool onPointerMove(App& app, Vec2 p) override;
+    bool onPointerDown(App& app, Vec2 p) override;
+    bool onKey(App& app, const KeyPress& k) override;
+    bool onChar(App& app, wchar_t c) override;
+
+    bool active = false;
+    std::wstring entry;
+    std::wstring message;
+    int failures = 0;
+    float holdUntil = 0;  // App::uptime before which digits are refused
+    int hoverKey = -1;
+    std::vector<HitRect> keys;  // as last drawn; ids: 0..9 digits, -1 "Hapus", -2 "Reset"
+
+private:
+    // On, and not on the login page (where it neither shows nor takes anything).
+    bool showing(const App& app) const;
+};

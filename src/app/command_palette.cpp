@@ -1,17 +1,17 @@
-// The command palette: search, selection, the palette's keys, typed characters, pointer and
-// presses, opening a chosen result and the drawing of the panel.
+// The command palette: search, selection, opening and closing, its input and its drawing.
 //
 // Index
 //   Search and rows .......... searchPalette, selection helpers, paletteUnitStatusText
-//   Opening and closing ...... App::openPalette, closePalette, openPaletteResult
-//   Keys and characters ...... App::paletteKey, paletteChar (pointer and presses: app_input.cpp)
-//   Drawing .................. App::refreshPaletteResults, App::drawCommandPalette
+//   Opening and closing ...... open, close, openResult
+//   Input .................... pointer, presses, keys, characters, wheel
+//   Drawing .................. refresh, drawOverlay
 #include "app/command_palette.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "foundation/json_value.h"
+#include "app/app.h"
+#include "foundation/utf.h"
 #include "platform/input.h"
 #include "ui/widgets.h"
 
@@ -20,7 +20,6 @@ namespace {
 constexpr float kRowStep = 44;
 constexpr float kRowsTop = 90;
 
-Color white(float alpha) { return Color(1, 1, 1, alpha); }
 
 // Plain decimal digits, whatever the process locale.
 std::wstring decimalText(int64_t v) {
@@ -61,7 +60,7 @@ void searchPalette(const std::wstring& query, const std::vector<TvUnitSummary>& 
         }
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].kind != 1) continue;
+        if (items[i].kind != SidebarRow::Entry) continue;
         if (q.empty() || toLowerW(items[i].label).find(q) != std::wstring::npos) results.push_back(static_cast<int>(i));
     }
 }
@@ -106,96 +105,141 @@ Rect palettePanelRect(float width, float height, int shownRows) {
 
 // ---- Opening and closing ------------------------------------------------------------------
 
-void App::openPalette() {
-    paletteOpen = true;
-    paletteQuery.text.clear();
-    paletteQuery.caret = 0;
-    paletteQuery.focused = true;
-    paletteSelection = 0;
+CommandPalette::CommandPalette() {
+    query.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 }
 
-void App::closePalette() {
-    // The query stays as it was until the next opening empties it.
-    paletteOpen = false;
-    paletteQuery.focused = false;
+bool CommandPalette::showing(const App& app) const { return isOpen && app.currentScreenId != ScreenLogin; }
+
+void CommandPalette::open() {
+    isOpen = true;
+    query.text.clear();
+    query.caret = 0;
+    query.focused = true;
+    selection = 0;
 }
 
-void App::openPaletteResult(int code) {
+void CommandPalette::close() {
+    isOpen = false;
+    query.focused = false;
+}
+
+void CommandPalette::onSignOut(App&) { close(); }
+
+void CommandPalette::update(App&, float dt) {
+    if (isOpen) anim.step(dt);
+}
+
+void CommandPalette::openResult(App& app, int code) {
     if (code >= 0) {
-        onSidebarClick(code);
+        app.sidebar.click(app, code);
         return;
     }
     const size_t index = static_cast<size_t>(~code);
-    if (index >= paletteUnits.size()) return;
-    denahFocusUnitId = paletteUnits[index].unitId;
-    if (currentScreenId == ScreenDenah) {
+    if (index >= units.size()) return;
+    app.denahFocusUnitId = units[index].unitId;
+    if (app.currentScreenId == ScreenDenah) {
         // Already on the floor plan: a fresh one takes the focus at once, without a slide.
-        currentScreen = makeScreen(ScreenDenah);
-        if (currentScreen) currentScreen->onEnter(*this);
+        app.currentScreen = app.makeScreen(ScreenDenah);
+        if (app.currentScreen) app.currentScreen->onEnter(app);
     } else {
-        navigate(ScreenDenah, 0);
+        app.navigate(ScreenDenah, 0);
     }
 }
 
-// ---- Keys and characters ------------------------------------------------------------------
+// ---- Input ------------------------------------------------------------------------------------
 
-void App::paletteKey(int virtualKey, bool ctrl, bool /*shift*/) {
-    namespace vk = platform::vk;
-    if (virtualKey == vk::Escape) {
-        closePalette();
-        return;
+bool CommandPalette::onPointerMove(App& app, Vec2 p) {
+    if (!showing(app)) return false;
+    bool overRow = false;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (hits[i].rect.contains(p)) {
+            selection = static_cast<int>(i);
+            overRow = true;
+        }
     }
-    if (virtualKey == vk::Down || virtualKey == vk::Up || virtualKey == vk::Return) {
+    setHandCursor(overRow);
+    return true;
+}
+
+bool CommandPalette::onPointerDown(App& app, Vec2 p) {
+    if (!showing(app)) return false;
+    for (const HitRect& row : hits) {
+        if (row.rect.contains(p)) {
+            close();
+            openResult(app, row.id);
+            return true;
+        }
+    }
+    const bool inside = p.x >= panel.x && p.x <= panel.x + panel.w && p.y >= panel.y && p.y <= panel.y + 480;
+    if (!inside) close();
+    return true;
+}
+
+bool CommandPalette::onKey(App& app, const KeyPress& k) {
+    if (!showing(app)) return false;
+    namespace vk = platform::vk;
+    if (k.vk == vk::Escape) {
+        close();
+        return true;
+    }
+    if (k.vk == vk::Down || k.vk == vk::Up || k.vk == vk::Return) {
         // Keys typed faster than frames are drawn must act on the query as typed, not on the
         // list of an older frame.
-        refreshPaletteResults();
-        if (virtualKey == vk::Return) {
-            if (paletteSelection >= 0 && paletteSelection < static_cast<int>(paletteResults.size())) {
-                const int code = paletteResults[static_cast<size_t>(paletteSelection)];
-                closePalette();
-                openPaletteResult(code);
+        refresh(app);
+        if (k.vk == vk::Return) {
+            if (selection >= 0 && selection < static_cast<int>(results.size())) {
+                const int code = results[static_cast<size_t>(selection)];
+                close();
+                openResult(app, code);
             }
         } else {
-            paletteSelection = stepPaletteSelection(paletteSelection, paletteResults.size(), virtualKey == vk::Down);
+            selection = stepPaletteSelection(selection, results.size(), k.vk == vk::Down);
         }
-        return;
+        return true;
     }
-    paletteQuery.onKey(virtualKey, ctrl);
-    paletteSelection = 0;
+    query.onKey(k.vk, k.ctrl);
+    selection = 0;
+    return true;
 }
 
-void App::paletteChar(wchar_t c) {
-    paletteQuery.insertChar(c);
-    paletteSelection = 0;
+bool CommandPalette::onChar(App& app, wchar_t c) {
+    if (!showing(app)) return false;
+    query.insertChar(c);
+    selection = 0;
+    return true;
 }
+
+bool CommandPalette::onWheel(App& app, float) { return showing(app); }
 
 // ---- Drawing ------------------------------------------------------------------------------
 
-void App::refreshPaletteResults() {
-    searchPalette(paletteQuery.text, tvUnitSummaries(), sidebarItems, paletteResults, paletteUnits);
-    paletteSelection = clampPaletteSelection(paletteSelection, paletteResults.size());
+void CommandPalette::refresh(App& app) {
+    searchPalette(query.text, app.tvUnitSummaries(), app.sidebar.items, results, units);
+    selection = clampPaletteSelection(selection, results.size());
 }
 
-void App::drawCommandPalette(Renderer& r) {
-    refreshPaletteResults();
+void CommandPalette::drawOverlay(App& app, Renderer& r) {
+    if (!showing(app)) return;
+    refresh(app);
     const float W = r.width();
     const float H = r.height();
-    const int shown = paletteShownRows(paletteResults.size());
+    const int shown = paletteShownRows(results.size());
 
     r.fillRect({0, 0, W, H}, Color(0, 0, 0, 0.72f));
-    palettePanel = palettePanelRect(W, H, shown);
-    const float px = palettePanel.x, py = palettePanel.y, pw = palettePanel.w;
-    r.fillRoundRect(palettePanel, 18, Color::fromRgb(0x111217, 0.99f));
-    r.strokeRoundRect(palettePanel, 18, white(0.075f), 1);
-    r.strokeRoundRect(palettePanel, 18, Color::withAlpha(Palette::accent(), 0.35f), 1.2f);
+    panel = palettePanelRect(W, H, shown);
+    const float px = panel.x, py = panel.y, pw = panel.w;
+    r.fillRoundRect(panel, 18, Color::fromRgb(0x111217, 0.99f));
+    r.strokeRoundRect(panel, 18, white(0.075f), 1);
+    r.strokeRoundRect(panel, 18, withAlpha(Palette::accent(), 0.35f), 1.2f);
 
-    drawTextField(r, {px + 18, py + 16, pw - 36, 44}, paletteQuery, IconSearch,
-                  L"Cari menu, unit TV, atau nama pelanggan\u2026", dt);
+    drawTextField(r, {px + 18, py + 16, pw - 36, 44}, query, IconSearch,
+                  L"Cari menu, unit TV, atau nama pelanggan\u2026", app.dt);
     r.drawText(L"Gunakan \u2191\u2193 untuk memilih, Enter untuk membuka, Esc untuk menutup",
                {px + 20, py + 68, pw - 40, 16}, TextStyle(9.5f, 600), Palette::textMuted());
 
-    paletteHits.clear();
-    if (paletteResults.empty()) {
+    hits.clear();
+    if (results.empty()) {
         r.drawText(kPaletteNoMatch, {px + 20, py + kRowsTop, pw - 40, 40}, TextStyle(11.5f, 500, true),
                    Palette::textMuted());
         return;
@@ -203,41 +247,41 @@ void App::drawCommandPalette(Renderer& r) {
 
     const Color emerald = Palette::emerald();
     for (int i = 0; i < shown; ++i) {
-        const int code = paletteResults[static_cast<size_t>(i)];
+        const int code = results[static_cast<size_t>(i)];
         const float y = py + kRowsTop + kRowStep * i;
         const Rect row{px + 14, y, pw - 28, 40};
-        paletteHits.push_back({row, code});
-        const bool selected = i == paletteSelection;
+        hits.push_back({row, code});
+        const bool selected = i == selection;
 
         if (code < 0) {
-            const TvUnitSummary& u = paletteUnits[static_cast<size_t>(~code)];
+            const TvUnitSummary& u = units[static_cast<size_t>(~code)];
             const Color status = unitStatusColour(u);
             if (selected) {
-                r.fillRoundRect(row, 10, Color::withAlpha(emerald, 0.16f));
-                r.strokeRoundRect(row, 10, Color::withAlpha(emerald, 0.38f), 1);
+                r.fillRoundRect(row, 10, withAlpha(emerald, 0.16f));
+                r.strokeRoundRect(row, 10, withAlpha(emerald, 0.38f), 1);
             }
             r.drawIcon(IconTv, {row.x + 12, y + 10, 20, 20}, status, 1.65f);
             std::wstring name = u.name;
             if (!u.customer.empty()) name += L"  \u2022  " + u.customer;
             r.drawText(name, {row.x + 44, y, row.w - 210, 40}, TextStyle(12, selected ? 700 : 600), Palette::text());
             r.drawText(paletteUnitStatusText(u), {row.x + row.w - 170, y, 156, 40}, TextStyle(10, 800, false, true),
-                       selected ? emerald : Color::withAlpha(status, 0.9f));
+                       selected ? emerald : withAlpha(status, 0.9f));
             continue;
         }
 
-        const SidebarItem& e = sidebarItems[static_cast<size_t>(code)];
+        const SidebarItem& e = app.sidebar.items[static_cast<size_t>(code)];
         if (selected) {
-            r.fillRoundRect(row, 10, Color::withAlpha(Palette::accent(), 0.18f));
-            r.strokeRoundRect(row, 10, Color::withAlpha(Palette::accent(), 0.38f), 1);
+            r.fillRoundRect(row, 10, withAlpha(Palette::accent(), 0.18f));
+            r.strokeRoundRect(row, 10, withAlpha(Palette::accent(), 0.38f), 1);
         }
-        r.drawIcon(static_cast<IconId>(e.iconId), {row.x + 12, y + 10, 20, 20},
-                   selected ? Palette::accentLight() : Palette::textMuted(), 1.65f);
+        r.drawIcon(e.icon, {row.x + 12, y + 10, 20, 20}, selected ? Palette::accentLight() : Palette::textMuted(),
+                   1.65f);
         r.drawText(e.label, {row.x + 44, y, row.w - 110, 40}, TextStyle(12, selected ? 700 : 600),
-                   selected ? Palette::text() : Color::withAlpha(Palette::text(), 0.85f));
-        const int badge = sidebarBadgeCount(e);
+                   selected ? Palette::text() : withAlpha(Palette::text(), 0.85f));
+        const int badge = app.sidebar.badgeCount(e, app.session.badges);
         if (badge > 0) {
             const Rect pill{row.x + row.w - 78, y + 11, 24, 18};
-            r.fillRoundRect(pill, 5, Color::withAlpha(Palette::accent(), 0.9f));
+            r.fillRoundRect(pill, 5, withAlpha(Palette::accent(), 0.9f));
             r.drawText(decimalText(badge), pill, TextStyle(9, 800, true), Color(1, 1, 1, 1));
         }
         if (selected)

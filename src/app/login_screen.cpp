@@ -105,14 +105,7 @@ void LoginScreen::onEnter(App& app) {
         passwordInput.focused = true;
         usernameInput.focused = false;
     }
-    formOnly = backdropOnly = false;
-    slideX = 0;
-}
-
-void LoginScreen::setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) {
-    formOnly = mode == AuthDrawMode::PanelOnly;
-    backdropOnly = mode == AuthDrawMode::BackdropOnly;
-    slideX = formOnly ? panelOffsetX : 0;
+    slide = AuthSlide();
 }
 
 // ---- 3. Frame step and replies ----------------------------------------------------------
@@ -325,7 +318,7 @@ void LoginScreen::onMouseMove(App&, Vec2 p) {
 bool LoginScreen::onMouseDown(App& app, Vec2 p) {
     if (successAnim) return true;
     // The card is still flying in: a click now would land somewhere the user did not aim.
-    if (!formOnly && app.uptime - AuthBackdrop::instance().introStart < 0.35f) return true;
+    if (!slide.formOnly() && app.uptime - AuthBackdrop::instance().introStart < 0.35f) return true;
 
     if (recoveryMode != 0) {
         if (recoveryCancelRect.contains(p)) {

@@ -39,7 +39,6 @@ public:
     // The page keys F1..F5 never act here: the fields take every key.
     bool capturesKeyboard() const override { return true; }
 
-    void setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) override;
     int authScreenId() const override { return ScreenLogin; }
 
     // ---- State (read by the shell's transition and by tests) ----
@@ -56,9 +55,6 @@ public:
     std::wstring errorText;      // the card's banner; empty = none
     float shakeTime = 0;
     float shakeAmplitude = 0;
-    bool formOnly = false;       // slide between login and registration: the card alone
-    bool backdropOnly = false;   // ... or the backdrop alone
-    float slideX = 0;            // ... with the card shifted by this much
     bool successAnim = false;
     float successTime = 0;
     LoginResult result;

@@ -12,24 +12,14 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kCardRadius = 20;
 constexpr float kBannerGrowth = 46;  // the card and every row under the banner move down by it
-
-Color rgb(uint32_t v, float a = 1.0f) { return Color::fromRgb(v, a); }
-Color white(float a) { return Color(1, 1, 1, a); }
-Color alpha(Color c, float a) { return Color::withAlpha(c, a); }
-
-
-float textWidth(Renderer& r, const std::wstring& text, const TextStyle& s) {
-    return text.empty() ? 0.0f : r.measureText(text, s, 10000.0f).x;
-}
 
 } // namespace
 
 void LoginScreen::draw(App& app, Renderer& r, float dt) {
-    if (!formOnly) AuthBackdrop::instance().draw(app, r, dt);
-    if (backdropOnly) return;
+    if (!slide.formOnly()) AuthBackdrop::instance().draw(app, r, dt);
+    if (slide.backdropOnly()) return;
     drawCard(app, r, dt);
     if (recoveryMode != 0) drawRecoveryPanel(r, dt);
 }
@@ -38,7 +28,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     const AuthBackdrop& backdrop = AuthBackdrop::instance();
     const float W = r.width(), H = r.height();
     const float uptime = app.uptime;
-    const float entrance = formOnly ? 100.0f : uptime - backdrop.introStart;
+    const float entrance = slide.formOnly() ? 100.0f : uptime - backdrop.introStart;
     auto e = [&](int k) { return entranceCurve(entrance, k); };
 
     const bool split = W >= 1000;
@@ -46,11 +36,11 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     const float cw = split ? 404.0f : std::clamp(W - 40, 320.0f, 404.0f);
     const bool banner = !errorText.empty();
     const float ch = 470 + (banner ? kBannerGrowth : 0);
-    float x = (split ? (W - P - cw) / 2 + P - 20 : (W - cw) / 2) + slideX;
+    float x = (split ? (W - P - cw) / 2 + P - 20 : (W - cw) / 2) + slide.panelX();
     float y = (H - ch) / 2;
     if (!split) y = std::max(y, 104.0f);
     const float s = successAnim ? easeInOutCubic(clampf((successTime - 0.5f) / 0.35f, 0, 1)) : 0.0f;
-    if (!formOnly) {
+    if (!slide.formOnly()) {
         float shake = 0;
         if (shakeAmplitude > 0.01f)
             shake = shakeAmplitude * std::sin((0.55f - shakeTime) * 52) * clampf(shakeTime / 0.55f, 0, 1);
@@ -60,11 +50,11 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     const Rect card(x, y, cw, ch);
 
     // Narrow windows have no brand panel: a small brand block sits above the card.
-    if (!split && !formOnly) {
+    if (!split && !slide.formOnly()) {
         const float o = e(0) * (1 - s);
         if (o > 0.001f) {
             ScopedOpacity f(r, o);
-            r.glowCircle(Vec2(W / 2, y - 60), 56, alpha(Palette::accent(), 0.14f), 0);
+            r.glowCircle(Vec2(W / 2, y - 60), 56, withAlpha(Palette::accent(), 0.14f), 0);
             const Rect logo(W / 2 - 28, y - 88, 56, 56);
             if (!r.drawImageCover(logo, "app-logo", app.logoBytes, 1.0f))
                 r.drawText(L"R", logo, TextStyle(28, 800, true), Palette::accentLight());
@@ -84,38 +74,38 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
 
     const float x0 = x + 36, w = cw - 72, T = y;
     const float below = banner ? kBannerGrowth : 0;
-    auto slide = [&](int k) { return 12 * (1 - e(k)); };
+    auto rise = [&](int k) { return 12 * (1 - e(k)); };
 
     // Greeting and subtitle.
     {
         ScopedOpacity f(r, e(1));
-        r.drawText(greetingForHour(platform::localNow().hour), Rect(x0, T + 36 + slide(1), w, 32), TextStyle(25, 800),
+        r.drawText(greetingForHour(platform::localNow().hour), Rect(x0, T + 36 + rise(1), w, 32), TextStyle(25, 800),
                    rgb(0xF3F4F6));
     }
     {
         ScopedOpacity f(r, e(2));
         const std::wstring line = rememberedName.empty() ? std::wstring(L"Masuk untuk mengelola rental Anda.")
                                                          : L"Senang melihat Anda lagi, " + rememberedName + L".";
-        r.drawText(line, Rect(x0, T + 74 + slide(2), w, 20), TextStyle(12.5f, 500), rgb(0x8B8D94, 0.95f));
+        r.drawText(line, Rect(x0, T + 74 + rise(2), w, 20), TextStyle(12.5f, 500), rgb(0x8B8D94, 0.95f));
     }
 
     // The two fields.
     {
         ScopedOpacity f(r, e(3));
-        usernameRect = Rect(x0, T + 124 + slide(3), w, 54);
+        usernameRect = Rect(x0, T + 124 + rise(3), w, 54);
         drawTextField(r, usernameRect, usernameInput, IconPerson, L"Username", dt);
     }
     {
         ScopedOpacity f(r, e(4));
-        passwordRect = Rect(x0, T + 192 + slide(4), w, 54);
+        passwordRect = Rect(x0, T + 192 + rise(4), w, 54);
         eyeRect = drawTextField(r, passwordRect, passwordInput, IconLock, L"Password", dt);
         if (passwordInput.focused && platform::capsLockOn()) {
             const TextStyle bs(9, 700);
-            const float tw = textWidth(r, L"CAPS LOCK AKTIF", bs), bw = tw + 30;
+            const float tw = r.textWidth(L"CAPS LOCK AKTIF", bs), bw = tw + 30;
             const Rect badge(passwordRect.right() - bw - 12, passwordRect.y - 10, bw, 20);
             const Color amber = rgb(0xF59E0B);
             r.fillRoundRect(badge, 10, rgb(0x2A1F08));
-            r.strokeRoundRect(badge, 10, alpha(amber, 0.65f), 1);
+            r.strokeRoundRect(badge, 10, withAlpha(amber, 0.65f), 1);
             r.drawIcon(IconWarning, Rect(badge.x + 7, badge.y + 4, 12, 12), amber, 1.4f);
             r.drawText(L"CAPS LOCK AKTIF", Rect(badge.x + 23, badge.y, bw - 24, 20), bs, amber);
         }
@@ -132,10 +122,10 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
         forgotRect = Rect(x0 + w - 120, oy, 120, 22);
         const TextStyle fs(11.5f, 600, false, true);
         const float fh = forgotHover.value;
-        r.drawText(L"Lupa password?", forgotRect, fs, alpha(Palette::accentLight(), 0.72f + 0.28f * fh));
+        r.drawText(L"Lupa password?", forgotRect, fs, withAlpha(Palette::accentLight(), 0.72f + 0.28f * fh));
         if (fh > 0.02f) {
-            const float uw = textWidth(r, L"Lupa password?", fs) * fh;
-            r.fillRect(Rect(forgotRect.right() - uw, forgotRect.bottom() - 2, uw, 1), alpha(Palette::accentLight(), 0.85f));
+            const float uw = r.textWidth(L"Lupa password?", fs) * fh;
+            r.fillRect(Rect(forgotRect.right() - uw, forgotRect.bottom() - 2, uw, 1), withAlpha(Palette::accentLight(), 0.85f));
         }
     }
 
@@ -144,7 +134,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     // The button, its shine, and in its place the success morph.
     {
         ScopedOpacity f(r, e(6));
-        loginButtonRect = Rect(x0, T + 310 + below + slide(6), w, 50);
+        loginButtonRect = Rect(x0, T + 310 + below + rise(6), w, 50);
         if (successAnim) {
             drawSuccessMorph(r, loginButtonRect);
         } else {
@@ -166,11 +156,11 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
         const float ly = T + 382 + below;
         const TextStyle as(11, 500), bs(11, 700);
         const std::wstring first = L"Belum punya akun?", second = L"Daftar rental baru";
-        const float a = textWidth(r, first, as), b = textWidth(r, second, bs);
+        const float a = r.textWidth(first, as), b = r.textWidth(second, bs);
         const float rh = registerHover.value;
         const float sx = x0 + (w - (a + 6 + b)) / 2;
         r.drawText(first, Rect(sx, ly, a + 2, 20), as, rgb(0x8B8D94, 0.92f));
-        r.drawText(second, Rect(sx + a + 6 + 2 * rh, ly, b + 2, 20), bs, alpha(Palette::accentLight(), 0.78f + 0.22f * rh));
+        r.drawText(second, Rect(sx + a + 6 + 2 * rh, ly, b + 2, 20), bs, withAlpha(Palette::accentLight(), 0.78f + 0.22f * rh));
         registerLinkRect = Rect(sx - 8, ly - 4, a + 6 + b + 16, 26);
     }
 
@@ -182,7 +172,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
         const std::wstring note = encryptedConnectionNote(apiBaseUrl());
         if (!note.empty()) {
             const TextStyle ns(9.5f, 500);
-            const float tw = textWidth(r, note, ns);
+            const float tw = r.textWidth(note, ns);
             const float ix = x0 + (w - tw - 18) / 2;
             r.drawIcon(IconLock, Rect(ix, fy + 1, 12, 12), rgb(0x10B981, 0.85f), 1.4f);
             r.drawText(note, Rect(ix + 18, fy, tw + 4, 14), ns, rgb(0x52545B));
@@ -198,7 +188,7 @@ void LoginScreen::drawSuccessMorph(Renderer& r, const Rect& button) {
     r.glowCircle(Vec2(button.centerX(), button.centerY()), 0.6f * button.w, rgb(0x22C55E, 0.25f * m), 0);
     const TextStyle ts(14, 700);
     const std::wstring text = L"Berhasil masuk";
-    const float tw = textWidth(r, text, ts);
+    const float tw = r.textWidth(text, ts);
     const float bx = button.centerX() - (tw + 32) / 2;
     const float z = 22 * easeOutBack(clampf((successTime - 0.08f) / 0.35f, 0, 1));
     if (z > 0.5f) r.drawIcon(IconCheck, Rect(bx + 11 - z / 2, button.centerY() - z / 2, z, z), white(1), 2.4f);

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/renderer.h"
 #include "ui/ui_kit.h"
 
 struct ModuleDef {
     std::wstring title;     // matched exactly by the factory, the sidebar and the badges
     std::wstring subtitle;
-    int icon = 0;           // IconId
+    IconId icon = IconTv;
     Color accent;           // alpha 1
 };
 

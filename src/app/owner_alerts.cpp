@@ -1,20 +1,17 @@
-// Owner security alerts: the anomaly poll and what the mascot says about it, the security
-// summary, the once-a-day target celebration and the rule that decides whether the mascot
-// may show in a frame.
+// Owner security alerts: reading and remembering notes, their texts, and the poll.
 //
 // Index
 //   Reading and remembering notes .... parseOwnerAlerts, ownerAlertKey, rememberOwnerAlerts
 //   Texts ............................ messages, ownerSecuritySummary, demoOwnerAlerts
-//   App operations ................... pollOwnerAlerts, resetOwnerAlerts, securitySummaryText,
-//                                      celebrateDailyTarget, canShowAssistant
+//   The poll ......................... OwnerAlerts::update, onSignOut, summaryText
 #include "app/owner_alerts.h"
 
 #include <algorithm>
 #include <charconv>
 
+#include "app/app.h"
 #include "app/sounds.h"
 #include "foundation/api_client.h"
-#include "foundation/format.h"
 
 namespace {
 
@@ -120,80 +117,51 @@ std::vector<OwnerAlert> demoOwnerAlerts() {
     };
 }
 
-// ---- App operations -----------------------------------------------------------------------
+// ---- The poll -----------------------------------------------------------------------------
 
-void App::pollOwnerAlerts(float step) {
-    if (sessionToken.empty() || operatorInfo.username.empty()) return;
-    // The notes name staff members and what they did; they are fetched only for the owner,
-    // the one person they are shown to.
-    if (!isAdminRole(operatorInfo.role)) return;
+void OwnerAlerts::update(App& app, float dt) {
+    const Session& session = app.session;
+    if (!session.signedIn()) return;
+    if (!isAdminRole(session.operatorInfo.role)) return;
 
-    if (sessionToken == L"demo") {
-        if (!alertsLoaded) {
-            alertsLoaded = true;
-            ownerAlerts = demoOwnerAlerts();
+    if (session.isDemo()) {
+        if (!loaded) {
+            loaded = true;
+            notes = demoOwnerAlerts();
         }
         return;
     }
 
-    if (!alertRequest) {
-        alertPollTimer -= step;
-        if (alertPollTimer > 0) return;
-        alertPollTimer = kOwnerAlertPollInterval;
-        alertRequest = apiGet("rilo_ai.php", {paramAction("anomali")}, sessionToken);
-        return;
-    }
-    if (!alertRequest->done.load()) return;
+    if (poll.tick(dt, [&] { return apiGet("rilo_ai.php", {paramAction("anomali")}, session.token); })) return;
 
-    HttpResult result = alertRequest->result();
-    alertRequest.reset();
-    ApiResponse reply = parseApiResponse(result);
-    if (!reply.ok) return;
+    ApiResponse reply;
+    if (poll.take(app, reply) != PolledRequest::Reply::Taken || !reply.ok) return;
 
-    std::vector<OwnerAlert> notes = parseOwnerAlerts(reply.data);
-    std::vector<bool> fresh = rememberOwnerAlerts(seenAlertKeys, notes);
-    auto firstNew = std::find(fresh.begin(), fresh.end(), true);
-    if (firstNew != fresh.end()) {
-        if (!alertsLoaded) {
-            assistant.say(ownerAlertCountMessage(notes.size()), kAssistantKindSecurity, Palette::amber(), IconWarning,
-                          true);
+    std::vector<OwnerAlert> fresh = parseOwnerAlerts(reply.data);
+    std::vector<bool> isNew = rememberOwnerAlerts(seenKeys, fresh);
+    auto firstNew = std::find(isNew.begin(), isNew.end(), true);
+    if (firstNew != isNew.end()) {
+        if (!loaded) {
+            app.assistant().say(ownerAlertCountMessage(fresh.size()), kAssistantKindSecurity, Palette::amber(),
+                                IconWarning, true);
         } else {
-            const OwnerAlert& note = notes[static_cast<size_t>(firstNew - fresh.begin())];
-            assistant.say(ownerAlertNoteMessage(note), kAssistantKindSecurity, ownerAlertColour(note), IconWarning, true);
-            playSound(SoundAlert, muted);
+            const OwnerAlert& note = fresh[static_cast<size_t>(firstNew - isNew.begin())];
+            app.assistant().say(ownerAlertNoteMessage(note), kAssistantKindSecurity, ownerAlertColour(note),
+                                IconWarning, true);
+            playSound(SoundAlert, app.muted);
         }
     }
-    ownerAlerts = std::move(notes);
-    alertsLoaded = true;
+    notes = std::move(fresh);
+    loaded = true;
 }
 
-void App::resetOwnerAlerts() {
-    ownerAlerts.clear();
-    seenAlertKeys.clear();
-    alertRequest.reset();  // a reply still on its way lands in a record nobody reads
-    alertPollTimer = kOwnerAlertFirstPoll;
-    alertsLoaded = false;
+void OwnerAlerts::onSignOut(App&) {
+    notes.clear();
+    seenKeys.clear();
+    poll.restart();  // a reply still on its way lands in a record nobody reads
+    loaded = false;
 }
 
-std::wstring App::securitySummaryText() const {
-    return ownerSecuritySummary(operatorInfo.role, alertsLoaded, ownerAlerts);
-}
-
-void App::celebrateDailyTarget() {
-    std::wstring today = formatTodayLong();
-    if (targetCelebratedDate == today) return;
-    targetCelebratedDate = today;
-    burstConfetti(-1, -1);
-    assistant.reaction = 1;
-    toast(kTargetReachedToast, false);
-}
-
-bool App::canShowAssistant() const {
-    if (currentScreenId == ScreenDashboard && hasUnseenBanner()) return false;
-    if (summaryPanelOpen || tourStep >= 0) return false;
-    if (sessionToken.empty() || operatorInfo.username.empty()) return false;
-    if (currentScreenId == ScreenLogin || currentScreenId == ScreenRegister) return false;
-    if (aiChatOpen && !aiChatMinimised) return false;
-    if (paletteOpen || lockActive) return false;
-    return !updateDialogShown();
+std::wstring OwnerAlerts::summaryText(const App& app) const {
+    return ownerSecuritySummary(app.session.operatorInfo.role, loaded, notes);
 }

@@ -1,14 +1,22 @@
-// Owner security alerts: the pieces of the anomaly poll that need no application object —
-// reading the reply's notes, the memory of notes already counted, the announcement texts and
-// the summary for the assistant. The App operations that use them (pollOwnerAlerts,
-// securitySummaryText, celebrateDailyTarget, canShowAssistant) live in owner_alerts.cpp.
+// OwnerAlerts: the anomaly poll for the shop owner (rilo_ai.php "anomali" every 180 s, the
+// first 20 s of signed-in time after sign-in), what the mascot is told about new notes, and
+// the security summary. The notes name staff members and what they did, so only an
+// administrator's session asks for them. This header also holds the pieces that need no
+// application object: reading the reply's notes, the memory of notes already counted, the
+// announcement texts and the summary.
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/polled_request.h"
+#include "app/shell_feature.h"
 #include "foundation/json_value.h"
+
+// One security note for the shop owner.
+struct OwnerAlert {
+    std::wstring tipe, level, judul, pesan, waktu;
+};
 
 // The first request comes this long (application clock, signed in) after sign-in; each
 // later one this long after the previous reply.
@@ -50,3 +58,26 @@ std::wstring ownerSecuritySummary(const std::wstring& role, bool loaded, const s
 
 // The four sample notes of demo mode.
 std::vector<OwnerAlert> demoOwnerAlerts();
+
+class OwnerAlerts : public ShellFeature {
+public:
+    // The summary as the assistant shows it, for the signed-in operator.
+    std::wstring summaryText(const App& app) const;
+
+    const char* name() const override { return "alerts"; }
+    int rank() const override { return RankOwnerAlerts; }
+    // Sign-out returns everything to the start: a new sign-in counts every note again.
+    void onSignOut(App& app) override;
+    // The poll: its timer runs only while an administrator is signed in and stands still
+    // while a request is in flight. Demo mode shows the sample notes without asking.
+    void update(App& app, float dt) override;
+
+    std::vector<OwnerAlert> notes;
+    std::vector<std::wstring> seenKeys;
+    PolledRequest poll{{.interval = kOwnerAlertPollInterval,
+                        .firstDelay = kOwnerAlertFirstPoll,
+                        .waitsWhileInFlight = true,
+                        // A failed poll changes nothing; pages that get a 401 sign out.
+                        .signsOutOnExpiry = false}};
+    bool loaded = false;
+};

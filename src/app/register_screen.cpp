@@ -23,7 +23,6 @@ constexpr const char* kDeviceInfo = "Rilo Billing Windows";
 constexpr const wchar_t* kExampleEmail = L"admin@example.com";
 constexpr const wchar_t* kExampleWhatsApp = L"081234567890";
 
-Color rgb(uint32_t v, float a = 1.0f) { return Color::fromRgb(v, a); }
 
 } // namespace
 
@@ -76,14 +75,7 @@ void RegisterScreen::onEnter(App& app) {
     passwordInput.password = true;
     setFocus(0);
     errorText.clear();
-    formOnly = backdropOnly = false;
-    slideX = 0;
-}
-
-void RegisterScreen::setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) {
-    formOnly = mode == AuthDrawMode::PanelOnly;
-    backdropOnly = mode == AuthDrawMode::BackdropOnly;
-    slideX = formOnly ? panelOffsetX : 0;
+    slide = AuthSlide();
 }
 
 void RegisterScreen::update(App& app, float dt) {
@@ -192,20 +184,20 @@ void RegisterScreen::onChar(App&, wchar_t c) { field(focus).insertChar(c); }
 // ---- 5. Drawing -------------------------------------------------------------------------
 
 void RegisterScreen::draw(App& app, Renderer& r, float dt) {
-    if (!formOnly) AuthBackdrop::instance().draw(app, r, dt);
-    if (backdropOnly) return;
+    if (!slide.formOnly()) AuthBackdrop::instance().draw(app, r, dt);
+    if (slide.backdropOnly()) return;
 
     const float W = r.width(), H = r.height();
-    const float c = formOnly ? 1.0f : easeOutCubic(clamp01(intro.progress));
+    const float c = slide.formOnly() ? 1.0f : easeOutCubic(clamp01(intro.progress));
     const float cw = std::min(W - 48, 520.0f);
     const bool banner = !errorText.empty();
     const float ch = 542 + (banner ? 44.0f : 0.0f);
     const float P = W >= 1000 ? 0.52f * W : 0;
-    float x = (W >= 1000 ? (W - P - cw) / 2 + P - 20 : (W - cw) / 2) + slideX;
+    float x = (W >= 1000 ? (W - P - cw) / 2 + P - 20 : (W - cw) / 2) + slide.panelX();
     float y = (H - ch) / 2;
-    if (!formOnly) y += 18 * (1 - c);
+    if (!slide.formOnly()) y += 18 * (1 - c);
 
-    const bool layered = !formOnly && clampf(1.3f * c, 0, 1) < 0.999f && r.target();
+    const bool layered = !slide.formOnly() && clampf(1.3f * c, 0, 1) < 0.999f && r.target();
     if (layered) r.pushOpacity(clampf(1.3f * c, 0, 1));
 
     drawAuthCard(r, Rect(x, y, cw, ch), 20, app.uptime, busy);
@@ -234,7 +226,7 @@ void RegisterScreen::draw(App& app, Renderer& r, float dt) {
     for (int i = 0; i < kRegisterFieldCount; ++i) {
         const Rect rect(m, y + 124 + 60.0f * i, e, 50);
         fieldRects.push_back(rect);
-        const float drop = formOnly ? 0.0f : 9 * (1 - easeOutCubic(clampf((intro.progress - 0.1f - 0.045f * i) / 0.55f, 0, 1)));
+        const float drop = slide.formOnly() ? 0.0f : 9 * (1 - easeOutCubic(clampf((intro.progress - 0.1f - 0.045f * i) / 0.55f, 0, 1)));
         const Rect drawn(rect.x, rect.y + drop, rect.w, rect.h);
         const Rect eye = drawTextField(r, drawn, field(i), looks[i].icon, looks[i].label, dt);
         if (i == 3) eyeRect = eye;

@@ -30,7 +30,6 @@ public:
     void onChar(App& app, wchar_t c) override;
     bool capturesKeyboard() const override { return true; }
 
-    void setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) override;
     int authScreenId() const override { return ScreenRegister; }
 
     // The input of form index 0..4; an index past the last gives the last.
@@ -52,9 +51,6 @@ public:
     ButtonAnim loginLinkAnim;
     Rect submitRect, backRect, loginLinkRect, eyeRect;
     std::vector<Rect> fieldRects;
-    bool formOnly = false;
-    bool backdropOnly = false;
-    float slideX = 0;
 
 private:
     void submit();

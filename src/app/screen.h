@@ -3,10 +3,10 @@
 #pragma once
 #include <string>
 
+#include "ui/renderer.h"
 #include "ui/ui_kit.h"
 
 class App;
-class Renderer;
 
 // A page of the application. The application object holds the current page, the page
 // being left during a transition and the persistent TV control page; each operation gets
@@ -56,8 +56,8 @@ enum ScreenId : int {
 // One row of the navigation table: slide directions follow the row order, and the top
 // bar takes the page's title, subtitle and icon from it.
 struct NavEntry {
-    int screenId;
-    int iconId;
+    ScreenId screenId;
+    IconId icon;
     const wchar_t* shortName;
     const wchar_t* title;
     const wchar_t* subtitle;
@@ -76,12 +76,24 @@ enum class AuthDrawMode {
     PanelOnly,     // the form panel alone, shifted horizontally
 };
 
+// How a sign-in page draws this time; both pages keep it the same way.
+struct AuthSlide {
+    AuthDrawMode mode = AuthDrawMode::Whole;
+    float offsetX = 0;  // the panel's shift while only the panel is drawn
+
+    bool formOnly() const { return mode == AuthDrawMode::PanelOnly; }
+    bool backdropOnly() const { return mode == AuthDrawMode::BackdropOnly; }
+    float panelX() const { return formOnly() ? offsetX : 0.0f; }
+};
+
 // Implemented by the login and the registration page next to Screen.
 class AuthPage {
 public:
     virtual ~AuthPage() = default;
     // Set by App::draw just before the page draws, and reset to (Whole, 0) afterwards.
-    virtual void setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) = 0;
+    void setAuthDrawMode(AuthDrawMode mode, float panelOffsetX) { slide = {mode, panelOffsetX}; }
     // Which of the two it is: 0 login, 11 registration.
     virtual int authScreenId() const = 0;
+
+    AuthSlide slide;
 };

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr wchar_t kProductName[] = L"Rilo Billing";
 // The running program's version, as the update check compares it.
 constexpr wchar_t kFooterText[] = L"\u00A9 Rilo Billing  \u2022  Billing rental PlayStation & F&B";
@@ -59,11 +58,8 @@ constexpr uint32_t kSymbolColours[4] = {0x38E0A8, 0xFF5FA2, 0x5B8CFF, 0xFFD23F};
 
 const wchar_t* const kTaglines[3] = {L"dalam satu layar.", L"tanpa buku catatan.", L"makin ramai, tetap santai."};
 
-Color rgb(uint32_t v, float a = 1.0f) { return Color::fromRgb(v, a); }
-Color white(float a) { return Color(1, 1, 1, a); }
 Color accentBase(float a = 1.0f) { return rgb(currentAccent().base, a); }
 Color accentLight(float a = 1.0f) { return rgb(currentAccent().light, a); }
-Color faded(Color c, float a) { return Color::withAlpha(c, a); }
 
 bool visible(float opacity) { return opacity > 0.001f; }
 
@@ -86,21 +82,17 @@ float dotAlpha(int step, int steps) { return 0.035f + 0.26f * static_cast<float>
 
 namespace {
 
-float textWidth(Renderer& r, const std::wstring& text, const TextStyle& s) {
-    return text.empty() ? 0.0f : r.measureText(text, s, 10000.0f).x;
-}
-
 // A pill with centred text in its colour: width = text width + 18, height 20.
 float drawBadge(Renderer& r, float x, float y, const std::wstring& text, Color c) {
     TextStyle s(9.0f, 700, true);
-    float w = textWidth(r, text, s) + 18.0f;
+    float w = r.textWidth(text, s) + 18.0f;
     Rect pill(x, y, w, 20);
-    r.fillRoundRect(pill, 10, faded(c, 0.16f));
+    r.fillRoundRect(pill, 10, withAlpha(c, 0.16f));
     r.drawText(text, pill, s, c);
     return w;
 }
 
-float badgeWidth(Renderer& r, const std::wstring& text) { return textWidth(r, text, TextStyle(9.0f, 700, true)) + 18.0f; }
+float badgeWidth(Renderer& r, const std::wstring& text) { return r.textWidth(text, TextStyle(9.0f, 700, true)) + 18.0f; }
 
 } // namespace
 
@@ -334,7 +326,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
             r.drawText(std::wstring(1, kProductName[0]), box, TextStyle(24, 800, true), accentLight());
         r.drawText(kProductName, Rect(box.x + 60, box.y + 8, 260, 22), TextStyle(18, 800), Palette::text());
         r.drawText(L"BILLING & RENTAL SYSTEM", Rect(box.x + 60, box.y + 30, 260, 14), TextStyle(9, 700),
-                   faded(Palette::textMuted(), 0.85f));
+                   withAlpha(Palette::textMuted(), 0.85f));
     }
 
     // Everything below hangs from one vertical anchor, so tall windows centre the block.
@@ -347,7 +339,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
         ScopedOpacity f(r, a2);
         const std::wstring text = std::wstring(L"Windows Desktop  \u2022  v") + kRunningVersion;
         const TextStyle s(10.5f, 600);
-        const float tw = textWidth(r, text, s);
+        const float tw = r.textWidth(text, s);
         Rect chip(L + ox, J - 8 * (1 - a2), tw + 38, 28);
         r.fillRoundRect(chip, 14, white(0.04f));
         r.strokeRoundRect(chip, 14, white(0.09f), 1);
@@ -355,7 +347,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
         const Vec2 dot(chip.x + 15, chip.y + 14);
         r.fillCircle(dot, 3 + 6 * u, rgb(kEmerald, 0.35f * (1 - u)));
         r.fillCircle(dot, 3, rgb(kEmerald));
-        r.drawText(text, Rect(chip.x + 26, chip.y, tw + 8, 28), s, faded(Palette::text(), 0.85f));
+        r.drawText(text, Rect(chip.x + 26, chip.y, tw + 8, 28), s, withAlpha(Palette::text(), 0.85f));
     }
 
     drawHeadline(r, L + 1.3f * ox, J + 50, Wt, T, E);
@@ -365,7 +357,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
         ScopedOpacity f(r, a3);
         r.drawText(L"Timer TV, F&B, kasir, dan laporan dalam satu aplikasi yang ringan dan cepat.",
                    Rect(L + ox, J + 180 + 12 * (1 - a3), std::min(Wt, 540.0f), 44), TextStyle(14, 500, false, false, true),
-                   faded(Palette::textMuted(), 0.95f));
+                   withAlpha(Palette::textMuted(), 0.95f));
     }
 
     // Feature chips; one that would cross the panel's edge hides itself and those after it.
@@ -385,7 +377,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     const TextStyle chipStyle(11, 600);
     for (int i = 0; i < 4; ++i) {
         const float ai = easeOutCubic(clamp01((e0 - 0.06f * (i + 5)) * 2));
-        const float lw = textWidth(r, features[i].label, chipStyle);
+        const float lw = r.textWidth(features[i].label, chipStyle);
         if (x + lw + 42 > P - 30) break;
         if (visible(ai)) {
             ScopedOpacity f(r, ai);
@@ -393,7 +385,7 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
             r.fillRoundRect(chip, 9, white(0.035f));
             r.strokeRoundRect(chip, 9, white(0.08f), 1);
             r.drawIcon(features[i].icon, Rect(x + 11, chip.y + 8, 16, 16), features[i].colour, 1.6f);
-            r.drawText(features[i].label, Rect(x + 32, chip.y, lw + 8, 32), chipStyle, faded(Palette::text(), 0.88f));
+            r.drawText(features[i].label, Rect(x + 32, chip.y, lw + 8, 32), chipStyle, withAlpha(Palette::text(), 0.88f));
         }
         x += lw + 52;
     }
@@ -429,15 +421,15 @@ void AuthBackdrop::drawLinkButtons(Renderer& r, float L, float H, float e0) {
         bool drawn = !linkImages[j].empty() && r.drawImageCover(button, link.imageKey, linkImages[j], 0.88f + 0.12f * v);
         if (!drawn) r.strokeCircle(c, 10, rgb(link.colour), 1.5f);
         if (v > 0.02f)
-            r.drawText(link.label, Rect(x - 25, y + 34, 80, 14), TextStyle(9.5f, 600, true), faded(Palette::text(), 0.85f * v));
+            r.drawText(link.label, Rect(x - 25, y + 34, 80, 14), TextStyle(9.5f, 600, true), withAlpha(Palette::text(), 0.85f * v));
     }
-    r.drawText(kFooterText, Rect(L, H - 38, 420, 16), TextStyle(9.5f, 500), faded(Palette::textDim(), 0.95f));
+    r.drawText(kFooterText, Rect(L, H - 38, 420, 16), TextStyle(9.5f, 500), withAlpha(Palette::textDim(), 0.95f));
 }
 
 void AuthBackdrop::drawHeadline(Renderer& r, float x, float y, float wt, float T, float E) {
     const float e0 = E - 0.08f;
     float size = 48;
-    const float widest = textWidth(r, kTaglines[2], TextStyle(48, 800));
+    const float widest = r.textWidth(kTaglines[2], TextStyle(48, 800));
     if (widest > wt && widest > 0) size = std::max(30.0f, std::floor(48 * wt / widest));
     const TextStyle style(size, 800);
     const float R = 1.22f * size;
@@ -454,7 +446,7 @@ void AuthBackdrop::drawHeadline(Renderer& r, float x, float y, float wt, float T
     const TypedTagline line = headlineTagline(E);
     const float top = y + R + 26 * (1 - b2);
     r.drawText(line.text, Rect(x, top, wt, R), style, accentLight());
-    const float w = textWidth(r, line.text, style);
+    const float w = r.textWidth(line.text, style);
     if (line.typing || std::fmod(T, 1.0f) < 0.55f)
         r.fillRoundRect(Rect(x + w + 6, top + (R - 0.92f * size) / 2 + 2, 3, 0.92f * size), 1.5f, accentLight(0.9f));
     const float m = std::fmod(0.22f * T, 1.6f) - 0.3f;
@@ -493,8 +485,8 @@ void AuthBackdrop::drawPreviewCard(Renderer& r, const Rect& card, float T, float
     const Color tileColour = k == 0 ? accentLight() : k == 1 ? rgb(kEmerald) : rgb(0xFFD23F);
     const IconId icon = k == 0 ? IconTv : k == 1 ? IconCheck : IconChart;
     const Rect tile(x + 16, y + (h - 44) / 2 + shift, 44, 44);
-    r.fillRoundRect(tile, 12, faded(tileColour, 0.14f));
-    r.strokeRoundRect(tile, 12, faded(tileColour, 0.3f), 1);
+    r.fillRoundRect(tile, 12, withAlpha(tileColour, 0.14f));
+    r.strokeRoundRect(tile, 12, withAlpha(tileColour, 0.3f), 1);
     r.drawIcon(icon, tile.inset(12), tileColour, 1.7f);
 
     const TextStyle titleStyle(12.5f, 700), subStyle(10.5f, 500);
@@ -504,11 +496,11 @@ void AuthBackdrop::drawPreviewCard(Renderer& r, const Rect& card, float T, float
 
     if (k == 0) {
         r.drawText(L"PS5  \u2022  Unit 03", titleBox, titleStyle, Palette::text());
-        r.drawText(L"Andi  \u2022  Paket 2 Jam", subBox, subStyle, faded(Palette::textMuted(), 0.95f));
+        r.drawText(L"Andi  \u2022  Paket 2 Jam", subBox, subStyle, withAlpha(Palette::textMuted(), 0.95f));
         const TextStyle statusStyle(9, 700, false, true);
         const Rect statusBox(colX, tile.y, 150, 12);
         r.drawText(L"BERMAIN", statusBox, statusStyle, rgb(kEmerald));
-        const float ww = textWidth(r, L"BERMAIN", statusStyle);
+        const float ww = r.textWidth(L"BERMAIN", statusStyle);
         r.fillCircle(Vec2(colRight - ww - 9, statusBox.centerY()), 3, rgb(kEmerald, 0.75f + 0.25f * std::sin(4 * T)));
         const int rem = 5077 - static_cast<int>(static_cast<int64_t>(std::floor(T)) % 3000);
         wchar_t clock[16];
@@ -524,7 +516,7 @@ void AuthBackdrop::drawPreviewCard(Renderer& r, const Rect& card, float T, float
                               rgb(kEmerald, 0.45f * (1 - p)), 1.5f);
         }
         r.drawText(L"Booking baru masuk", titleBox, titleStyle, Palette::text());
-        r.drawText(L"Dewi  \u2022  PS5 Unit 02  \u2022  19.00", subBox, subStyle, faded(Palette::textMuted(), 0.95f));
+        r.drawText(L"Dewi  \u2022  PS5 Unit 02  \u2022  19.00", subBox, subStyle, withAlpha(Palette::textMuted(), 0.95f));
         const float bw = badgeWidth(r, L"BARU");
         drawBadge(r, colRight - bw, tile.y + 2, L"BARU", rgb(0xFF5FA2));
         r.drawText(L"dari RILO Rental", Rect(colX, tile.y + 26, 150, 14), TextStyle(9.5f, 400, false, true),
@@ -566,9 +558,9 @@ void drawCometBorder(Renderer& r, const Rect& rect, float radius, float phase, c
         const float t = i / 46.0f;
         const Vec2 p = roundRectPoint(rect, radius, phase - 0.16f * t);
         const Color c = lerpColor(head, tail, t);
-        r.fillCircle(p, 1.5f * (1 - 0.6f * t), faded(c, strength * (1 - t) * (1 - t)));
+        r.fillCircle(p, 1.5f * (1 - 0.6f * t), withAlpha(c, strength * (1 - t) * (1 - t)));
     }
-    r.glowCircle(roundRectPoint(rect, radius, phase), 46, faded(head, 0.3f * strength), 0);
+    r.glowCircle(roundRectPoint(rect, radius, phase), 46, withAlpha(head, 0.3f * strength), 0);
 }
 
 // ---- The application's frame ------------------------------------------------------------

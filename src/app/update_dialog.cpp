@@ -7,10 +7,13 @@
 //   list ................... heading, counts, highlight lines, scroll bar
 //   footer ................. progress while downloading, else note and buttons
 //   drawUpdateDialog ....... one frame, in drawing order
+//   UpdateDialog ........... the shell layer: frame step, drawing, input
 #include "app/update_dialog.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "app/app.h"
 
 #include "ui/widgets.h"
 
@@ -40,8 +43,6 @@ constexpr float kListTop = 176;       // from the card's top
 constexpr float kCardChrome = 288;    // card height beyond the list
 constexpr float kFooterHeight = 96;
 
-Color white(float a) { return Color(1, 1, 1, a); }
-Color with(Color c, float a) { return Color::withAlpha(c, a); }
 
 Color toneColour(UpdateTone tone) {
     switch (tone) {
@@ -71,15 +72,15 @@ void drawCardBody(Renderer& r, const Rect& card, Color A) {
     r.softShadow(card, 18, 1.0f, 26, 12);
     r.fillRoundRectGradient(card, 18, Color::fromRgb(0x0B0C11), Color::fromRgb(0x14151D), true);
     r.strokeRoundRect(card, 18, white(0.1f), 1);
-    r.fillRoundRectGradient(Rect(card.x + 1, card.y + 1, card.w - 2, 120), 17, with(A, 0.16f), with(A, 0), false);
-    r.glowCircle(Vec2(card.x + 58, card.y + 56), 120, with(A, 0.2f), 0);
-    r.fillRoundRect(Rect(card.x + 28, card.y, 110, 3), 1.5f, with(A, 0.95f));
+    r.fillRoundRectGradient(Rect(card.x + 1, card.y + 1, card.w - 2, 120), 17, withAlpha(A, 0.16f), withAlpha(A, 0), false);
+    r.glowCircle(Vec2(card.x + 58, card.y + 56), 120, withAlpha(A, 0.2f), 0);
+    r.fillRoundRect(Rect(card.x + 28, card.y, 110, 3), 1.5f, withAlpha(A, 0.95f));
 }
 
 void drawBadge(Renderer& r, const Updater& u, const Rect& card, Color A) {
     const Rect badge(card.x + 28, card.y + 30, 54, 54);
-    r.fillRoundRect(badge, 14, with(A, 0.18f));
-    r.strokeRoundRect(badge, 14, with(A, 0.5f), 1.2f);
+    r.fillRoundRect(badge, 14, withAlpha(A, 0.18f));
+    r.strokeRoundRect(badge, 14, withAlpha(A, 0.5f), 1.2f);
     if (u.state == int(UpdateState::Downloading)) {
         r.spinner(Vec2(card.x + 55, card.y + 57), 14, std::fmod(r.timeSeconds(), 1.0f), A);
     } else {
@@ -101,25 +102,25 @@ float drawVersionChip(Renderer& r, const std::wstring& text, float x, float y, C
 void drawHeaderTexts(Renderer& r, const Updater& u, const Rect& card, Color A) {
     const float x0 = card.x, y0 = card.y, CW = card.w;
     r.drawText(u.title(), Rect(x0 + 100, y0 + 30, CW - 128, 28), kTitle, Palette::text());
-    r.drawText(u.subtitle(), Rect(x0 + 100, y0 + 60, CW - 128, 18), kSubtitle, with(Palette::textMuted(), 0.95f));
+    r.drawText(u.subtitle(), Rect(x0 + 100, y0 + 60, CW - 128, 18), kSubtitle, withAlpha(Palette::textMuted(), 0.95f));
 
     float x = x0 + 100;
     x += drawVersionChip(r, Updater::runningVersionChip(), x, y0 + 88, white(0.06f), white(0.12f),
                          Palette::textMuted());
     r.drawIcon(IconChevronRight, Rect(x + 6, y0 + 92, 14, 14), Palette::textMuted(), 1.8f);
     x += 6 + 14 + 6;
-    x += drawVersionChip(r, u.releaseVersionChip(), x, y0 + 88, with(A, 0.22f), with(A, 0.6f), Palette::text());
+    x += drawVersionChip(r, u.releaseVersionChip(), x, y0 + 88, withAlpha(A, 0.22f), withAlpha(A, 0.6f), Palette::text());
     x += 12;
     const float right = x0 + CW - 28;
-    if (right > x) r.drawText(u.metaLine(), Rect(x, y0 + 88, right - x, 22), kMeta, with(Palette::textMuted(), 0.9f));
+    if (right > x) r.drawText(u.metaLine(), Rect(x, y0 + 88, right - x, 22), kMeta, withAlpha(Palette::textMuted(), 0.9f));
 }
 
 // ---- list ----
 
 void drawList(Renderer& r, Updater& u, const Rect& card, const UpdateDialogLayout& L) {
     const float x0 = card.x, y0 = card.y, CW = card.w;
-    r.drawText(Updater::listHeading(), Rect(x0 + 28, y0 + 146, 200, 16), kHeading, with(Palette::textMuted(), 0.95f));
-    r.drawText(u.countsLine(), Rect(x0 + 200, y0 + 146, CW - 228, 16), kCounts, with(Palette::textMuted(), 0.8f));
+    r.drawText(Updater::listHeading(), Rect(x0 + 28, y0 + 146, 200, 16), kHeading, withAlpha(Palette::textMuted(), 0.95f));
+    r.drawText(u.countsLine(), Rect(x0 + 200, y0 + 146, CW - 228, 16), kCounts, withAlpha(Palette::textMuted(), 0.8f));
     r.fillRect(Rect(x0 + 28, y0 + 168, CW - 56, 1), white(0.07f));
 
     const float top = y0 + kListTop;
@@ -137,13 +138,13 @@ void drawList(Renderer& r, Updater& u, const Rect& card, const UpdateDialogLayou
                 r.fillRoundRect(line, 10, white(0.025f));
                 r.strokeRoundRect(line, 10, white(0.05f), 1);
                 const Rect chip(x0 + 32, y + 11, 80, 20);
-                r.fillRoundRect(chip, 10, with(tag, 0.15f));
-                r.strokeRoundRect(chip, 10, with(tag, 0.45f), 1);
+                r.fillRoundRect(chip, 10, withAlpha(tag, 0.15f));
+                r.strokeRoundRect(chip, 10, withAlpha(tag, 0.45f), 1);
                 r.drawText(Updater::tagText(h.type), chip, kTag, tag);
                 r.drawText(h.title, Rect(x0 + 124, y + 10, CW - 152, 20), kLineTitle, Palette::text());
                 if (!h.desc.empty())
                     r.drawText(h.desc, Rect(x0 + 124, y + 31, CW - 152, lh - 34), kLineDesc,
-                               with(Palette::textMuted(), 0.95f));
+                               withAlpha(Palette::textMuted(), 0.95f));
             }
             y += lh + kLineGap;
         }
@@ -181,7 +182,7 @@ void drawProgress(Renderer& r, const Updater& u, const Rect& card, float F) {
 
     r.drawText(u.progressTitle(), Rect(x0 + 28, F + 22, 0.6f * span, 20), kProgressTitle, Palette::text());
     r.drawText(u.progressLabel(), Rect(x0 + 28 + 0.4f * span, F + 22, 0.6f * span, 20), kProgressLabel, light);
-    r.drawText(Updater::downloadHint(), Rect(x0 + 28, F + 64, span, 16), kFootnote, with(Palette::textMuted(), 0.85f));
+    r.drawText(Updater::downloadHint(), Rect(x0 + 28, F + 64, span, 16), kFootnote, withAlpha(Palette::textMuted(), 0.85f));
 }
 
 void drawActions(Renderer& r, const Updater& u, const Rect& card, float F, const UpdateDialogButtons& b, float dt) {
@@ -192,7 +193,7 @@ void drawActions(Renderer& r, const Updater& u, const Rect& card, float F, const
                                                                    : Palette::textMuted();
     r.drawIcon(IconId(u.footerIcon()), Rect(x0 + 28, F + 40, 16, 16), iconColour, 1.7f);
     r.drawText(u.footerNote(), Rect(x0 + 52, F + 18, CW - 396, 60), kNote,
-               failed ? with(Palette::red(), 0.95f) : with(Palette::textMuted(), 0.92f));
+               failed ? withAlpha(Palette::red(), 0.95f) : withAlpha(Palette::textMuted(), 0.92f));
 
     if (u.hasPrimaryButton()) {
         b.primary = Rect(x0 + CW - 208, F + 27, 180, 42);
@@ -262,4 +263,65 @@ void drawUpdateDialog(Renderer& r, Updater& u, const UpdateDialogButtons& b, flo
         r.popOpacity();
         r.popClip();
     }
+}
+
+// ---- the shell layer ----
+
+namespace {
+
+// Hand over anything in `rect`, arrow elsewhere; true when over it.
+bool hover(ButtonAnim& anim, const Rect& rect, Vec2 p) {
+    const bool over = rect.contains(p);
+    anim.hover.target = over ? 1.0f : 0.0f;
+    return over;
+}
+
+} // namespace
+
+void UpdateDialog::update(App& app, float dt) { app.updater.frame(dt, app.session.token); }
+
+void UpdateDialog::drawOverlay(App& app, Renderer& r) {
+    if (!app.updater.dialogShown()) return;
+    drawUpdateDialog(r, app.updater,
+                     UpdateDialogButtons{primaryButton, laterButton, closeButton, primaryAnim, laterAnim, closeAnim},
+                     app.dt);
+}
+
+bool UpdateDialog::holdsKeyboard(const App& app) const { return app.updater.dialogShown(); }
+
+bool UpdateDialog::onPointerMove(App& app, Vec2 p) {
+    const Updater& u = app.updater;
+    if (!u.dialogShown()) return false;
+    const bool a = u.hasPrimaryButton() && hover(primaryAnim, primaryButton, p);
+    const bool b = u.hasLaterButton() && hover(laterAnim, laterButton, p);
+    const bool c = u.hasCloseButton() && hover(closeAnim, closeButton, p);
+    setHandCursor(a || b || c);
+    return true;
+}
+
+bool UpdateDialog::onPointerDown(App& app, Vec2 p) {
+    Updater& u = app.updater;
+    if (!u.dialogShown()) return false;
+    // While downloading (state 3) no button exists, so every press ends here unused.
+    if (u.hasPrimaryButton() && primaryButton.contains(p))
+        u.onButton(UpdateButton::Primary);
+    else if (u.hasLaterButton() && laterButton.contains(p))
+        u.onButton(UpdateButton::Later);
+    else if (u.hasCloseButton() && closeButton.contains(p))
+        u.onButton(UpdateButton::Close);
+    return true;
+}
+
+bool UpdateDialog::onKey(App& app, const KeyPress& k) {
+    if (!app.updater.dialogShown()) return false;
+    app.updater.onKey(k.vk);
+    return true;
+}
+
+bool UpdateDialog::onChar(App& app, wchar_t) { return app.updater.dialogShown(); }
+
+bool UpdateDialog::onWheel(App& app, float delta) {
+    if (!app.updater.dialogShown()) return false;
+    app.updater.scrollBy(delta);
+    return true;
 }

@@ -1,8 +1,10 @@
-// The self-update dialog's drawing: a modal card over the whole window while the Updater
-// shows it (states 2 to 5). Everything it shows comes from the Updater (texts, tone, icons,
-// list, progress); what it keeps is the three button rectangles of the frame just drawn,
-// which the input routing hit-tests, and their hover and press springs.
+// UpdateDialog: the self-update dialog, a modal card over the whole window while the
+// Updater shows it (states 2 to 5). Everything it shows comes from the Updater (texts, tone,
+// icons, list, progress); what it keeps is the three button rectangles of the frame just
+// drawn, which its input hit-tests, and their hover and press springs. While it shows it
+// takes every pointer event, key, character and wheel turn.
 #pragma once
+#include "app/shell_feature.h"
 #include "app/updater.h"
 #include "ui/renderer.h"
 #include "ui/ui_kit.h"
@@ -31,3 +33,21 @@ UpdateDialogLayout layoutUpdateDialog(Renderer& r, const Updater& updater, float
 // One frame of the dialog: advances the Updater's animations by dt, then draws the backdrop
 // and the card and records the buttons.
 void drawUpdateDialog(Renderer& r, Updater& updater, const UpdateDialogButtons& buttons, float dt);
+
+class UpdateDialog : public ShellFeature {
+public:
+    const char* name() const override { return "update"; }
+    int rank() const override { return RankUpdateDialog; }
+    // The release check 4 s after start, its reply and the finished download.
+    void update(App& app, float dt) override;
+    void drawOverlay(App& app, Renderer& r) override;
+    bool holdsKeyboard(const App& app) const override;
+    bool onPointerMove(App& app, Vec2 p) override;
+    bool onPointerDown(App& app, Vec2 p) override;
+    bool onKey(App& app, const KeyPress& k) override;
+    bool onChar(App& app, wchar_t c) override;
+    bool onWheel(App& app, float delta) override;
+
+    Rect primaryButton, laterButton, closeButton;
+    ButtonAnim primaryAnim, laterAnim, closeAnim;
+};

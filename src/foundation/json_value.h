@@ -1,11 +1,12 @@
 // JsonValue: the program's one JSON representation, with a tolerant parser and a compact
-// writer, plus the text conversions between wide strings (interface) and UTF-8 (JSON,
-// HTTP, files, log).
+// writer. The text conversions it uses (and its users with it) are in foundation/utf.h.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "foundation/utf.h"
 
 enum JsonKind : int32_t {
     JsonNull = 0,
@@ -74,8 +75,3 @@ struct JsonValue {
 };
 
 void writeJsonString(const std::string& s, std::string& out);
-
-// Wide strings are std::wstring; invalid input becomes U+FFFD.
-std::string toUtf8(const std::wstring& w);
-std::wstring toWide(const std::string& s);
-std::wstring toLowerW(const std::wstring& w);

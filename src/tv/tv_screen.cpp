@@ -14,7 +14,7 @@ TvScreen::~TvScreen() = default;
 
 void TvScreen::onEnter(App& app) {
     // 1. First entry of a real session: the timer-recovery snapshot of this account.
-    if (!enteredOnce && app.sessionToken != L"demo") {
+    if (!enteredOnce && app.session.token != L"demo") {
         const std::string accountKey = apiUrl("", {}) + "|" + toUtf8(app.currentOperator().username);
         const bool pending = hooks.loadTimerRecovery && hooks.loadTimerRecovery(*this, app, accountKey);
         enteredOnce = true;
@@ -47,20 +47,20 @@ void TvScreen::reload(App& app) {
     if (unitsLoading || actionRequest || replayRequest) return;
     if (hooks.queuedActionCount && hooks.queuedActionCount() >= 1) return;
 
-    if (app.sessionToken == L"demo") {
+    if (app.session.token == L"demo") {
         loadDemoData();
         return;
     }
 
     unitsLoading = true;
     unitsError.clear();
-    unitsRequest = apiGet("tv.php", {}, app.sessionToken);
-    if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, app.sessionToken);
+    unitsRequest = apiGet("tv.php", {}, app.session.token);
+    if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, app.session.token);
     if ((categories.empty() || categoriesStale) && !categoriesRequest) {
         categoriesStale = false;
-        categoriesRequest = apiGet("kategori.php", {}, app.sessionToken);
+        categoriesRequest = apiGet("kategori.php", {}, app.session.token);
     }
-    if (!voucherRequest) voucherRequest = apiGet("voucher.php", {}, app.sessionToken);
+    if (!voucherRequest) voucherRequest = apiGet("voucher.php", {}, app.session.token);
 }
 
 TvUnit* TvScreen::findUnit(int64_t tvId) {

@@ -40,7 +40,7 @@ bool TvScreen::takeUnitListReply(App& app) {
 
     if (!reply.ok) {
         unitsError = reply.message.empty() ? L"Gagal memuat daftar TV." : reply.message;
-        if (reply.httpStatus == 401 && app.sessionToken != L"demo") app.logout();
+        if (reply.httpStatus == 401 && app.session.token != L"demo") app.logout();
         return false;
     }
 

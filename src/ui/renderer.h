@@ -174,6 +174,8 @@ public:
     const platform::TextFormat* textFormat(const TextStyle& s);
     void drawText(const std::wstring& text, const Rect& r, const TextStyle& s, Color c);
     Vec2 measureText(const std::wstring& text, const TextStyle& s, float maxWidth);
+    // The width of one unwrapped line; 0 for an empty text.
+    float textWidth(const std::wstring& text, const TextStyle& s);
     // The family every format uses, chosen the first time a format is made.
     static const std::string& fontFamily();
 

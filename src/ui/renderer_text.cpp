@@ -8,7 +8,7 @@
 //   decodeImage, image cache, drawImageCover, drawImageRounded
 #include <cmath>
 
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 #include "platform/image_codec.h"
 #include "ui/renderer.h"
 
@@ -145,6 +145,10 @@ Vec2 Renderer::measureText(const std::wstring& text, const TextStyle& s, float m
     const platform::TextLayout* layout = layoutFor(text, fi, textFormats[fi].wrap ? maxWidth : -1.0f, owner);
     if (!layout) return fallback;
     return {layout->width(), layout->height()};
+}
+
+float Renderer::textWidth(const std::wstring& text, const TextStyle& s) {
+    return text.empty() ? 0.0f : measureText(text, s, 10000.0f).x;
 }
 
 std::wstring ellipsize(const std::wstring& text, size_t n) {

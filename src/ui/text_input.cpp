@@ -1,7 +1,7 @@
 // TextInput editing: characters, editing keys and paste.
 #include "ui/text_input.h"
 
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/settings.h"
+#include "ui/ui_preferences.h"
 
 Rect Rect::intersect(const Rect& o) const {
     float left = x > o.x ? x : o.x;
@@ -40,7 +40,7 @@ const AccentTheme kAccentThemes[kAccentThemeCount] = {
 
 const AccentTheme* accentThemes() { return kAccentThemes; }
 
-const AccentTheme& currentAccent() { return accentTheme(Settings::accent); }
+const AccentTheme& currentAccent() { return accentTheme(uiPreferences().accentIndex()); }
 
 const AccentTheme& accentTheme(int index) {
     // Read as unsigned, so negative values land far outside the table and select row 0.

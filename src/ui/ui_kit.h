@@ -7,6 +7,7 @@
 //   Vec2, Rect ............ points and rectangles
 //   Color, TextStyle ...... colours (straight alpha) and the font request
 //   AccentTheme, Palette .. the named colours and the selectable accent rows
+//   drawing shorthands .... kPi, rgb, white, withAlpha
 //   clamps, easings ....... pure helpers
 //   Spring, ButtonAnim, Tween, AnimatedNumber, advanceClock
 #pragma once
@@ -53,6 +54,13 @@ struct Color {
 
 Color lerpColor(Color from, Color to, float t);
 
+// ---- drawing shorthands: the forms every drawing file wants, defined once here ----------
+inline constexpr float kPi = 3.14159265358979f;
+// A packed 0xRRGGBB colour.
+inline Color rgb(uint32_t packed, float alpha = 1.0f) { return Color::fromRgb(packed, alpha); }
+inline Color white(float alpha) { return Color(1, 1, 1, alpha); }
+inline Color withAlpha(Color c, float alpha) { return Color::withAlpha(c, alpha); }
+
 // The font request of every text operation and the key of the renderer's format cache.
 // `center` wins over `right`; neither means left aligned.
 struct TextStyle {
@@ -79,8 +87,8 @@ inline constexpr int kAccentThemeCount = 5;
 const AccentTheme* accentThemes();
 // Row `index` when it lies in 0..4 (read as unsigned), else row 0.
 const AccentTheme& accentTheme(int index);
-// The row selected by the accent setting, looked up anew on every call so a change of the
-// setting recolours the interface from the next frame on.
+// The row the accent preference selects (ui_preferences.h), looked up anew on every call so
+// a change of the choice recolours the interface from the next frame on.
 const AccentTheme& currentAccent();
 
 namespace Palette {

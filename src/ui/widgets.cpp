@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "foundation/settings.h"
+#include "ui/ui_preferences.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ namespace {
 // per draw, whatever the frame rate.
 constexpr float kFixedStep = 1.0f / 120.0f;
 
-Color white(float a) { return Color(1, 1, 1, a); }
-Color with(Color c, float a) { return Color::withAlpha(c, a); }
 
 Color accentBase() { return Color::fromRgb(currentAccent().base); }
 Color accentLight() { return Color::fromRgb(currentAccent().light); }
@@ -86,7 +84,7 @@ bool drawSecondaryButton(Renderer& r, const Rect& rect, const std::wstring& labe
     r.strokeRoundRect(rect, 6, white(0.08f + 0.08f * v), 1);
 
     TextStyle style(12, 600);
-    Color colour = with(Palette::text(), enabled ? 0.9f : 0.35f);
+    Color colour = withAlpha(Palette::text(), enabled ? 0.9f : 0.35f);
     float x = rect.x, y = rect.y, w = rect.w, h = rect.h;
     if (!label.empty()) {
         float tw = r.measureText(label, style, 10000).x;
@@ -111,8 +109,8 @@ Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon,
     bool raised = input.focused || !input.text.empty();
 
     r.fillRoundRect(rect, 6, white(0.03f + 0.025f * f));
-    r.strokeRoundRect(rect, 6, with(lerpColor(white(1), accentMid(), f), 0.075f + 0.775f * f), f > 0.5f ? 1.4f : 1.0f);
-    r.drawIcon(icon, {x + 14, y + h / 2 - 9, 18, 18}, with(Palette::text(), 0.55f + 0.4f * f), 1.7f);
+    r.strokeRoundRect(rect, 6, withAlpha(lerpColor(white(1), accentMid(), f), 0.075f + 0.775f * f), f > 0.5f ? 1.4f : 1.0f);
+    r.drawIcon(icon, {x + 14, y + h / 2 - 9, 18, 18}, withAlpha(Palette::text(), 0.55f + 0.4f * f), 1.7f);
 
     float textX = x + 42;
     float reserve = input.password ? 46.0f : 16.0f;
@@ -121,7 +119,7 @@ Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon,
     std::wstring shown = input.password && !input.reveal ? std::wstring(input.text.size(), L'\u2022') : input.text;
 
     // The label jumps between its two places; it is not animated.
-    Color labelColour = with(lerpColor(Palette::textMuted(), accentLight(), f), 0.75f + 0.2f * f);
+    Color labelColour = withAlpha(lerpColor(Palette::textMuted(), accentLight(), f), 0.75f + 0.2f * f);
     if (raised)
         r.drawText(label, {textX, y + 7, A, 16}, TextStyle(9.5f, 600), labelColour);
     else
@@ -161,7 +159,7 @@ Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon,
     if (!input.password) return Rect{0, 0, 0, 0};
     Rect eye{x + w - 40, y + h / 2 - 12, 24, 24};
     r.drawIcon(input.reveal ? IconEyeOff : IconEye, {eye.x + 3, eye.y + 3, 18, 18},
-               with(Palette::text(), 0.45f + 0.45f * input.revealHover.value), 1.6f);
+               withAlpha(Palette::text(), 0.45f + 0.45f * input.revealHover.value), 1.6f);
     return eye;
 }
 
@@ -172,8 +170,8 @@ void drawCheckbox(Renderer& r, const Rect& rect, CheckboxState& state, const std
     state.anim.step(dt);
     float t = state.anim.value;
     Rect box{rect.x, rect.y + rect.h / 2 - 9, 18, 18};
-    r.fillRoundRect(box, 4, with(lerpColor(white(1), accentBase(), t), 0.05f + 0.95f * t));
-    r.strokeRoundRect(box, 4, with(lerpColor(white(1), accentLight(), t), 0.15f + 0.85f * t), 1.2f);
+    r.fillRoundRect(box, 4, withAlpha(lerpColor(white(1), accentBase(), t), 0.05f + 0.95f * t));
+    r.strokeRoundRect(box, 4, withAlpha(lerpColor(white(1), accentLight(), t), 0.15f + 0.85f * t), 1.2f);
     if (t > 0.05f) r.drawIcon(IconCheck, {rect.x + 2.5f, box.y + 2.5f, 13, 13}, white(t), 2.2f);
     r.drawText(label, {rect.x + 28, rect.y, rect.w - 28, rect.h}, TextStyle(12, 500), Palette::textMuted());
 }
@@ -181,10 +179,10 @@ void drawCheckbox(Renderer& r, const Rect& rect, CheckboxState& state, const std
 void drawErrorBanner(Renderer& r, const Rect& rect, const std::wstring& message) {
     if (message.empty() || rect.w <= 0.5f || rect.h <= 0.5f) return;
     Color red = Color::fromRgb(0xEF4444);
-    r.fillRoundRect(rect, 6, with(red, 0.12f));
-    r.strokeRoundRect(rect, 6, with(red, 0.32f), 1);
+    r.fillRoundRect(rect, 6, withAlpha(red, 0.12f));
+    r.strokeRoundRect(rect, 6, withAlpha(red, 0.32f), 1);
     r.drawIcon(IconWarning, {rect.x + 10, rect.y + rect.h / 2 - 8, 16, 16}, red, 1.7f);
-    r.drawText(message, {rect.x + 34, rect.y, rect.w - 46, rect.h}, TextStyle(12, 500), with(red, 0.95f));
+    r.drawText(message, {rect.x + 34, rect.y, rect.w - 46, rect.h}, TextStyle(12, 500), withAlpha(red, 0.95f));
 }
 
 // ---- Stat card, skeleton, section title ----
@@ -198,37 +196,37 @@ void drawStatCard(Renderer& r, const Rect& rect, IconId icon, const Color& accen
     const Color& C = accent;
     Rect K{x, rect.y + 12 * (1 - easeOutCubic(e)), w, h};
 
-    r.fillRoundRect(K, 6, with(Palette::panel(), 0.98f * e));
-    r.strokeRoundRect(K, 6, with(C, 0.26f * e), 1);
+    r.fillRoundRect(K, 6, withAlpha(Palette::panel(), 0.98f * e));
+    r.strokeRoundRect(K, 6, withAlpha(C, 0.26f * e), 1);
     r.pushClip(K);
 
-    r.fillRect({x, K.y, w, 2}, with(C, 0.72f * e));
+    r.fillRect({x, K.y, w, 2}, withAlpha(C, 0.72f * e));
     r.fillRect({x + std::fmod(clock * 0.45f, 1.0f) * std::fmax(w - 64, 1.0f), K.y, 64, 2.5f}, white(0.45f * e));
-    r.glowCircle({x + w - 28, K.y + h / 2}, 74, with(C, 0.13f * e), 0);
+    r.glowCircle({x + w - 28, K.y + h / 2}, 74, withAlpha(C, 0.13f * e), 0);
     // Cards at different x bob out of phase.
     r.drawIcon(icon, {x + w - 64, K.y + h / 2 - 24 + 2 * std::sin(clock * 2.2f + x * 0.01f), 50, 50},
-               with(C, 0.16f * e), 1.85f);
+               withAlpha(C, 0.16f * e), 1.85f);
 
     Rect tile{x + 15, K.y + 11, 32, 32};
-    r.fillRoundRect(tile, 5, with(C, 0.16f * e));
-    r.strokeRoundRect(tile, 5, with(C, 0.38f * e), 1);
-    r.drawIcon(icon, {x + 22, K.y + 18, 18, 18}, with(C, 0.98f * e), 1.75f);
+    r.fillRoundRect(tile, 5, withAlpha(C, 0.16f * e));
+    r.strokeRoundRect(tile, 5, withAlpha(C, 0.38f * e), 1);
+    r.drawIcon(icon, {x + 22, K.y + 18, 18, 18}, withAlpha(C, 0.98f * e), 1.75f);
 
     bool money = startsWith(value, L"Rp ") || startsWith(value, L"IDR ") || startsWith(value, L"-Rp ") ||
                  startsWith(value, L"-IDR ");
     if (money) {
         Rect badge{x + w - 48, K.y + 13, 34, 16};
-        r.fillRoundRect(badge, 4, with(C, 0.16f * e));
-        r.strokeRoundRect(badge, 4, with(C, 0.34f * e), 1);
-        r.drawText(Settings::usesIdr() ? L"IDR" : L"RP", badge, TextStyle(8, 800, true), with(C, 0.96f * e));
+        r.fillRoundRect(badge, 4, withAlpha(C, 0.16f * e));
+        r.strokeRoundRect(badge, 4, withAlpha(C, 0.34f * e), 1);
+        r.drawText(uiPreferences().currencyIsIdr() ? L"IDR" : L"RP", badge, TextStyle(8, 800, true), withAlpha(C, 0.96f * e));
     } else {
-        r.fillRoundRect({x + w - 25, K.y + 15, 10, 10}, 3, with(C, 0.2f * e));
-        r.fillRect({x + w - 22, K.y + 18, 4, 4}, with(C, 0.92f * e));
+        r.fillRoundRect({x + w - 25, K.y + 15, 10, 10}, 3, withAlpha(C, 0.2f * e));
+        r.fillRect({x + w - 22, K.y + 18, 4, 4}, withAlpha(C, 0.92f * e));
     }
 
-    r.drawText(title, {x + 15, K.y + 47, w - 30, 15}, TextStyle(10.8f, 600), with(Palette::textMuted(), 0.92f * e));
-    r.drawText(value, {x + 15, K.y + 63, w - 26, 25}, TextStyle(19.5f, 800), with(Palette::text(), e));
-    if (!sub.empty()) r.drawText(sub, {x + 15, K.y + 90, w - 30, 15}, TextStyle(9.8f, 600), with(C, 0.92f * e));
+    r.drawText(title, {x + 15, K.y + 47, w - 30, 15}, TextStyle(10.8f, 600), withAlpha(Palette::textMuted(), 0.92f * e));
+    r.drawText(value, {x + 15, K.y + 63, w - 26, 25}, TextStyle(19.5f, 800), withAlpha(Palette::text(), e));
+    if (!sub.empty()) r.drawText(sub, {x + 15, K.y + 90, w - 30, 15}, TextStyle(9.8f, 600), withAlpha(C, 0.92f * e));
     r.popClip();
 }
 
@@ -243,9 +241,9 @@ void drawSkeleton(Renderer& r, const Rect& rect, float radius, float timeSeconds
 }
 
 void drawSectionTitle(Renderer& r, const Rect& rect, const std::wstring& title, const std::wstring& subtitle) {
-    r.drawText(title, {rect.x, rect.y, rect.w, 20}, TextStyle(14.5f, 700), with(Palette::text(), 0.96f));
+    r.drawText(title, {rect.x, rect.y, rect.w, 20}, TextStyle(14.5f, 700), withAlpha(Palette::text(), 0.96f));
     if (!subtitle.empty())
-        r.drawText(subtitle, {rect.x, rect.y + 20, rect.w, 16}, TextStyle(10.5f, 500), with(Palette::textMuted(), 0.85f));
+        r.drawText(subtitle, {rect.x, rect.y + 20, rect.w, 16}, TextStyle(10.5f, 500), withAlpha(Palette::textMuted(), 0.85f));
 }
 
 // ---- Chip, pill, refresh button, empty state, scroll shadow ----
@@ -255,32 +253,32 @@ bool drawChip(Renderer& r, const Rect& rect, const std::wstring& label, bool sel
     anim.step(kFixedStep);
     float v = anim.hover.value;
     if (selected) {
-        r.fillRoundRect(rect, 5, with(colour, 0.16f));
-        r.strokeRoundRect(rect, 5, with(colour, 0.38f), 1);
-        r.drawText(label, rect, TextStyle(10.8f, 700, true), with(colour, 0.98f));
+        r.fillRoundRect(rect, 5, withAlpha(colour, 0.16f));
+        r.strokeRoundRect(rect, 5, withAlpha(colour, 0.38f), 1);
+        r.drawText(label, rect, TextStyle(10.8f, 700, true), withAlpha(colour, 0.98f));
     } else {
         r.fillRoundRect(rect, 5, white(0.03f + 0.025f * v));
         r.strokeRoundRect(rect, 5, white(0.06f + 0.05f * v), 1);
-        r.drawText(label, rect, TextStyle(10.8f, 500, true), with(Palette::text(), 0.65f + 0.25f * v));
+        r.drawText(label, rect, TextStyle(10.8f, 500, true), withAlpha(Palette::text(), 0.65f + 0.25f * v));
     }
     return v > 0.5f;
 }
 
 void drawStatusPill(Renderer& r, const Rect& rect, const std::wstring& label, const Color& colour) {
-    r.fillRoundRect(rect, 5, with(colour, 0.14f));
-    r.strokeRoundRect(rect, 5, with(colour, 0.32f), 1);
+    r.fillRoundRect(rect, 5, withAlpha(colour, 0.14f));
+    r.strokeRoundRect(rect, 5, withAlpha(colour, 0.32f), 1);
     r.fillRect({rect.x + 8, rect.y + rect.h / 2 - 2, 4, 4}, colour);
-    r.drawText(label, {rect.x + 15, rect.y, rect.w + 16, rect.h}, TextStyle(9.5f, 700), with(colour, 0.96f));
+    r.drawText(label, {rect.x + 15, rect.y, rect.w + 16, rect.h}, TextStyle(9.5f, 700), withAlpha(colour, 0.96f));
 }
 
 bool drawRefreshButton(Renderer& r, const Rect& rect, ButtonAnim& anim, const Color& colour) {
     anim.step(kFixedStep);
     float v = anim.hover.value;
-    r.fillRoundRect(rect, 6, with(colour, 0.06f + 0.12f * v));
-    r.strokeRoundRect(rect, 6, with(colour, 0.2f + 0.25f * v), 1);
+    r.fillRoundRect(rect, 6, withAlpha(colour, 0.06f + 0.12f * v));
+    r.strokeRoundRect(rect, 6, withAlpha(colour, 0.2f + 0.25f * v), 1);
     // The width sets the inset on both axes.
     float g = 0.27f * rect.w;
-    r.drawIcon(IconRefresh, {rect.x + g, rect.y + g, rect.w - 2 * g, rect.h - 2 * g}, with(colour, 0.72f + 0.28f * v),
+    r.drawIcon(IconRefresh, {rect.x + g, rect.y + g, rect.w - 2 * g, rect.h - 2 * g}, withAlpha(colour, 0.72f + 0.28f * v),
                1.7f);
     return v > 0.5f;
 }
@@ -290,10 +288,10 @@ void drawEmptyState(Renderer& r, const Rect& rect, IconId icon, const std::wstri
     Rect tile{rect.x + rect.w / 2 - 26, rect.y + rect.h / 2 - 62, 52, 52};
     r.fillRoundRect(tile, 6, white(0.04f));
     r.strokeRoundRect(tile, 6, white(0.08f), 1);
-    r.drawIcon(icon, {tile.x + 13, tile.y + 13, 26, 26}, with(Palette::textMuted(), 0.9f), 1.7f);
-    r.drawText(title, {rect.x, tile.y + 66, rect.w, 20}, TextStyle(13, 700, true), with(Palette::text(), 0.9f));
+    r.drawIcon(icon, {tile.x + 13, tile.y + 13, 26, 26}, withAlpha(Palette::textMuted(), 0.9f), 1.7f);
+    r.drawText(title, {rect.x, tile.y + 66, rect.w, 20}, TextStyle(13, 700, true), withAlpha(Palette::text(), 0.9f));
     r.drawText(subtitle, {rect.x + 20, tile.y + 88, rect.w - 40, 34}, TextStyle(11, 500, true, false, true),
-               with(Palette::textMuted(), 0.8f));
+               withAlpha(Palette::textMuted(), 0.8f));
 }
 
 void drawScrollShadow(Renderer& r, const Rect& viewport, const Color& colour, float y, bool downward,
@@ -304,6 +302,6 @@ void drawScrollShadow(Renderer& r, const Rect& viewport, const Color& colour, fl
         float alpha = 0.9f * intensity * (1 - i / 8.0f);
         if (alpha <= 0) continue;
         float top = downward ? y + 2.5f * i : y - 2.5f * (i + 1);
-        r.fillRect({viewport.x + 10, top, width, 2.5f}, with(colour, alpha));
+        r.fillRect({viewport.x + 10, top, width, 2.5f}, withAlpha(colour, alpha));
     }
 }

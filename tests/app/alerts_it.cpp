@@ -11,6 +11,7 @@
 #include "foundation/settings.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "support/request_wait.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool sameColour(const Color& a, const Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-class OwnerAlerts : public ::testing::Test {
+class OwnerAlertPoll : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(cloud.ok());
@@ -64,26 +65,22 @@ protected:
 
     // Lets the request in flight finish, then hands the reply to the poll.
     void takeReply() {
-        ASSERT_TRUE(app().alertRequest);
-        std::shared_ptr<HttpRequest> request = app().alertRequest;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!request->done.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(request->done.load());
-        app().pollOwnerAlerts(0);
-        EXPECT_FALSE(app().alertRequest);
+        ASSERT_TRUE(app().alerts.poll.request);
+        ASSERT_TRUE(waitForRequest(app().alerts.poll.request));
+        app().alerts.update(app(), 0);
+        EXPECT_FALSE(app().alerts.poll.request);
     }
 
     // Runs the timer out, lets the request go and takes its reply.
     void pollOnce() {
-        app().pollOwnerAlerts(app().alertPollTimer);
+        app().alerts.update(app(), app().alerts.poll.timer);
         takeReply();
     }
 
     // Forgets what the mascot was told, so the next check sees only what comes after.
     void clearBubble() {
-        app().assistant.bubbleShown = false;
-        app().assistant.bubble = AssistantHint();
+        h->assistant().widget.bubbleShown = false;
+        h->assistant().widget.bubble = AssistantHint();
     }
 
     App& app() { return h->app(); }
@@ -95,14 +92,14 @@ protected:
 
 } // namespace
 
-TEST_F(OwnerAlerts, FirstRequestAfterTwentySecondsOfSignedInTimeThenEveryHundredEightyAfterAReply) {
+TEST_F(OwnerAlertPoll, FirstRequestAfterTwentySecondsOfSignedInTimeThenEveryHundredEightyAfterAReply) {
     // Time before the sign-in does not count.
-    app().pollOwnerAlerts(500);
-    EXPECT_FLOAT_EQ(app().alertPollTimer, kOwnerAlertFirstPoll);
+    app().alerts.update(app(), 500);
+    EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertFirstPoll);
 
     signIn(fake_accounts::kAdminUser);
     h->run(19800, 50);
-    EXPECT_FALSE(app().alertRequest);
+    EXPECT_FALSE(app().alerts.poll.request);
     EXPECT_EQ(requestsMade(), 0u);
     h->run(300, 50);
     ASSERT_TRUE(cloud.waitForRequests(1, 20000));
@@ -116,26 +113,26 @@ TEST_F(OwnerAlerts, FirstRequestAfterTwentySecondsOfSignedInTimeThenEveryHundred
     // The timer waits while the request is in flight: time spent waiting for a slow reply
     // is not taken from the next wait.
     cloud.inject("rilo_ai", "anomali", FaultPlan::late(400).once());
-    while (app().alertRequest) h->frameAfter(50);
-    EXPECT_FLOAT_EQ(app().alertPollTimer, kOwnerAlertPollInterval);
-    app().pollOwnerAlerts(kOwnerAlertPollInterval - 0.5f);
-    EXPECT_FALSE(app().alertRequest);
-    app().pollOwnerAlerts(0.5f);
-    ASSERT_TRUE(app().alertRequest);
-    for (int i = 0; i < 20 && app().alertRequest && !app().alertRequest->done.load(); ++i)
-        app().pollOwnerAlerts(100);
-    if (app().alertRequest) takeReply();
+    while (app().alerts.poll.request) h->frameAfter(50);
+    EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertPollInterval);
+    app().alerts.update(app(), kOwnerAlertPollInterval - 0.5f);
+    EXPECT_FALSE(app().alerts.poll.request);
+    app().alerts.update(app(), 0.5f);
+    ASSERT_TRUE(app().alerts.poll.request);
+    for (int i = 0; i < 20 && app().alerts.poll.request && !app().alerts.poll.request->done.load(); ++i)
+        app().alerts.update(app(), 100);
+    if (app().alerts.poll.request) takeReply();
     EXPECT_EQ(requestsMade(), 2u) << "one request at a time";
-    EXPECT_FLOAT_EQ(app().alertPollTimer, kOwnerAlertPollInterval);
+    EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertPollInterval);
     EXPECT_EQ(requestsMade(), 2u);
 }
 
-TEST_F(OwnerAlerts, CountingMessageFirstThenOneMessagePerReplyAboutItsFirstNewNote) {
+TEST_F(OwnerAlertPoll, CountingMessageFirstThenOneMessagePerReplyAboutItsFirstNewNote) {
     signIn(fake_accounts::kAdminUser);
     serve(kThree);
     const uint64_t sounds = soundsStarted();
     pollOnce();
-    const Assistant& mascot = app().assistant;
+    const Assistant& mascot = h->assistant().widget;
     ASSERT_TRUE(mascot.bubbleShown);
     EXPECT_EQ(mascot.bubble.text, L"Pantauan keamanan: ada 3 catatan dalam 7 hari terakhir. Klik untuk melihat.");
     EXPECT_EQ(mascot.bubble.actionKind, 11);
@@ -143,8 +140,8 @@ TEST_F(OwnerAlerts, CountingMessageFirstThenOneMessagePerReplyAboutItsFirstNewNo
     EXPECT_TRUE(mascot.bubble.urgent);
     EXPECT_TRUE(sameColour(mascot.bubble.colour, Palette::amber()));
     EXPECT_EQ(soundsStarted(), sounds) << "the counting message comes without a sound";
-    EXPECT_EQ(app().ownerAlerts.size(), 3u);
-    EXPECT_TRUE(app().alertsLoaded);
+    EXPECT_EQ(app().alerts.notes.size(), 3u);
+    EXPECT_TRUE(app().alerts.loaded);
 
     clearBubble();
     pollOnce();
@@ -161,7 +158,7 @@ TEST_F(OwnerAlerts, CountingMessageFirstThenOneMessagePerReplyAboutItsFirstNewNo
     EXPECT_TRUE(sameColour(mascot.bubble.colour, Palette::red()));
     EXPECT_EQ(soundsStarted(), sounds + 1);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
-    EXPECT_EQ(app().ownerAlerts.size(), 5u);
+    EXPECT_EQ(app().alerts.notes.size(), 5u);
 
     clearBubble();
     pollOnce();
@@ -177,35 +174,35 @@ TEST_F(OwnerAlerts, CountingMessageFirstThenOneMessagePerReplyAboutItsFirstNewNo
     EXPECT_EQ(soundsStarted(), sounds + 1);
 }
 
-TEST_F(OwnerAlerts, AnEmptyFirstReplySaysNothingALaterWarningIsAnnounced) {
+TEST_F(OwnerAlertPoll, AnEmptyFirstReplySaysNothingALaterWarningIsAnnounced) {
     signIn(fake_accounts::kAdminUser);
     const uint64_t sounds = soundsStarted();
     pollOnce();
-    EXPECT_FALSE(app().assistant.bubbleShown);
-    EXPECT_TRUE(app().alertsLoaded);
+    EXPECT_FALSE(h->assistant().widget.bubbleShown);
+    EXPECT_TRUE(app().alerts.loaded);
     EXPECT_EQ(app().securitySummaryText(), kSummaryAllClear);
 
     serve(json::array({note("owner_jeda_berulang", "warning", "PS 3 sering dijeda", "Dijeda 4x.")}));
     pollOnce();
-    EXPECT_EQ(app().assistant.bubble.text, L"Peringatan keamanan: PS 3 sering dijeda. Dijeda 4x.");
-    EXPECT_TRUE(sameColour(app().assistant.bubble.colour, Palette::amber()));
+    EXPECT_EQ(h->assistant().widget.bubble.text, L"Peringatan keamanan: PS 3 sering dijeda. Dijeda 4x.");
+    EXPECT_TRUE(sameColour(h->assistant().widget.bubble.colour, Palette::amber()));
     EXPECT_EQ(soundsStarted(), sounds + 1);
 }
 
-TEST_F(OwnerAlerts, ANoteSentAgainWithinTheSameHourCountsAsSeen) {
+TEST_F(OwnerAlertPoll, ANoteSentAgainWithinTheSameHourCountsAsSeen) {
     signIn(fake_accounts::kAdminUser);
     serve(json::array({note("owner_tv_nyala", "danger", "PS 4 menyala", "ON.", "2025-03-07 09:15:00")}));
     pollOnce();
     clearBubble();
     serve(json::array({note("owner_tv_nyala", "danger", "PS 4 menyala", "ON.", "2025-03-07 09:47:12")}));
     pollOnce();
-    EXPECT_FALSE(app().assistant.bubbleShown) << "the time differs only after its 13th character";
+    EXPECT_FALSE(h->assistant().widget.bubbleShown) << "the time differs only after its 13th character";
     serve(json::array({note("owner_tv_nyala", "danger", "PS 4 menyala", "ON.", "2025-03-07 10:02:00")}));
     pollOnce();
-    EXPECT_TRUE(app().assistant.bubbleShown);
+    EXPECT_TRUE(h->assistant().widget.bubbleShown);
 }
 
-TEST_F(OwnerAlerts, FailedPollsKeepTheListAndWaitTheFullInterval) {
+TEST_F(OwnerAlertPoll, FailedPollsKeepTheListAndWaitTheFullInterval) {
     signIn(fake_accounts::kAdminUser);
     serve(kThree);
     pollOnce();
@@ -218,41 +215,41 @@ TEST_F(OwnerAlerts, FailedPollsKeepTheListAndWaitTheFullInterval) {
         const size_t before = requestsMade();
         pollOnce();
         EXPECT_EQ(requestsMade(), before + 1);
-        EXPECT_EQ(app().ownerAlerts.size(), 3u) << "the previous list stays";
-        EXPECT_FALSE(app().assistant.bubbleShown);
-        EXPECT_FLOAT_EQ(app().alertPollTimer, kOwnerAlertPollInterval);
+        EXPECT_EQ(app().alerts.notes.size(), 3u) << "the previous list stays";
+        EXPECT_FALSE(h->assistant().widget.bubbleShown);
+        EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertPollInterval);
         cloud.clearFaults();
     }
     pollOnce();
-    EXPECT_TRUE(app().ownerAlerts.empty()) << "an empty good reply replaces the list";
+    EXPECT_TRUE(app().alerts.notes.empty()) << "an empty good reply replaces the list";
 }
 
-TEST_F(OwnerAlerts, StaffAccountsAreNeitherAskedNorTold) {
+TEST_F(OwnerAlertPoll, StaffAccountsAreNeitherAskedNorTold) {
     signIn(fake_accounts::kStaffUser);
     serve(kThree);
-    for (int i = 0; i < 10; ++i) app().pollOwnerAlerts(60);
+    for (int i = 0; i < 10; ++i) app().alerts.update(app(), 60);
     h->run(600, 50);
-    EXPECT_FALSE(app().alertRequest);
+    EXPECT_FALSE(app().alerts.poll.request);
     EXPECT_EQ(requestsMade(), 0u);
-    EXPECT_FALSE(app().assistant.bubbleShown);
+    EXPECT_FALSE(h->assistant().widget.bubbleShown);
     EXPECT_EQ(app().securitySummaryText(), L"Pantauan keamanan hanya bisa dilihat akun admin/owner.");
 }
 
-TEST_F(OwnerAlerts, SignOutForgetsEverythingAndTheNextSignInCountsAgain) {
+TEST_F(OwnerAlertPoll, SignOutForgetsEverythingAndTheNextSignInCountsAgain) {
     signIn(fake_accounts::kAdminUser);
     serve(kThree);
     pollOnce();
     app().logout();
-    EXPECT_TRUE(app().ownerAlerts.empty());
-    EXPECT_TRUE(app().seenAlertKeys.empty());
-    EXPECT_FALSE(app().alertsLoaded);
-    EXPECT_FLOAT_EQ(app().alertPollTimer, kOwnerAlertFirstPoll);
+    EXPECT_TRUE(app().alerts.notes.empty());
+    EXPECT_TRUE(app().alerts.seenKeys.empty());
+    EXPECT_FALSE(app().alerts.loaded);
+    EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertFirstPoll);
 
     clearBubble();
     signIn(fake_accounts::kAdminUser);
     EXPECT_EQ(app().securitySummaryText(), kSummaryStillChecking);
     pollOnce();
-    EXPECT_EQ(app().assistant.bubble.text,
+    EXPECT_EQ(h->assistant().widget.bubble.text,
               L"Pantauan keamanan: ada 3 catatan dalam 7 hari terakhir. Klik untuk melihat.");
 }
 
@@ -266,9 +263,9 @@ TEST(OwnerAlertsDemo, DemoShowsTheSampleNotesWithoutAsking) {
     o.apiBase = cloud.baseUrl();
     HeadlessApp h(std::move(o));
     h.run(200, 50);
-    EXPECT_TRUE(h->alertsLoaded);
-    ASSERT_EQ(h->ownerAlerts.size(), 4u);
-    EXPECT_FALSE(h->assistant.bubbleShown);
+    EXPECT_TRUE(h->alerts.loaded);
+    ASSERT_EQ(h->alerts.notes.size(), 4u);
+    EXPECT_FALSE(h.assistant().widget.bubbleShown);
     EXPECT_TRUE(cloud.requestsTo("rilo_ai", "").empty());
     const std::wstring summary = h->securitySummaryText();
     EXPECT_EQ(summary.find(L"Catatan keamanan (4):"), 0u);

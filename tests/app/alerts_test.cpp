@@ -113,26 +113,26 @@ TEST(OwnerAlertsApp, CelebratesTheDailyTargetOncePerDay) {
         HeadlessApp h(smallDemo());
         h.clock().setLocal(2025, 3, 7, 20, 0, 0);
         h->celebrateDailyTarget();
-        EXPECT_EQ(h->toastText, kTargetReachedToast);
-        EXPECT_FLOAT_EQ(h->assistant.reaction, 1.0f);
-        const size_t particles = h->confetti.size();
+        EXPECT_EQ(h->toasts.text, kTargetReachedToast);
+        EXPECT_FLOAT_EQ(h.assistant().widget.reaction, 1.0f);
+        const size_t particles = h.assistant().confetti.particles.size();
         EXPECT_GT(particles, 0u);
 
-        h->toastText.clear();
-        h->assistant.reaction = 0;
+        h->toasts.text.clear();
+        h.assistant().widget.reaction = 0;
         h->celebrateDailyTarget();
-        EXPECT_TRUE(h->toastText.empty()) << "the same day: nothing";
-        EXPECT_EQ(h->confetti.size(), particles);
-        EXPECT_EQ(h->assistant.reaction, 0.0f);
+        EXPECT_TRUE(h->toasts.text.empty()) << "the same day: nothing";
+        EXPECT_EQ(h.assistant().confetti.particles.size(), particles);
+        EXPECT_EQ(h.assistant().widget.reaction, 0.0f);
 
         h.clock().setLocal(2025, 3, 8, 0, 0, 5);
         h->celebrateDailyTarget();
-        EXPECT_EQ(h->toastText, kTargetReachedToast) << "a new day celebrates again";
+        EXPECT_EQ(h->toasts.text, kTargetReachedToast) << "a new day celebrates again";
     }
     HeadlessApp restarted(smallDemo());
     restarted.clock().setLocal(2025, 3, 8, 0, 0, 9);
     restarted->celebrateDailyTarget();
-    EXPECT_EQ(restarted->toastText, kTargetReachedToast) << "the date is not kept across a restart";
+    EXPECT_EQ(restarted->toasts.text, kTargetReachedToast) << "the date is not kept across a restart";
 }
 
 TEST(OwnerAlertsApp, TheMascotShowsOnlyWhenNothingElseClaimsTheWindow) {
@@ -143,28 +143,28 @@ TEST(OwnerAlertsApp, TheMascotShowsOnlyWhenNothingElseClaimsTheWindow) {
     };
     const Case cases[] = {
         {"nothing open", [](App&) {}, true},
-        {"unseen banner on the dashboard", [](App& a) { a.bannerSeenMarker.clear(); }, false},
+        {"unseen banner on the dashboard", [](App& a) { a.session.bannerSeenMarker.clear(); }, false},
         {"unseen banner on another page",
          [](App& a) {
-             a.bannerSeenMarker.clear();
+             a.session.bannerSeenMarker.clear();
              a.currentScreenId = ScreenTv;
          },
          true},
-        {"daily summary", [](App& a) { a.summaryPanelOpen = true; }, false},
-        {"tour", [](App& a) { a.tourStep = 0; }, false},
-        {"signed out", [](App& a) { a.sessionToken.clear(); }, false},
-        {"no user name", [](App& a) { a.operatorInfo.username.clear(); }, false},
+        {"daily summary", [](App& a) { assistantOf(a).summary.isOpen = true; }, false},
+        {"tour", [](App& a) { assistantOf(a).tour.step = 0; }, false},
+        {"signed out", [](App& a) { a.session.token.clear(); }, false},
+        {"no user name", [](App& a) { a.session.operatorInfo.username.clear(); }, false},
         {"login page", [](App& a) { a.currentScreenId = ScreenLogin; }, false},
         {"registration page", [](App& a) { a.currentScreenId = ScreenRegister; }, false},
-        {"chat open", [](App& a) { a.aiChatOpen = true; }, false},
+        {"chat open", [](App& a) { assistantOf(a).chat.isOpen = true; }, false},
         {"chat minimised",
          [](App& a) {
-             a.aiChatOpen = true;
-             a.aiChatMinimised = true;
+             assistantOf(a).chat.isOpen = true;
+             assistantOf(a).chat.minimised = true;
          },
          true},
-        {"palette", [](App& a) { a.paletteOpen = true; }, false},
-        {"lock", [](App& a) { a.lockActive = true; }, false},
+        {"palette", [](App& a) { a.palette.isOpen = true; }, false},
+        {"lock", [](App& a) { a.lock.active = true; }, false},
         {"update checking", [](App& a) { a.updater.state = 1; }, true},
         {"update available", [](App& a) { a.updater.state = 2; }, false},
         {"update failed", [](App& a) { a.updater.state = 5; }, false},
@@ -172,7 +172,7 @@ TEST(OwnerAlertsApp, TheMascotShowsOnlyWhenNothingElseClaimsTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessApp h(smallDemo());
-        h->bannerSeenMarker = h->bannerMarker;
+        h->session.bannerSeenMarker = h->session.bannerMarker;
         c.change(h.app());
         EXPECT_EQ(h->canShowAssistant(), c.shows);
     }

@@ -87,15 +87,15 @@ TEST(AppFrame, DemoModeFollowsTheEnvironmentValue) {
         HeadlessApp h(std::move(o));
         SCOPED_TRACE(c.value ? "\"" + *c.value + "\"" : "unset");
         EXPECT_EQ(h->currentScreenId, c.demo ? ScreenDashboard : ScreenLogin);
-        EXPECT_EQ(h->sessionToken, c.demo ? L"demo" : L"");
+        EXPECT_EQ(h->session.token, c.demo ? L"demo" : L"");
         if (c.demo) {
-            EXPECT_EQ(h->operatorInfo.displayName, L"Kasir Demo");
-            EXPECT_EQ(h->operatorInfo.role, L"admin");
-            EXPECT_EQ(h->operatorInfo.rentalName, L"Kendara Game Center");
-            EXPECT_EQ(h->badges.bookingPending, 2);
-            EXPECT_TRUE(h->bannerActive);
-            EXPECT_EQ(h->bannerMarker, L"demo-banner-1");
-            EXPECT_EQ(h->bannerLink.rfind(L"https://", 0), 0u);
+            EXPECT_EQ(h->session.operatorInfo.displayName, L"Kasir Demo");
+            EXPECT_EQ(h->session.operatorInfo.role, L"admin");
+            EXPECT_EQ(h->session.operatorInfo.rentalName, L"Kendara Game Center");
+            EXPECT_EQ(h->session.badges.bookingPending, 2);
+            EXPECT_TRUE(h->session.bannerActive);
+            EXPECT_EQ(h->session.bannerMarker, L"demo-banner-1");
+            EXPECT_EQ(h->session.bannerLink.rfind(L"https://", 0), 0u);
         }
     }
 }
@@ -160,8 +160,8 @@ TEST(AppFrame, ThreeFailedPresentsSwitchToSoftwareForGood) {
     EXPECT_NE(stored.find("\"render_mode\":1"), std::string::npos) << stored;
     const std::string log = readFile(h.home().appData() + "/rilo.log");
     EXPECT_NE(log.find("[RENDER] EndDraw gagal berulang, pindah otomatis ke mode software"), std::string::npos);
-    EXPECT_EQ(h->toastText, L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.");
-    EXPECT_FALSE(h->toastIsError);
+    EXPECT_EQ(h->toasts.text, L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.");
+    EXPECT_FALSE(h->toasts.isError);
 
     // The next frames draw on the software device.
     h.frameAfter(16);
@@ -208,25 +208,6 @@ TEST(AppFrame, HardwareFramesAreNotPaced) {
     ASSERT_FALSE(h->renderer.softwareMode);
     h.run(200, 16);
     EXPECT_TRUE(h.sleeps.empty());
-}
-
-TEST(AppFrame, ConfettiFallsOutOfTheWindowAndExpires) {
-    HeadlessApp h({.demo = true});
-    h.frameAfter(16);
-    ConfettiParticle low;
-    low.x = 100;
-    low.y = h->renderer.height() + 41;
-    low.life = 5;
-    ConfettiParticle old;
-    old.life = 0.01f;
-    old.y = 10;
-    ConfettiParticle alive;
-    alive.y = 10;
-    alive.life = 5;
-    h->confetti = {low, old, alive};
-    h.frameAfter(16);
-    ASSERT_EQ(h->confetti.size(), 1u);
-    EXPECT_GT(h->confetti[0].life, 4.9f);
 }
 
 TEST(AppFrame, WithoutARenderTargetThereIsNoPage) {

@@ -14,6 +14,7 @@
 #include "foundation/settings.h"
 #include "platform/open_url.h"
 #include "signin_render.h"
+#include "support/temp_home.h"
 
 using signin_test::offscreenRenderer;
 using signin_test::recordingRenderer;
@@ -175,9 +176,6 @@ TEST(Backdrop, BrandPanelFromWidth1000AndPreviewCardsFromHeight636) {
 class BackdropLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rilo-links-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         record = dir + "/record.txt";
         std::string opener = dir + "/opener";
         std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
@@ -188,7 +186,6 @@ protected:
     void TearDown() override {
         platform::setOpenerForTests("");
         Settings::resetForTests();
-        (void)std::system(("rm -rf '" + dir + "'").c_str());
     }
     std::string waitForLine() {
         for (int i = 0; i < 2000; ++i) {
@@ -199,7 +196,9 @@ protected:
         }
         return {};
     }
-    std::string dir, record;
+    ScratchDir scratch{"rilo-links"};
+    const std::string dir = scratch.path();
+    std::string record;
 };
 
 TEST_F(BackdropLinks, HoverLiftsTheButtonAndAClickOpensItsAddress) {

@@ -39,12 +39,12 @@ TEST(BannerLink, OnlyWebAddressesReachTheOpener) {
     const std::wstring refused[] = {L"ftp://example.invalid/promo", L"/etc/passwd", L"file:///etc/passwd",
                                     L"javascript:alert(1)", L"httpx://example.invalid", L""};
     for (const std::wstring& link : refused) {
-        h->bannerLink = link;
+        h->session.bannerLink = link;
         h->openBannerLink();
     }
-    h->bannerLink = L"HTTPS://EXAMPLE.invalid/Promo?a=1&b=2";
+    h->session.bannerLink = L"HTTPS://EXAMPLE.invalid/Promo?a=1&b=2";
     h->openBannerLink();
-    h->bannerLink = L"http://example.invalid/x;touch " + toWide(marker);
+    h->session.bannerLink = L"http://example.invalid/x;touch " + toWide(marker);
     h->openBannerLink();
 
     std::vector<std::string> lines;

@@ -59,18 +59,18 @@ bool isAmber(Rgb c) { return c.r > 200 && c.g > 120 && c.g < 190 && c.b < 60; }
 TEST(Lock, ShortcutAndButtonLockWithTheirOwnToast) {
     LockedShop s;
     s.lock();
-    EXPECT_TRUE(s.h->lockActive);
-    EXPECT_EQ(s.h->toastText, kLockToastShortcut);
+    EXPECT_TRUE(s.h->lock.active);
+    EXPECT_EQ(s.h->toasts.text, kLockToastShortcut);
     s.type(L"5826");
-    EXPECT_FALSE(s.h->lockActive);
-    EXPECT_EQ(s.h->toastText, kLockToastUnlocked);
+    EXPECT_FALSE(s.h->lock.active);
+    EXPECT_EQ(s.h->toasts.text, kLockToastUnlocked);
 
     s.h.frameAfter(50);
-    const Rect button = s.h->lockButton;
+    const Rect button = s.h->topBar.lockButton;
     ASSERT_FALSE(button.isEmpty());
     s.h->onMouseDown({button.centerX(), button.centerY()});
-    EXPECT_TRUE(s.h->lockActive);
-    EXPECT_EQ(s.h->toastText, kLockToastButton);
+    EXPECT_TRUE(s.h->lock.active);
+    EXPECT_EQ(s.h->toasts.text, kLockToastButton);
     EXPECT_FALSE(s.h->canShowAssistant()) << "the mascot neither runs nor draws under the lock";
 }
 
@@ -85,17 +85,17 @@ TEST(Lock, TheCheckFiresAtThePinsLength) {
         s.lock();
         const uint64_t beeps = errorBeepCount();
         s.type(c.wrong.substr(0, c.wrong.size() - 1));
-        EXPECT_EQ(s.h->lockEntry.size(), c.pin.size() - 1) << "no check before the last digit";
-        EXPECT_TRUE(s.h->lockMessage.empty());
+        EXPECT_EQ(s.h->lock.entry.size(), c.pin.size() - 1) << "no check before the last digit";
+        EXPECT_TRUE(s.h->lock.message.empty());
         EXPECT_EQ(errorBeepCount(), beeps);
         s.type(c.wrong.substr(c.wrong.size() - 1));
-        EXPECT_TRUE(s.h->lockEntry.empty());
-        EXPECT_EQ(s.h->lockMessage, kLockWrongPin);
+        EXPECT_TRUE(s.h->lock.entry.empty());
+        EXPECT_EQ(s.h->lock.message, kLockWrongPin);
         EXPECT_EQ(errorBeepCount(), beeps + 1);
-        EXPECT_TRUE(s.h->lockActive);
+        EXPECT_TRUE(s.h->lock.active);
         s.type(c.pin);
-        EXPECT_FALSE(s.h->lockActive);
-        EXPECT_EQ(s.h->lockFailures, 0);
+        EXPECT_FALSE(s.h->lock.active);
+        EXPECT_EQ(s.h->lock.failures, 0);
     }
 }
 
@@ -129,38 +129,38 @@ TEST(Lock, FiveWrongHoldThirtySecondsOfApplicationClock) {
     s.lock();
     const uint64_t beeps = errorBeepCount();
     for (int i = 0; i < 4; ++i) s.type(L"0000");
-    EXPECT_EQ(s.h->lockMessage, kLockWrongPin);
+    EXPECT_EQ(s.h->lock.message, kLockWrongPin);
     s.type(L"0000");
-    EXPECT_EQ(s.h->lockMessage, kLockHoldStarted);
+    EXPECT_EQ(s.h->lock.message, kLockHoldStarted);
     EXPECT_EQ(errorBeepCount(), beeps + 5);
-    EXPECT_EQ(s.h->lockFailures, 0) << "the count restarts with the hold";
-    EXPECT_FLOAT_EQ(s.h->lockHoldUntil, s.h->uptime + kLockHoldSeconds);
+    EXPECT_EQ(s.h->lock.failures, 0) << "the count restarts with the hold";
+    EXPECT_FLOAT_EQ(s.h->lock.holdUntil, s.h->uptime + kLockHoldSeconds);
     s.h.frameAfter(50);
     s.h.saveFrame("lock_hold.png");
 
     // The right PIN is refused too while the hold runs; wall time alone does not end it.
     s.h.clock().advance(60000);
     s.type(L"5");
-    EXPECT_EQ(s.h->lockMessage, kLockHoldRefused);
-    EXPECT_TRUE(s.h->lockEntry.empty());
+    EXPECT_EQ(s.h->lock.message, kLockHoldRefused);
+    EXPECT_TRUE(s.h->lock.entry.empty());
     EXPECT_EQ(errorBeepCount(), beeps + 5) << "no beep and no count during the hold";
     s.h.run(29800, 50);
     s.type(L"5826");
-    EXPECT_TRUE(s.h->lockActive);
-    EXPECT_EQ(s.h->lockMessage, kLockHoldRefused);
+    EXPECT_TRUE(s.h->lock.active);
+    EXPECT_EQ(s.h->lock.message, kLockHoldRefused);
 
     // Backspace, Esc and the keypad still edit while the hold runs.
-    s.h->lockEntry = L"12";
+    s.h->lock.entry = L"12";
     s.h->onKeyDown(vk::Back, false, false);
-    EXPECT_EQ(s.h->lockEntry, L"1");
+    EXPECT_EQ(s.h->lock.entry, L"1");
 
     s.h->onKeyDown(vk::Escape, false, false);
     s.h.run(300, 50);
     s.type(L"1111");
-    EXPECT_EQ(s.h->lockMessage, kLockWrongPin) << "after the hold the count starts again at one";
-    EXPECT_EQ(s.h->lockFailures, 1);
+    EXPECT_EQ(s.h->lock.message, kLockWrongPin) << "after the hold the count starts again at one";
+    EXPECT_EQ(s.h->lock.failures, 1);
     s.type(L"5826");
-    EXPECT_FALSE(s.h->lockActive);
+    EXPECT_FALSE(s.h->lock.active);
 }
 
 TEST(Lock, RightPinAsTheFifthAttemptUnlocks) {
@@ -168,12 +168,12 @@ TEST(Lock, RightPinAsTheFifthAttemptUnlocks) {
     s.lock();
     for (int i = 0; i < 4; ++i) s.type(L"9999");
     s.type(L"5826");
-    EXPECT_FALSE(s.h->lockActive);
-    EXPECT_EQ(s.h->lockFailures, 0);
+    EXPECT_FALSE(s.h->lock.active);
+    EXPECT_EQ(s.h->lock.failures, 0);
     // A new lock starts with a clean count.
     s.lock();
     s.type(L"9999");
-    EXPECT_EQ(s.h->lockMessage, kLockWrongPin);
+    EXPECT_EQ(s.h->lock.message, kLockWrongPin);
 }
 
 TEST(Lock, TheBeepIgnoresMuteButTheUnlockChimeDoesNot) {
@@ -185,7 +185,7 @@ TEST(Lock, TheBeepIgnoresMuteButTheUnlockChimeDoesNot) {
     s.type(L"1234");
     EXPECT_EQ(errorBeepCount(), beeps + 1);
     s.type(L"5826");
-    EXPECT_FALSE(s.h->lockActive);
+    EXPECT_FALSE(s.h->lock.active);
     EXPECT_EQ(soundsStarted(), chimes) << "muted: the unlock toast stays silent";
 
     s.h->muted = false;
@@ -198,40 +198,40 @@ TEST(Lock, KeypadAsDrawnTakesPressesAndHover) {
     LockedShop s;
     s.lock();
     s.h.frameAfter(50);
-    ASSERT_EQ(s.h->lockKeys.size(), static_cast<size_t>(kLockKeyCount));
+    ASSERT_EQ(s.h->lock.keys.size(), static_cast<size_t>(kLockKeyCount));
     auto centre = [&](int key) {
-        const Rect r = s.h->lockKeys[static_cast<size_t>(key)].rect;
+        const Rect r = s.h->lock.keys[static_cast<size_t>(key)].rect;
         return Vec2(r.centerX(), r.centerY());
     };
     // Keys as laid out: 1..9, Reset, 0, Hapus.
     s.h->onMouseMove(centre(4));
-    EXPECT_EQ(s.h->lockHoverKey, 4);
+    EXPECT_EQ(s.h->lock.hoverKey, 4);
     s.h->onMouseMove({5, 5});
-    EXPECT_EQ(s.h->lockHoverKey, -1);
+    EXPECT_EQ(s.h->lock.hoverKey, -1);
 
     s.h->onMouseDown(centre(4));   // 5
     s.h->onMouseDown(centre(7));   // 8
     s.h->onMouseDown(centre(10));  // 0
-    EXPECT_EQ(s.h->lockEntry, L"580");
+    EXPECT_EQ(s.h->lock.entry, L"580");
     s.h->onMouseDown(centre(11));  // Hapus
-    EXPECT_EQ(s.h->lockEntry, L"58");
+    EXPECT_EQ(s.h->lock.entry, L"58");
     s.h->onMouseDown(centre(9));  // Reset
-    EXPECT_EQ(s.h->lockEntry, L"");
+    EXPECT_EQ(s.h->lock.entry, L"");
 
     // With nothing typed "Hapus" only clears the message.
     s.type(L"0000");
-    ASSERT_EQ(s.h->lockMessage, kLockWrongPin);
+    ASSERT_EQ(s.h->lock.message, kLockWrongPin);
     s.h->onMouseDown(centre(11));
-    EXPECT_TRUE(s.h->lockMessage.empty());
+    EXPECT_TRUE(s.h->lock.message.empty());
 
     for (int key : {4, 7, 1, 5}) s.h->onMouseDown(centre(key));  // 5 8 2 6
-    EXPECT_FALSE(s.h->lockActive);
+    EXPECT_FALSE(s.h->lock.active);
 }
 
 TEST(Lock, SwallowsEverythingButItsOwnInput) {
     LockedShop s;
     s.h.frameAfter(50);
-    const Rect sidebarEntry = s.h->sidebarHits.at(2).rect;
+    const Rect sidebarEntry = s.h->sidebar.hits.at(2).rect;
     s.lock();
     s.h.frameAfter(50);
     auto& page = s.pages.last[ScreenDashboard];
@@ -239,7 +239,7 @@ TEST(Lock, SwallowsEverythingButItsOwnInput) {
     const size_t events = page->log.events.size();
 
     s.type(L"ab");
-    EXPECT_TRUE(s.h->lockEntry.empty()) << "letters are dropped";
+    EXPECT_TRUE(s.h->lock.entry.empty()) << "letters are dropped";
     s.h->onMouseDown({sidebarEntry.centerX(), sidebarEntry.centerY()});
     s.h->onMouseDown({3, 3});
     s.h->onKeyDown(vk::F1 + 1, false, false);  // F2
@@ -247,25 +247,25 @@ TEST(Lock, SwallowsEverythingButItsOwnInput) {
     s.h->onKeyDown('I', true, false);
     s.h->onMouseMove({700, 20});
     EXPECT_EQ(s.h->currentScreenId, ScreenDashboard);
-    EXPECT_FALSE(s.h->paletteOpen);
-    EXPECT_FALSE(s.h->aiChatOpen);
+    EXPECT_FALSE(s.h->palette.isOpen);
+    EXPECT_FALSE(s.h.assistant().chat.isOpen);
     EXPECT_EQ(page->log.events.size(), events) << "the page below hears nothing";
 
     // Backspace with nothing typed leaves the message; Esc clears entry and message.
     s.type(L"0000");
     s.h->onKeyDown(vk::Back, false, false);
-    EXPECT_EQ(s.h->lockMessage, kLockWrongPin);
+    EXPECT_EQ(s.h->lock.message, kLockWrongPin);
     s.type(L"12");
     s.h->onKeyDown(vk::Back, false, false);
-    EXPECT_EQ(s.h->lockEntry, L"1");
-    EXPECT_TRUE(s.h->lockMessage.empty());
+    EXPECT_EQ(s.h->lock.entry, L"1");
+    EXPECT_TRUE(s.h->lock.message.empty());
     s.type(L"000");  // "1000": wrong
-    ASSERT_EQ(s.h->lockMessage, kLockWrongPin);
-    s.h->lockEntry = L"7";
+    ASSERT_EQ(s.h->lock.message, kLockWrongPin);
+    s.h->lock.entry = L"7";
     s.h->onKeyDown(vk::Escape, false, false);
-    EXPECT_TRUE(s.h->lockEntry.empty());
-    EXPECT_TRUE(s.h->lockMessage.empty());
-    EXPECT_TRUE(s.h->lockActive);
+    EXPECT_TRUE(s.h->lock.entry.empty());
+    EXPECT_TRUE(s.h->lock.message.empty());
+    EXPECT_TRUE(s.h->lock.active);
 }
 
 TEST(Lock, SurvivesSignOutAndReturnsOnTheFirstSignedInPage) {
@@ -275,14 +275,14 @@ TEST(Lock, SurvivesSignOutAndReturnsOnTheFirstSignedInPage) {
     s.h->logout();
     s.h.run(600, 50);
     EXPECT_EQ(s.h->currentScreenId, ScreenLogin);
-    EXPECT_TRUE(s.h->lockActive);
+    EXPECT_TRUE(s.h->lock.active);
 
     // On the login page the lock neither draws nor takes input: typing reaches the page.
     auto& login = s.pages.last[ScreenLogin];
     ASSERT_TRUE(login);
     s.type(L"7");
     EXPECT_EQ(login->log.events.back(), "char:7");
-    EXPECT_EQ(s.h->lockEntry, L"12");
+    EXPECT_EQ(s.h->lock.entry, L"12");
     ASSERT_TRUE(s.h.saveFrame("lock_login_page.png"));
 
     Operator op;
@@ -292,21 +292,21 @@ TEST(Lock, SurvivesSignOutAndReturnsOnTheFirstSignedInPage) {
     s.h->setSession(L"demo", op);
     s.h->navigate(ScreenDashboard, 0);
     s.h.run(600, 50);
-    EXPECT_TRUE(s.h->lockActive);
-    EXPECT_EQ(s.h->lockEntry, L"12") << "nothing of the lock changed meanwhile";
-    EXPECT_EQ(s.h->lockKeys.size(), static_cast<size_t>(kLockKeyCount)) << "drawn again";
+    EXPECT_TRUE(s.h->lock.active);
+    EXPECT_EQ(s.h->lock.entry, L"12") << "nothing of the lock changed meanwhile";
+    EXPECT_EQ(s.h->lock.keys.size(), static_cast<size_t>(kLockKeyCount)) << "drawn again";
     s.h->onKeyDown(vk::Escape, false, false);
     s.type(L"5826");
-    EXPECT_FALSE(s.h->lockActive);
+    EXPECT_FALSE(s.h->lock.active);
 }
 
 TEST(Lock, PictureOfTheLockedWindow) {
     LockedShop s;
     s.lock();
     s.type(L"58");
-    s.h->lockMessage = kLockWrongPin;
+    s.h->lock.message = kLockWrongPin;
     s.h.run(200, 50);
-    const Rect key = s.h->lockKeys.at(4).rect;
+    const Rect key = s.h->lock.keys.at(4).rect;
     s.h->onMouseMove({key.centerX(), key.centerY()});
     s.h.frameAfter(50);
     ASSERT_TRUE(s.h.saveFrame("lock_screen.png"));

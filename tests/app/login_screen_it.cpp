@@ -47,14 +47,14 @@ TEST_F(LoginScreenTest, SendsTheSignInBodyInOrderAndEntersTheDashboardAfterTheAn
     std::shared_ptr<Screen> page = app().currentScreen;
     advance(0.8f);
     EXPECT_EQ(app().currentScreenId, ScreenLogin);
-    EXPECT_TRUE(app().sessionToken.empty());
+    EXPECT_TRUE(app().session.token.empty());
     advance(0.06f);
     EXPECT_EQ(app().currentScreenId, ScreenDashboard);
     EXPECT_FALSE(static_cast<LoginScreen&>(*page).successAnim);
-    EXPECT_EQ(app().toastText, L"Selamat datang, Pak Rilo!");
-    EXPECT_FALSE(app().toastIsError);
-    EXPECT_EQ(app().operatorInfo.username, L"owner");
-    EXPECT_EQ(app().sessionToken.rfind(L"tok-", 0), 0u);
+    EXPECT_EQ(app().toasts.text, L"Selamat datang, Pak Rilo!");
+    EXPECT_FALSE(app().toasts.isError);
+    EXPECT_EQ(app().session.operatorInfo.username, L"owner");
+    EXPECT_EQ(app().session.token.rfind(L"tok-", 0), 0u);
 
     // Remembered: the marker and the name, never the password or the token.
     std::wstring marker, name;
@@ -159,7 +159,7 @@ TEST_F(LoginScreenTest, SigningOutLandsOnALoginPageWithoutARememberedName) {
     ASSERT_NE(login(), nullptr);
     EXPECT_FALSE(sessionFileExists());
     EXPECT_TRUE(login()->usernameInput.text.empty());
-    EXPECT_EQ(app().toastText, L"Anda sudah keluar.");
+    EXPECT_EQ(app().toasts.text, L"Anda sudah keluar.");
     // The backdrop was off screen for a while: its entrance plays again.
     EXPECT_NEAR(AuthBackdrop::instance().introStart, signOutAt, 0.001f);
 }
@@ -200,10 +200,10 @@ TEST_F(LoginScreenTest, DemoCredentialsSignInLocallyOnlyWhenTheDemoVariableAsks)
             EXPECT_FALSE(login()->loginBusy);
             advance(0.9f);
             EXPECT_EQ(app().currentScreenId, ScreenDashboard);
-            EXPECT_EQ(app().sessionToken, L"demo");
-            EXPECT_EQ(app().operatorInfo.displayName, L"Kasir Demo");
-            EXPECT_EQ(app().operatorInfo.rentalName, L"Kendara Game Center");
-            EXPECT_EQ(app().toastText, L"Selamat datang, Kasir Demo!");
+            EXPECT_EQ(app().session.token, L"demo");
+            EXPECT_EQ(app().session.operatorInfo.displayName, L"Kasir Demo");
+            EXPECT_EQ(app().session.operatorInfo.rentalName, L"Kendara Game Center");
+            EXPECT_EQ(app().toasts.text, L"Selamat datang, Kasir Demo!");
             EXPECT_TRUE(cloud.requestsTo("auth", "login").empty());
             // The demo sign-in neither saves nor deletes the remembered login.
             std::wstring marker, name;
@@ -237,7 +237,7 @@ TEST_F(LoginScreenTest, ForgottenPasswordIsResetWithTheOneTimeCode) {
     ASSERT_EQ(cloud.requestsTo("auth", "forgot_password").size(), 1u);
     EXPECT_EQ(memberOrder(cloud.requestsTo("auth", "forgot_password")[0].body),
               (std::vector<std::string>{"username", "client_uid"}));
-    EXPECT_EQ(app().toastText, L"Kode OTP telah dikirim ke email terdaftar");
+    EXPECT_EQ(app().toasts.text, L"Kode OTP telah dikirim ke email terdaftar");
     EXPECT_TRUE(login()->otpInput.focused);
     EXPECT_EQ(login()->recoveryFocus, 1);
 
@@ -258,7 +258,7 @@ TEST_F(LoginScreenTest, ForgottenPasswordIsResetWithTheOneTimeCode) {
     ASSERT_EQ(reset.size(), 1u);
     EXPECT_EQ(memberOrder(reset[0].body), (std::vector<std::string>{"username", "otp", "new_password", "client_uid"}));
     EXPECT_EQ(reset[0].header("Authorization"), "");
-    EXPECT_EQ(app().toastText, L"Password berhasil diubah, silakan masuk");
+    EXPECT_EQ(app().toasts.text, L"Password berhasil diubah, silakan masuk");
     EXPECT_EQ(login()->usernameInput.text, L"kasir");
 
     // The new password works.

@@ -41,7 +41,7 @@ struct PaletteShop {
         return o;
     }
     void open() {
-        if (!h->paletteOpen) h->onKeyDown('K', true, false);
+        if (!h->palette.isOpen) h->onKeyDown('K', true, false);
     }
     void search(const std::wstring& text) {
         open();
@@ -51,9 +51,9 @@ struct PaletteShop {
     // The labels of the shown rows: units as "unit:<name>", menu entries by their label.
     std::vector<std::wstring> rows() {
         std::vector<std::wstring> out;
-        for (const HitRect& hit : h->paletteHits) {
-            if (hit.id < 0) out.push_back(L"unit:" + h->paletteUnits.at(static_cast<size_t>(~hit.id)).name);
-            else out.push_back(h->sidebarItems.at(static_cast<size_t>(hit.id)).label);
+        for (const HitRect& hit : h->palette.hits) {
+            if (hit.id < 0) out.push_back(L"unit:" + h->palette.units.at(static_cast<size_t>(~hit.id)).name);
+            else out.push_back(h->sidebar.items.at(static_cast<size_t>(hit.id)).label);
         }
         return out;
     }
@@ -71,9 +71,9 @@ TEST(Palette, EmptyQueryListsTheEightMainPages) {
     EXPECT_EQ(s.rows(), (std::vector<std::wstring>{L"Dasbor", L"Kontrol TV", L"Denah Rental", L"Mode Fokus",
                                                    L"Transaksi", L"Tutup Shift", L"F&B", L"Laporan"}));
     size_t entries = 0;
-    for (const SidebarItem& item : s.h->sidebarItems) entries += item.kind == 1;
-    EXPECT_EQ(s.h->paletteResults.size(), entries) << "every entry matches; eight show";
-    EXPECT_TRUE(s.h->paletteUnits.empty()) << "no unit without a query";
+    for (const SidebarItem& item : s.h->sidebar.items) entries += item.kind == SidebarRow::Entry;
+    EXPECT_EQ(s.h->palette.results.size(), entries) << "every entry matches; eight show";
+    EXPECT_TRUE(s.h->palette.units.empty()) << "no unit without a query";
     ASSERT_TRUE(s.h.saveFrame("palette_empty_query.png"));
 }
 
@@ -102,35 +102,35 @@ TEST(Palette, QueriesFindUnitsFirstThenMenuEntriesCaseInsensitively) {
 TEST(Palette, UpAndDownWrapAmongTheShownRows) {
     PaletteShop s;
     s.search(L"");  // 26 matches, eight shown
-    EXPECT_EQ(s.h->paletteSelection, 0);
+    EXPECT_EQ(s.h->palette.selection, 0);
     s.key(vk::Up);
-    EXPECT_EQ(s.h->paletteSelection, 7) << "up from the first row wraps to the last shown";
+    EXPECT_EQ(s.h->palette.selection, 7) << "up from the first row wraps to the last shown";
     s.key(vk::Down);
-    EXPECT_EQ(s.h->paletteSelection, 0) << "down from the last shown row wraps to the first";
+    EXPECT_EQ(s.h->palette.selection, 0) << "down from the last shown row wraps to the first";
     for (int i = 0; i < 10; ++i) s.key(vk::Down);
-    EXPECT_EQ(s.h->paletteSelection, 2) << "the ninth match and later are never selected";
+    EXPECT_EQ(s.h->palette.selection, 2) << "the ninth match and later are never selected";
 
     s.h->onChar(L't');  // typing starts again at the first row
-    EXPECT_EQ(s.h->paletteSelection, 0);
+    EXPECT_EQ(s.h->palette.selection, 0);
     s.h.frameAfter(16);
     s.key(vk::Down);
     s.key(vk::Back);  // editing too
-    EXPECT_EQ(s.h->paletteSelection, 0);
+    EXPECT_EQ(s.h->palette.selection, 0);
 
     s.search(L"tv");  // four rows
     s.key(vk::Up);
-    EXPECT_EQ(s.h->paletteSelection, 3);
+    EXPECT_EQ(s.h->palette.selection, 3);
 }
 
 TEST(Palette, NoMatchShowsTheTextAndEnterDoesNothing) {
     PaletteShop s;
     s.search(L"xyzzy");
-    EXPECT_TRUE(s.h->paletteResults.empty());
-    EXPECT_TRUE(s.h->paletteHits.empty());
+    EXPECT_TRUE(s.h->palette.results.empty());
+    EXPECT_TRUE(s.h->palette.hits.empty());
     ASSERT_TRUE(s.h.saveFrame("palette_no_match.png"));
     s.key(vk::Down);
     s.key(vk::Return);
-    EXPECT_TRUE(s.h->paletteOpen);
+    EXPECT_TRUE(s.h->palette.isOpen);
     EXPECT_EQ(s.h->currentScreenId, ScreenDashboard);
 }
 
@@ -138,13 +138,13 @@ TEST(Palette, EnterOpensTheSelectedEntryAndClosesThePalette) {
     PaletteShop s;
     s.search(L"lapor");
     s.key(vk::Return);
-    EXPECT_FALSE(s.h->paletteOpen);
+    EXPECT_FALSE(s.h->palette.isOpen);
     EXPECT_EQ(s.h->currentScreenId, ScreenLaporan);
-    EXPECT_EQ(s.h->paletteQuery.text, L"lapor") << "closing keeps the query until the next opening";
+    EXPECT_EQ(s.h->palette.query.text, L"lapor") << "closing keeps the query until the next opening";
     s.h.run(600, 50);
     s.open();
-    EXPECT_TRUE(s.h->paletteQuery.text.empty());
-    EXPECT_TRUE(s.h->paletteQuery.focused);
+    EXPECT_TRUE(s.h->palette.query.text.empty());
+    EXPECT_TRUE(s.h->palette.query.focused);
 
     // Keys that come faster than frames act on the query as typed.
     for (wchar_t c : std::wstring(L"paket")) s.h->onChar(c);
@@ -173,27 +173,27 @@ TEST(Palette, ChoosingAUnitOpensTheFloorPlanFocusedOnIt) {
     EXPECT_EQ(s.h->denahFocusUnitId, 12);
 
     // A code beyond the matched units opens nothing.
-    s.h->openPaletteResult(~99);
+    s.h->palette.openResult(s.h.app(), ~99);
     EXPECT_EQ(s.h->currentScreen, s.pages.last[ScreenDenah]);
 }
 
 TEST(Palette, PointerSelectsClicksOpenAndOutsideCloses) {
     PaletteShop s;
     s.search(L"");
-    const Rect third = s.h->paletteHits.at(2).rect;
+    const Rect third = s.h->palette.hits.at(2).rect;
     s.h->onMouseMove({third.centerX(), third.centerY()});
-    EXPECT_EQ(s.h->paletteSelection, 2);
+    EXPECT_EQ(s.h->palette.selection, 2);
 
     // Inside the panel's 480-pixel area but below the rows: stays open.
-    const Rect panel = s.h->palettePanel;
+    const Rect panel = s.h->palette.panel;
     s.h->onMouseDown({panel.centerX(), panel.y + 470});
-    EXPECT_TRUE(s.h->paletteOpen);
+    EXPECT_TRUE(s.h->palette.isOpen);
     s.h->onMouseDown({panel.x - 5, panel.y + 10});
-    EXPECT_FALSE(s.h->paletteOpen);
+    EXPECT_FALSE(s.h->palette.isOpen);
 
     s.search(L"");
     s.h->onMouseDown({third.centerX(), third.centerY()});
-    EXPECT_FALSE(s.h->paletteOpen);
+    EXPECT_FALSE(s.h->palette.isOpen);
     EXPECT_EQ(s.h->currentScreenId, ScreenDenah);
 }
 

@@ -109,7 +109,7 @@ TEST_F(RegisterScreenTest, SendsTheFieldsAsTypedAndReturnsToLoginWithTheToast) {
     EXPECT_EQ(body["whatsapp"], "+62 812-3456-7890");
     EXPECT_EQ(body["device_info"], "Rilo Billing Windows");
 
-    EXPECT_EQ(app().toastText, L"Pendaftaran berhasil, silakan masuk");
+    EXPECT_EQ(app().toasts.text, L"Pendaftaran berhasil, silakan masuk");
     EXPECT_EQ(app().transitionDirection, 1);
     EXPECT_EQ(app().transition.duration, 0.46f);
 
@@ -129,7 +129,7 @@ TEST_F(RegisterScreenTest, OwnToastWhenTheServerSaysNothingAndTheServersRefusalI
     cloud.on("auth", "register", [](FakeCloudState&, const FakeCloudRequest&) { return envelope(true, ""); });
     key(Return);
     ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenLogin; }));
-    EXPECT_EQ(app().toastText, L"Rental berhasil didaftarkan.");
+    EXPECT_EQ(app().toasts.text, L"Rental berhasil didaftarkan.");
 }
 
 TEST_F(RegisterScreenTest, TabWrapsClicksMoveFocusNotTheCaretAndReleaseOutsideDoesNotSubmit) {

@@ -128,71 +128,71 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
              a.updater.scrollMax = 500;
          },
          wheel(700, 500), "update", [](App& a) { return a.updater.scrollTarget == 68; }},
-        {"lock swallows a press off its keypad", [](App& a) { a.lockScreen(L"x"); }, press(100, 200), "lock",
-         [](App& a) { return a.lockActive && a.currentScreenId == ScreenDashboard; }},
-        {"lock swallows shortcuts", [](App& a) { a.lockScreen(L"x"); }, key(kF2), "lock",
+        {"lock swallows a press off its keypad", [](App& a) { a.lock.engage(a, L"x"); }, press(100, 200), "lock",
+         [](App& a) { return a.lock.active && a.currentScreenId == ScreenDashboard; }},
+        {"lock swallows shortcuts", [](App& a) { a.lock.engage(a, L"x"); }, key(kF2), "lock",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
-        {"lock takes digits", [](App& a) { a.lockScreen(L"x"); }, typed(L'5'), "lock",
-         [](App& a) { return a.lockEntry == L"5"; }},
-        {"lock drops letters", [](App& a) { a.lockScreen(L"x"); }, typed(L'a'), "lock",
-         [](App& a) { return a.lockEntry.empty(); }},
-        {"lock leaves the wheel to the page", [](App& a) { a.lockScreen(L"x"); }, wheel(700, 500), "page", nullptr},
-        {"F2 with the palette open opens the TV page", [](App& a) { a.openPalette(); }, key(kF2), "shortcuts",
-         [](App& a) { return a.currentScreenId == ScreenTv && a.paletteOpen; }},
-        {"Ctrl+K closes the palette", [](App& a) { a.openPalette(); }, key('K', true), "shortcuts",
-         [](App& a) { return !a.paletteOpen; }},
+        {"lock takes digits", [](App& a) { a.lock.engage(a, L"x"); }, typed(L'5'), "lock",
+         [](App& a) { return a.lock.entry == L"5"; }},
+        {"lock drops letters", [](App& a) { a.lock.engage(a, L"x"); }, typed(L'a'), "lock",
+         [](App& a) { return a.lock.entry.empty(); }},
+        {"lock leaves the wheel to the page", [](App& a) { a.lock.engage(a, L"x"); }, wheel(700, 500), "page", nullptr},
+        {"F2 with the palette open opens the TV page", [](App& a) { a.palette.open(); }, key(kF2), "shortcuts",
+         [](App& a) { return a.currentScreenId == ScreenTv && a.palette.isOpen; }},
+        {"Ctrl+K closes the palette", [](App& a) { a.palette.open(); }, key('K', true), "shortcuts",
+         [](App& a) { return !a.palette.isOpen; }},
         {"Ctrl+K opens it without making the TV page", nullptr, key('K', true), "shortcuts",
-         [](App& a) { return a.paletteOpen && !a.tvScreen; }},
-        {"palette drops the wheel", [](App& a) { a.openPalette(); }, wheel(700, 500), "palette", nullptr},
+         [](App& a) { return a.palette.isOpen && !a.tv.screen; }},
+        {"palette drops the wheel", [](App& a) { a.palette.open(); }, wheel(700, 500), "palette", nullptr},
         {"palette takes characters before the chat", 
          [](App& a) {
-             a.openPalette();
-             a.openAiChat();
+             a.palette.open();
+             assistantOf(a).chat.open(a);
          },
-         typed(L'x'), "palette", [](App& a) { return a.paletteQuery.text == L"x" && a.aiChatInput.text.empty(); }},
-        {"the focused chat input takes characters", [](App& a) { a.openAiChat(); }, typed(L'y'), "chat",
-         [](App& a) { return a.aiChatInput.text == L"y"; }},
+         typed(L'x'), "palette", [](App& a) { return a.palette.query.text == L"x" && assistantOf(a).chat.input.text.empty(); }},
+        {"the focused chat input takes characters", [](App& a) { assistantOf(a).chat.open(a); }, typed(L'y'), "chat",
+         [](App& a) { return assistantOf(a).chat.input.text == L"y"; }},
         {"the palette query takes editing keys",
          [](App& a) {
-             a.openPalette();
+             a.palette.open();
              a.onChar(L'a');
              a.onChar(L'b');
-             a.paletteSelection = 3;
+             a.palette.selection = 3;
          },
-         key(vk::Back), "palette", [](App& a) { return a.paletteQuery.text == L"a" && a.paletteSelection == 0; }},
+         key(vk::Back), "palette", [](App& a) { return a.palette.query.text == L"a" && a.palette.selection == 0; }},
         {"Ctrl+F2 is no page key", nullptr, key(kF2, true), "page",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
         {"Shift+F2 is no page key", nullptr, key(kF2, false, true), "page",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
-        {"Shift+F2 goes to the open palette", [](App& a) { a.openPalette(); }, key(kF2, false, true), "palette",
+        {"Shift+F2 goes to the open palette", [](App& a) { a.palette.open(); }, key(kF2, false, true), "palette",
          nullptr},
-        {"Ctrl+L in the focused chat input does not lock", [](App& a) { a.openAiChat(); }, key('L', true), "chat",
-         [](App& a) { return !a.lockActive; }},
-        {"Esc minimises the chat", [](App& a) { a.openAiChat(); }, key(vk::Escape), "chat",
-         [](App& a) { return a.aiChatMinimised && !a.aiChatInputFocused; }},
+        {"Ctrl+L in the focused chat input does not lock", [](App& a) { assistantOf(a).chat.open(a); }, key('L', true), "chat",
+         [](App& a) { return !a.lock.active; }},
+        {"Esc minimises the chat", [](App& a) { assistantOf(a).chat.open(a); }, key(vk::Escape), "chat",
+         [](App& a) { return assistantOf(a).chat.minimised && !assistantOf(a).chat.inputFocused; }},
         {"Ctrl+L locks once the chat is minimised",
          [](App& a) {
-             a.openAiChat();
+             assistantOf(a).chat.open(a);
              a.onKeyDown(vk::Escape, false, false);
          },
          key('L', true), "shortcuts",
-         [](App& a) { return a.lockActive && a.toastText == L"Layar kasir dikunci (Ctrl+L)."; }},
+         [](App& a) { return a.lock.active && a.toasts.text == L"Layar kasir dikunci (Ctrl+L)."; }},
         {"Ctrl+I opens the chat", nullptr, key('I', true), "shortcuts",
-         [](App& a) { return a.aiChatOpen && a.aiChatInputFocused; }},
-        {"the tour takes moves", [](App& a) { a.tourStep = 0; }, move(700, 500), "tour", nullptr},
-        {"the tour takes presses", [](App& a) { a.tourStep = 0; }, press(100, 200), "tour",
+         [](App& a) { return assistantOf(a).chat.isOpen && assistantOf(a).chat.inputFocused; }},
+        {"the tour takes moves", [](App& a) { assistantOf(a).tour.step = 0; }, move(700, 500), "tour", nullptr},
+        {"the tour takes presses", [](App& a) { assistantOf(a).tour.step = 0; }, press(100, 200), "tour",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
-        {"Esc ends the tour for good", [](App& a) { a.tourStep = 3; }, key(vk::Escape), "tour",
-         [](App& a) { return a.tourStep == -1 && Settings::tourDone; }},
-        {"the summary panel takes keys", [](App& a) { a.summaryPanelOpen = true; }, key(vk::Escape), "summary",
-         [](App& a) { return !a.summaryPanelOpen; }},
+        {"Esc ends the tour for good", [](App& a) { assistantOf(a).tour.step = 3; }, key(vk::Escape), "tour",
+         [](App& a) { return assistantOf(a).tour.step == -1 && Settings::tourDone; }},
+        {"the summary panel takes keys", [](App& a) { assistantOf(a).summary.isOpen = true; }, key(vk::Escape), "summary",
+         [](App& a) { return !assistantOf(a).summary.isOpen; }},
         {"the wheel over the sidebar scrolls it", nullptr, wheel(100, 400), "shell",
-         [](App& a) { return a.sidebarScrollTarget > 0; }},
+         [](App& a) { return a.sidebar.scrollTarget > 0; }},
         {"the wheel right of it reaches the page", nullptr, wheel(204, 400), "page", nullptr},
         {"F11 with a window goes full screen", [&](App& a) { a.window = &window; }, key(kF11, true, true),
-         "shortcuts", [&](App& a) { return a.kioskMode && window.full && !a.toastText.empty(); }},
-        {"F11 without a window changes nothing", [](App& a) { a.toastText.clear(); }, key(kF11, true, true),
-         "shortcuts", [](App& a) { return !a.kioskMode && a.toastText.empty(); }},
+         "shortcuts", [&](App& a) { return a.kioskMode && window.full && !a.toasts.text.empty(); }},
+        {"F11 without a window changes nothing", [](App& a) { a.toasts.text.clear(); }, key(kF11, true, true),
+         "shortcuts", [](App& a) { return !a.kioskMode && a.toasts.text.empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,8 +224,8 @@ TEST_F(RoutingTest, PageKeysFollowTheCapturingPageAndTheLoginPage) {
         send(app(), e);
         EXPECT_STREQ(app().lastInputLayer, "page") << e.key;
     }
-    EXPECT_FALSE(app().lockActive);
-    EXPECT_FALSE(app().paletteOpen);
+    EXPECT_FALSE(app().lock.active);
+    EXPECT_FALSE(app().palette.isOpen);
     EXPECT_EQ(app().currentScreenId, ScreenLogin);
 }
 
@@ -234,57 +234,57 @@ TEST_F(RoutingTest, GraphicsCompatibilitySwitchesAndIsStored) {
     app().onKeyDown('G', true, true);
     EXPECT_FALSE(app().renderer.softwareMode);
     EXPECT_EQ(Settings::renderMode, 2);
-    EXPECT_EQ(app().toastText, L"Mode Kompatibilitas Grafis dimatikan (render GPU).");
+    EXPECT_EQ(app().toasts.text, L"Mode Kompatibilitas Grafis dimatikan (render GPU).");
     app().onKeyDown('G', true, true);
     EXPECT_TRUE(app().renderer.softwareMode);
     EXPECT_EQ(Settings::renderMode, 1);
-    EXPECT_EQ(app().toastText, L"Mode Kompatibilitas Grafis AKTIF (render CPU). Pakai ini kalau tampilan berkedip.");
+    EXPECT_EQ(app().toasts.text, L"Mode Kompatibilitas Grafis AKTIF (render CPU). Pakai ini kalau tampilan berkedip.");
 }
 
 TEST_F(RoutingTest, ShellControlsAndHover) {
     // Hover: the pointer over the lock button lights it; leaving the window clears it.
-    const Rect lock = app().lockButton;
+    const Rect lock = app().topBar.lockButton;
     ASSERT_FALSE(lock.isEmpty());
     app().onMouseMove(Vec2(lock.centerX(), lock.centerY()));
-    EXPECT_EQ(app().lockAnim.hover.target, 1.0f);
+    EXPECT_EQ(app().topBar.lockAnim.hover.target, 1.0f);
     EXPECT_EQ(page->log.events.back(), "move") << "the page still sees moves over the shell";
     app().onMouseMove(Vec2(-1000, -1000));
-    EXPECT_EQ(app().lockAnim.hover.target, 0.0f);
-    for (const ButtonAnim& a : app().sidebarItemAnims) EXPECT_EQ(a.hover.target, 0.0f);
+    EXPECT_EQ(app().topBar.lockAnim.hover.target, 0.0f);
+    for (const ButtonAnim& a : app().sidebar.itemAnims) EXPECT_EQ(a.hover.target, 0.0f);
 
     // Sound button.
-    const Rect mute = app().muteButton;
+    const Rect mute = app().topBar.muteButton;
     app().onMouseDown(Vec2(mute.centerX(), mute.centerY()));
     EXPECT_TRUE(app().muted);
-    EXPECT_EQ(app().toastText, L"Suara notifikasi dibisukan (Mute).");
+    EXPECT_EQ(app().toasts.text, L"Suara notifikasi dibisukan (Mute).");
     app().onMouseDown(Vec2(mute.centerX(), mute.centerY()));
     EXPECT_FALSE(app().muted);
-    EXPECT_EQ(app().toastText, L"Suara notifikasi diaktifkan.");
+    EXPECT_EQ(app().toasts.text, L"Suara notifikasi diaktifkan.");
 
     // Currency toggle, stored.
-    const Rect currency = app().currencyButton;
+    const Rect currency = app().topBar.currencyButton;
     app().onMouseDown(Vec2(currency.centerX(), currency.centerY()));
     EXPECT_TRUE(Settings::useIdr);
-    EXPECT_EQ(app().toastText, L"Format mata uang diubah ke IDR (Rupiah Indonesia).");
+    EXPECT_EQ(app().toasts.text, L"Format mata uang diubah ke IDR (Rupiah Indonesia).");
 
     // The search box opens the palette and makes the TV page.
-    const Rect search = app().searchBox;
+    const Rect search = app().topBar.searchBox;
     app().onMouseDown(Vec2(search.centerX(), search.centerY()));
-    EXPECT_TRUE(app().paletteOpen);
-    EXPECT_TRUE(app().tvScreen);
+    EXPECT_TRUE(app().palette.isOpen);
+    EXPECT_TRUE(app().tv.screen);
     app().onKeyDown(vk::Escape, false, false);
-    EXPECT_FALSE(app().paletteOpen);
+    EXPECT_FALSE(app().palette.isOpen);
 
     // The lock button.
     app().onMouseDown(Vec2(lock.centerX(), lock.centerY()));
-    EXPECT_TRUE(app().lockActive);
-    EXPECT_EQ(app().toastText, L"Layar kasir dikunci. Masukkan PIN untuk membuka.");
+    EXPECT_TRUE(app().lock.active);
+    EXPECT_EQ(app().toasts.text, L"Layar kasir dikunci. Masukkan PIN untuk membuka.");
     for (wchar_t c : std::wstring(L"5826")) app().onChar(c);
-    EXPECT_FALSE(app().lockActive);
-    EXPECT_EQ(app().toastText, L"Layar kasir berhasil dibuka.");
+    EXPECT_FALSE(app().lock.active);
+    EXPECT_EQ(app().toasts.text, L"Layar kasir berhasil dibuka.");
 
     // The operator card opens the profile.
-    const Rect card = app().operatorCard;
+    const Rect card = app().sidebar.operatorCard;
     app().onMouseDown(Vec2(card.centerX(), card.centerY()));
     EXPECT_EQ(app().currentScreenId, ScreenProfil);
 }
@@ -292,11 +292,11 @@ TEST_F(RoutingTest, ShellControlsAndHover) {
 TEST_F(RoutingTest, SidebarEntriesOpenTheirPages) {
     // The "Laporan" entry.
     int index = -1;
-    for (size_t i = 0; i < app().sidebarItems.size(); ++i)
-        if (app().sidebarItems[i].label == L"Laporan") index = static_cast<int>(i);
+    for (size_t i = 0; i < app().sidebar.items.size(); ++i)
+        if (app().sidebar.items[i].label == L"Laporan") index = static_cast<int>(i);
     ASSERT_GE(index, 0);
     Rect row;
-    for (const HitRect& hit : app().sidebarHits)
+    for (const HitRect& hit : app().sidebar.hits)
         if (hit.id == index) row = hit.rect;
     ASSERT_FALSE(row.isEmpty());
     app().onMouseDown(Vec2(row.centerX(), row.centerY()));
@@ -304,23 +304,23 @@ TEST_F(RoutingTest, SidebarEntriesOpenTheirPages) {
     h->run(500, 50);
 
     // A module entry, then the same one again (nothing), then another module.
-    app().onSidebarClick(index + 1);  // "Pengeluaran", the module after "Laporan"
+    app().sidebar.click(app(), index + 1);  // "Pengeluaran", the module after "Laporan"
     EXPECT_EQ(app().currentScreenId, ScreenModule);
     EXPECT_EQ(app().moduleIndex, 12);
     auto shown = app().currentScreen;
-    app().onSidebarClick(index + 1);
+    app().sidebar.click(app(), index + 1);
     EXPECT_EQ(app().currentScreen, shown);
-    app().onSidebarClick(0);  // a header
+    app().sidebar.click(app(), 0);  // a header
     EXPECT_EQ(app().currentScreen, shown);
-    app().onSidebarClick(-1);
-    app().onSidebarClick(999);
+    app().sidebar.click(app(), -1);
+    app().sidebar.click(app(), 999);
     EXPECT_EQ(app().currentScreen, shown);
 }
 
 TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
-    app().bannerSeenMarker = app().bannerMarker;  // the dashboard hides the mascot for an unseen banner
+    app().session.bannerSeenMarker = app().session.bannerMarker;  // the dashboard hides the mascot for an unseen banner
     ASSERT_TRUE(app().canShowAssistant());
-    Assistant& a = app().assistant;
+    Assistant& a = h->assistant().widget;
     a.visibility = 1;
     a.mascotCentre = Vec2(1200, 760);
     a.mascotRadius = 30;
@@ -343,16 +343,16 @@ TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
     a.bubble.unitName = L"PS 2";
     a.quickButtonRects[0] = Rect(910, 700, 100, 26);
     app().onMouseDown(Vec2(950, 710));
-    ASSERT_TRUE(app().pendingTvAction);
-    EXPECT_EQ(app().pendingTvAction->action, L"extend");
-    EXPECT_EQ(app().pendingTvAction->minutes, 30);
-    EXPECT_EQ(app().pendingTvAction->unitId, 12);
-    EXPECT_EQ(app().toastText, L"Menambah 30 menit untuk PS 2...");
+    ASSERT_TRUE(app().tv.pendingAction);
+    EXPECT_EQ(app().tv.pendingAction->action, L"extend");
+    EXPECT_EQ(app().tv.pendingAction->minutes, 30);
+    EXPECT_EQ(app().tv.pendingAction->unitId, 12);
+    EXPECT_EQ(app().toasts.text, L"Menambah 30 menit untuk PS 2...");
     EXPECT_EQ(a.reaction, 1.0f);
 
     // The mascot opens the chat.
     app().onMouseDown(Vec2(1210, 770));
-    EXPECT_TRUE(app().aiChatOpen);
+    EXPECT_TRUE(h->assistant().chat.isOpen);
 }
 
 TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {
@@ -381,16 +381,16 @@ TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {
     EXPECT_EQ(pages.tv->entered, 2);
 
     h->assistantCheer(L"Member baru terdaftar!");
-    EXPECT_TRUE(h->assistant.bubbleShown);
-    EXPECT_EQ(h->assistant.bubble.text, L"Member baru terdaftar!");
-    EXPECT_EQ(h->assistant.reaction, 1.0f);
+    EXPECT_TRUE(h.assistant().widget.bubbleShown);
+    EXPECT_EQ(h.assistant().widget.bubble.text, L"Member baru terdaftar!");
+    EXPECT_EQ(h.assistant().widget.reaction, 1.0f);
 }
 
 TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
     RecordingPages pages;
     HeadlessApp h;
     h->requestTvAction(0, L"PS 1", L"start", 0, false);
-    EXPECT_TRUE(h->pendingTvAction);
+    EXPECT_TRUE(h->tv.pendingAction);
     EXPECT_EQ(pages.tvMade, 0);
 }
 
@@ -402,7 +402,7 @@ TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
     h->onKeyDown(kF11, false, false);
     EXPECT_TRUE(h->kioskMode);
     EXPECT_TRUE(window.full);
-    EXPECT_EQ(h->toastText, L"Mode Layar Penuh Kiosk Kasir aktif (Tekan F11 untuk keluar).");
+    EXPECT_EQ(h->toasts.text, L"Mode Layar Penuh Kiosk Kasir aktif (Tekan F11 untuk keluar).");
     window.current = {0, 0, 1920, 1080, false};
     h->onKeyDown(kF11, true, false);  // any modifiers
     EXPECT_FALSE(h->kioskMode);
@@ -410,21 +410,21 @@ TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
     EXPECT_EQ(window.current.x, 40);
     EXPECT_EQ(window.current.width, 1200);
     EXPECT_TRUE(window.current.maximized);
-    EXPECT_EQ(h->toastText, L"Keluar dari Mode Layar Penuh (F11).");
+    EXPECT_EQ(h->toasts.text, L"Keluar dari Mode Layar Penuh (F11).");
 
     // When the placement cannot be read or the window stays as it is, nothing changes.
     window.failPlacement = true;
-    h->toastText.clear();
+    h->toasts.text.clear();
     h->onKeyDown(kF11, false, false);
     EXPECT_FALSE(h->kioskMode);
     EXPECT_FALSE(window.full);
-    EXPECT_TRUE(h->toastText.empty());
+    EXPECT_TRUE(h->toasts.text.empty());
     window.failPlacement = false;
     window.refuseFullscreen = true;
     h->onKeyDown(kF11, false, false);
     EXPECT_FALSE(h->kioskMode);
     EXPECT_FALSE(window.full);
-    EXPECT_TRUE(h->toastText.empty());
+    EXPECT_TRUE(h->toasts.text.empty());
     EXPECT_EQ(window.restores, 1);
     h->window = nullptr;
 }

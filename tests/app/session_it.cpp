@@ -10,6 +10,7 @@
 #include "foundation/storage.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "support/request_wait.h"
 #include "test_pages.h"
 
 namespace {
@@ -54,14 +55,9 @@ protected:
     App& app() { return h->app(); }
 
     void settleRequests() {
-        for (int i = 0; i < 500; ++i) {
-            bool busy = false;
-            for (auto* r : {&app().badgeRequest, &app().bannerRequest, &app().bannerImageRequest, &app().photoRequest})
-                if (*r && !(*r)->done.load()) busy = true;
-            if (!busy) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "a request did not finish";
+        const Session& s = app().session;
+        for (const auto& r : {s.badgePoll.request, s.bannerPoll.request, s.bannerImageRequest, s.photoRequest})
+            ASSERT_TRUE(waitForRequest(r)) << "a request did not finish";
     }
 
     // One frame of 50 ms (the largest step a frame takes), then its requests finish.
@@ -152,10 +148,10 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
     signIn();
     const uint64_t started = soundsStarted();
     frames(0.1f);  // the poll and its reply
-    EXPECT_EQ(app().badges.bookingPending, 3);
+    EXPECT_EQ(app().session.badges.bookingPending, 3);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
     EXPECT_EQ(soundsStarted(), started + 1);
-    EXPECT_TRUE(app().toastText.empty()) << "the first reply is the baseline: no toast";
+    EXPECT_TRUE(app().toasts.text.empty()) << "the first reply is the baseline: no toast";
 
     frames(9.8f);
     EXPECT_EQ(soundsStarted(), started + 1);
@@ -171,44 +167,44 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
     const uint64_t after = soundsStarted();
     frames(25);
     EXPECT_EQ(soundsStarted(), after);
-    EXPECT_EQ(app().badgeReminderTimer, 0.0f);
+    EXPECT_EQ(app().session.badgeReminderTimer, 0.0f);
 }
 
 TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     signIn();
     frames(0.1f);
-    ASSERT_TRUE(app().badgeBaselineSet);
+    ASSERT_TRUE(app().session.badgeBaselineSet);
 
     // Orders and bookings rise together: only the order is announced.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}});
     frames(5);
-    EXPECT_EQ(app().toastText, L"Pesanan QR / F&B baru masuk!");
-    EXPECT_FALSE(app().toastIsError);
+    EXPECT_EQ(app().toasts.text, L"Pesanan QR / F&B baru masuk!");
+    EXPECT_FALSE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundOrder);
-    EXPECT_EQ(app().badges.newFnbOrders, 2);
-    EXPECT_EQ(app().badges.bookingPending, 2) << "the booking rise is absorbed";
+    EXPECT_EQ(app().session.badges.newFnbOrders, 2);
+    EXPECT_EQ(app().session.badges.bookingPending, 2) << "the booking rise is absorbed";
 
     // Low stock rising alone: an error toast with the alert chime.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4}});
-    app().toastText.clear();
+    app().toasts.text.clear();
     frames(5);
-    EXPECT_EQ(app().toastText, L"Peringatan: ada menu F&B stok menipis!");
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_EQ(app().toasts.text, L"Peringatan: ada menu F&B stok menipis!");
+    EXPECT_TRUE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
 
     // Chats: customer and TV chats count together.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4},
                            {"chat_tv_unread", 1}});
     frames(5);
-    EXPECT_EQ(app().toastText, L"Pesan chat baru masuk!");
+    EXPECT_EQ(app().toasts.text, L"Pesan chat baru masuk!");
     EXPECT_EQ(lastSoundKind(), SoundChat);
 
     // Falling counts announce nothing.
     setBadgeCounts(cloud, {{"booking_pending", 1}});
-    app().toastText.clear();
+    app().toasts.text.clear();
     frames(5);
-    EXPECT_TRUE(app().toastText.empty());
-    EXPECT_EQ(app().badges.newFnbOrders, 0);
+    EXPECT_TRUE(app().toasts.text.empty());
+    EXPECT_EQ(app().session.badges.newFnbOrders, 0);
     EXPECT_EQ(app().newFnbOrderCount(), 0);
 
     // Muted: the toast still shows, nothing plays.
@@ -216,7 +212,7 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     const uint64_t before = soundsStarted();
     setBadgeCounts(cloud, {{"booking_pending", 5}});
     frames(5);
-    EXPECT_EQ(app().toastText, L"Booking pelanggan baru masuk!");
+    EXPECT_EQ(app().toasts.text, L"Booking pelanggan baru masuk!");
     EXPECT_EQ(soundsStarted(), before);
 }
 
@@ -226,8 +222,8 @@ TEST_F(SessionTest, LowStockAloneNeverStartsTheReminder) {
     const uint64_t started = soundsStarted();
     frames(25);
     EXPECT_EQ(soundsStarted(), started) << "no chime for a first reply without waiting work";
-    EXPECT_EQ(app().badges.lowStockItems, 2);
-    EXPECT_EQ(app().badges.tvActive, 4);
+    EXPECT_EQ(app().session.badges.lowStockItems, 2);
+    EXPECT_EQ(app().session.badges.tvActive, 4);
 }
 
 TEST_F(SessionTest, AnExpiredSignInOnAPollSignsOut) {
@@ -237,8 +233,8 @@ TEST_F(SessionTest, AnExpiredSignInOnAPollSignsOut) {
     cloud.withState([](FakeCloudState& s) { s.sessions.clear(); });
     frames(5.1f);
     EXPECT_EQ(app().currentScreenId, ScreenLogin);
-    EXPECT_TRUE(app().sessionToken.empty());
-    EXPECT_EQ(app().toastText, L"Anda sudah keluar.");
+    EXPECT_TRUE(app().session.token.empty());
+    EXPECT_EQ(app().toasts.text, L"Anda sudah keluar.");
 }
 
 TEST_F(SessionTest, BannerImageAndPhotoAreDownloaded) {
@@ -248,28 +244,28 @@ TEST_F(SessionTest, BannerImageAndPhotoAreDownloaded) {
                       {"link_url", "https://example.invalid/promo"}});
     signIn();
     frames(1.2f);
-    EXPECT_TRUE(app().bannerActive);
-    EXPECT_EQ(app().bannerMarker, toWide(cloud.baseUrl() + "/media.php?file=banner.png")) << "no updated_at: the image";
-    EXPECT_FALSE(app().bannerImageLoading);
-    EXPECT_EQ(app().bannerImageBytes.size(), photoBytesSize());
+    EXPECT_TRUE(app().session.bannerActive);
+    EXPECT_EQ(app().session.bannerMarker, toWide(cloud.baseUrl() + "/media.php?file=banner.png")) << "no updated_at: the image";
+    EXPECT_FALSE(app().session.bannerImageLoading);
+    EXPECT_EQ(app().session.bannerImageBytes.size(), photoBytesSize());
     EXPECT_TRUE(app().hasUnseenBanner());
-    app().bannerSeenMarker = app().bannerMarker;
+    app().session.bannerSeenMarker = app().session.bannerMarker;
     EXPECT_FALSE(app().hasUnseenBanner());
-    EXPECT_EQ(app().photoBytes.size(), photoBytesSize()) << "the operator photo for the top bar";
-    EXPECT_EQ(app().photoUrlShown, app().operatorInfo.photoUrl);
+    EXPECT_EQ(app().session.photoBytes.size(), photoBytesSize()) << "the operator photo for the top bar";
+    EXPECT_EQ(app().session.photoUrlShown, app().session.operatorInfo.photoUrl);
 }
 
 TEST_F(SessionTest, LogoutPostsEmptiesAndForgets) {
     RecordingPages pages;
     signIn();
     frames(0.2f);
-    ASSERT_TRUE(app().tvScreen) << "the TV page exists from the first frame after a real sign-in";
+    ASSERT_TRUE(app().tv.screen) << "the TV page exists from the first frame after a real sign-in";
     auto tv = pages.tv;
     ASSERT_EQ(tv->entered, 1);
     ASSERT_TRUE(saveSession(L"remember", L"owner"));
     ASSERT_TRUE(std::filesystem::exists(toUtf8(sessionFilePath())));
     app().requestTvAction(7, L"PS 3", L"extend", 30, false);
-    ASSERT_TRUE(app().pendingTvAction);
+    ASSERT_TRUE(app().tv.pendingAction);
 
     app().logout();
     ASSERT_TRUE(cloud.waitForRequests(cloud.requests().size(), 5000));
@@ -284,15 +280,15 @@ TEST_F(SessionTest, LogoutPostsEmptiesAndForgets) {
     for (auto it = body.begin(); it != body.end(); ++it) EXPECT_EQ(it.key(), "client_uid");
 
     EXPECT_EQ(tv->markedClean, 1) << "the TV page marks its recovery snapshot first";
-    EXPECT_FALSE(app().tvScreen);
-    EXPECT_FALSE(app().pendingTvAction);
+    EXPECT_FALSE(app().tv.screen);
+    EXPECT_FALSE(app().tv.pendingAction);
     EXPECT_FALSE(std::filesystem::exists(toUtf8(sessionFilePath())));
-    EXPECT_TRUE(app().sessionToken.empty());
-    EXPECT_EQ(app().operatorInfo.role, L"pegawai");
-    EXPECT_EQ(app().badges.bookingPending, 0);
-    EXPECT_TRUE(app().photoBytes.empty());
+    EXPECT_TRUE(app().session.token.empty());
+    EXPECT_EQ(app().session.operatorInfo.role, L"pegawai");
+    EXPECT_EQ(app().session.badges.bookingPending, 0);
+    EXPECT_TRUE(app().session.photoBytes.empty());
     EXPECT_EQ(app().currentScreenId, ScreenLogin);
-    EXPECT_EQ(app().toastText, L"Anda sudah keluar.");
+    EXPECT_EQ(app().toasts.text, L"Anda sudah keluar.");
 }
 
 TEST_F(SessionTest, DemoLogoutSendsNothingAndStillForgets) {
@@ -306,11 +302,11 @@ TEST_F(SessionTest, DemoLogoutSendsNothingAndStillForgets) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(cloud.requests().empty());
     EXPECT_FALSE(std::filesystem::exists(toUtf8(sessionFilePath())));
-    EXPECT_FALSE(app().pendingTvAction) << "an extension left in demo mode is never sent later";
-    EXPECT_EQ(app().toastText, L"Anda sudah keluar.");
+    EXPECT_FALSE(app().tv.pendingAction) << "an extension left in demo mode is never sent later";
+    EXPECT_EQ(app().toasts.text, L"Anda sudah keluar.");
 
     // A new session never inherits a pending action either.
     app().requestTvAction(0, L"PS 2", L"stop", 0, false);
     signIn();
-    EXPECT_FALSE(app().pendingTvAction);
+    EXPECT_FALSE(app().tv.pendingAction);
 }

@@ -23,8 +23,8 @@ struct Buttons {
 };
 
 Buttons shown(App& app) {
-    return {!app.searchBox.isEmpty(), !app.currencyButton.isEmpty(), !app.lockButton.isEmpty(),
-            !app.assistantButton.isEmpty(), !app.muteButton.isEmpty()};
+    return {!app.topBar.searchBox.isEmpty(), !app.topBar.currencyButton.isEmpty(), !app.topBar.lockButton.isEmpty(),
+            !app.topBar.assistantButton.isEmpty(), !app.topBar.muteButton.isEmpty()};
 }
 
 } // namespace
@@ -75,8 +75,8 @@ TEST(TopBar, AHiddenButtonsPlaceReachesThePage) {
     RecordingPages pages;
     HeadlessApp h({.width = 960, .height = 720, .demo = true});
     h.run(700, 50);
-    ASSERT_TRUE(h->searchBox.isEmpty());
-    ASSERT_TRUE(h->muteButton.isEmpty());
+    ASSERT_TRUE(h->topBar.searchBox.isEmpty());
+    ASSERT_TRUE(h->topBar.muteButton.isEmpty());
     // Where the search box would stand.
     const float x0 = 960 - 30 - identityWidth(h.app());
     const Vec2 where(x0 - 250 + 80, 50);
@@ -84,14 +84,14 @@ TEST(TopBar, AHiddenButtonsPlaceReachesThePage) {
     h->onMouseDown(where);
     EXPECT_STREQ(h->lastInputLayer, "page");
     EXPECT_EQ(page->log.events.back(), "down");
-    EXPECT_FALSE(h->paletteOpen);
+    EXPECT_FALSE(h->palette.isOpen);
     h.saveFrame("topbar_960.png");
 }
 
 TEST(Sidebar, EntriesGroupsAndBadges) {
     HeadlessApp h({.demo = true});
     std::vector<std::wstring> labels;
-    for (const SidebarItem& item : h->sidebarItems) labels.push_back(item.label);
+    for (const SidebarItem& item : h->sidebar.items) labels.push_back(item.label);
     const std::vector<std::wstring> want = {
         L"OPERASIONAL", L"Dasbor", L"Kontrol TV", L"Denah Rental", L"Mode Fokus", L"Transaksi", L"Tutup Shift",
         L"F&B", L"Laporan", L"Pengeluaran", L"MASTER DATA", L"Paket & Harga", L"Kategori Unit", L"Voucher",
@@ -99,29 +99,29 @@ TEST(Sidebar, EntriesGroupsAndBadges) {
         L"KOMUNIKASI & SISTEM", L"Chat Pelanggan", L"Notifikasi", L"Operator & Akses", L"Pesanan QR",
         L"Perangkat Tuya", L"Log Aktivitas", L"Chat TV", L"Profil & Pengaturan"};
     EXPECT_EQ(labels, want);
-    EXPECT_EQ(h->sidebarItemAnims.size(), h->sidebarItems.size());
+    EXPECT_EQ(h->sidebar.itemAnims.size(), h->sidebar.items.size());
 
     auto find = [&](const std::wstring& label) -> const SidebarItem& {
-        for (const SidebarItem& i : h->sidebarItems)
+        for (const SidebarItem& i : h->sidebar.items)
             if (i.label == label) return i;
         throw std::runtime_error("no entry");
     };
     EXPECT_EQ(find(L"Pengeluaran").moduleIndex, 12);
-    EXPECT_EQ(find(L"Pengeluaran").iconId, 20);
+    EXPECT_EQ(find(L"Pengeluaran").icon, IconMoney);
     EXPECT_EQ(find(L"Pesanan QR").moduleIndex, 10);
-    EXPECT_EQ(find(L"Chat TV").iconId, 0);
-    EXPECT_EQ(find(L"MASTER DATA").kind, 0);
-    EXPECT_EQ(find(L"MASTER DATA").iconId, 21);
+    EXPECT_EQ(find(L"Chat TV").icon, IconTv);
+    EXPECT_EQ(find(L"MASTER DATA").kind, SidebarRow::Header);
+    EXPECT_EQ(find(L"MASTER DATA").icon, IconBox);
     EXPECT_EQ(find(L"Profil & Pengaturan").screenId, ScreenProfil);
 
-    h->badges = {120, 7, 4, 3, 2, 9};
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"Kontrol TV")), 120);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"Booking")), 7);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"Pesanan QR")), 4);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"Chat Pelanggan")), 3);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"Chat TV")), 2);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"F&B")), 0);
-    EXPECT_EQ(h->sidebarBadgeCount(find(L"OPERASIONAL")), 0);
+    h->session.badges = {120, 7, 4, 3, 2, 9};
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"Kontrol TV"), h->session.badges), 120);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"Booking"), h->session.badges), 7);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"Pesanan QR"), h->session.badges), 4);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"Chat Pelanggan"), h->session.badges), 3);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"Chat TV"), h->session.badges), 2);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"F&B"), h->session.badges), 0);
+    EXPECT_EQ(h->sidebar.badgeCount(find(L"OPERASIONAL"), h->session.badges), 0);
     EXPECT_EQ(countLabel(99), L"99");
     EXPECT_EQ(countLabel(100), L"99+");
     EXPECT_EQ(countLabel(0), L"0");
@@ -132,9 +132,9 @@ TEST(Sidebar, EntriesGroupsAndBadges) {
 TEST(Sidebar, ScrollsWithinItsContentAndShowsEveryRowItCan) {
     HeadlessApp h({.width = 1100, .height = 700, .demo = true});
     h.frameAfter(16);
-    EXPECT_FLOAT_EQ(h->sidebarViewHeight, 700 - 216.0f);
-    EXPECT_GT(h->sidebarContentHeight, h->sidebarViewHeight);
-    for (const HitRect& hit : h->sidebarHits) {
+    EXPECT_FLOAT_EQ(h->sidebar.viewHeight, 700 - 216.0f);
+    EXPECT_GT(h->sidebar.contentHeight, h->sidebar.viewHeight);
+    for (const HitRect& hit : h->sidebar.hits) {
         EXPECT_GE(hit.rect.y, 76);
         EXPECT_LE(hit.rect.bottom(), 700 - 140.0f);
     }
@@ -143,12 +143,12 @@ TEST(Sidebar, ScrollsWithinItsContentAndShowsEveryRowItCan) {
         h->onWheel(68);
     }
     h.run(1500, 50);
-    EXPECT_FLOAT_EQ(h->sidebarScrollTarget, h->sidebarContentHeight - h->sidebarViewHeight);
-    EXPECT_NEAR(h->sidebarScroll, h->sidebarScrollTarget, 1.0f);
+    EXPECT_FLOAT_EQ(h->sidebar.scrollTarget, h->sidebar.contentHeight - h->sidebar.viewHeight);
+    EXPECT_NEAR(h->sidebar.scroll, h->sidebar.scrollTarget, 1.0f);
     // The last entry is reachable now.
     bool lastShown = false;
-    for (const HitRect& hit : h->sidebarHits)
-        lastShown |= hit.id == static_cast<int>(h->sidebarItems.size()) - 1;
+    for (const HitRect& hit : h->sidebar.hits)
+        lastShown |= hit.id == static_cast<int>(h->sidebar.items.size()) - 1;
     EXPECT_TRUE(lastShown);
     h.saveFrame("sidebar_scrolled.png");
 }

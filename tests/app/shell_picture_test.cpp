@@ -23,8 +23,8 @@ TEST(ShellPicture, NarrowWindowDropsTheTopBarButtons) {
     HeadlessApp h({.width = 960, .height = 700, .demo = true});
     h.run(1600, 50);
     ASSERT_TRUE(h.saveFrame("shell_narrow_960.png"));
-    EXPECT_TRUE(h->searchBox.isEmpty());
-    EXPECT_TRUE(h->muteButton.isEmpty());
+    EXPECT_TRUE(h->topBar.searchBox.isEmpty());
+    EXPECT_TRUE(h->topBar.muteButton.isEmpty());
 }
 
 TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
@@ -33,7 +33,7 @@ TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
     h->navigate(ScreenLaporan, 0);
     h.run(600, 50);
     ASSERT_TRUE(h.saveFrame("shell_wide_1900.png"));
-    EXPECT_FALSE(h->muteButton.isEmpty());
+    EXPECT_FALSE(h->topBar.muteButton.isEmpty());
 
     // The decoration's eight bars and its fixed ring end 20 px before the leftmost button
     // shown; where that leaves too little room beside the title, there is none.
@@ -48,7 +48,7 @@ TEST(ShellPicture, WideWindowShowsTheHeaderDecorationLeftOfTheButtons) {
         probe::ProbeDevice& d = shell.frame(1600);
         App& app = shell.h->app();
         float leftmost = static_cast<float>(c.width);
-        for (const Rect& b : {app.searchBox, app.currencyButton, app.lockButton, app.assistantButton, app.muteButton})
+        for (const Rect& b : {app.topBar.searchBox, app.topBar.currencyButton, app.topBar.lockButton, app.topBar.assistantButton, app.topBar.muteButton})
             if (!b.isEmpty()) leftmost = std::min(leftmost, b.x);
         const float limit = leftmost - 20;
 

@@ -11,19 +11,19 @@ TEST(Toast, TheSecondToastOfAFrameWins) {
     const uint64_t started = soundsStarted();
     h->toast(L"Tersimpan.", false);
     h->toast(L"Gagal menyimpan.", true);
-    EXPECT_EQ(h->toastText, L"Gagal menyimpan.");
-    EXPECT_TRUE(h->toastIsError);
+    EXPECT_EQ(h->toasts.text, L"Gagal menyimpan.");
+    EXPECT_TRUE(h->toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundError);
     EXPECT_EQ(soundsStarted(), started + 2);
     h.frameAfter(50);
-    EXPECT_NEAR(h->toastTimeLeft, 3.15f, 1e-4);
-    EXPECT_NEAR(h->toastAppear, 0.3f, 1e-4);
+    EXPECT_NEAR(h->toasts.timeLeft, 3.15f, 1e-4);
+    EXPECT_NEAR(h->toasts.appear, 0.3f, 1e-4);
     h.saveFrame("toast_error.png");
     // 3.2 s later it is gone.
     h.run(3100, 50);
-    EXPECT_FALSE(h->toastText.empty());
+    EXPECT_FALSE(h->toasts.text.empty());
     h.run(100, 50);
-    EXPECT_TRUE(h->toastText.empty());
+    EXPECT_TRUE(h->toasts.text.empty());
 }
 
 TEST(Toast, MutedShowsTheTextWithoutASound) {
@@ -32,8 +32,8 @@ TEST(Toast, MutedShowsTheTextWithoutASound) {
     h->muted = true;
     const uint64_t started = soundsStarted();
     h->toast(L"Format mata uang diubah.", false);
-    EXPECT_EQ(h->toastText, L"Format mata uang diubah.");
-    EXPECT_FALSE(h->toastIsError);
-    EXPECT_FLOAT_EQ(h->toastTimeLeft, 3.2f);
+    EXPECT_EQ(h->toasts.text, L"Format mata uang diubah.");
+    EXPECT_FALSE(h->toasts.isError);
+    EXPECT_FLOAT_EQ(h->toasts.timeLeft, 3.2f);
     EXPECT_EQ(soundsStarted(), started);
 }

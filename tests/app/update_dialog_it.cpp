@@ -48,8 +48,8 @@ struct AppUpdate : ::testing::Test {
         };
         h = std::make_unique<HeadlessApp>(std::move(o));
         // The TV page is what the application's close marks clean.
-        h->app().tvScreen = std::make_shared<RecordingTvPage>();
-        pages.tv = std::static_pointer_cast<RecordingTvPage>(h->app().tvScreen);
+        h->app().tv.screen = std::make_shared<RecordingTvPage>();
+        pages.tv = std::static_pointer_cast<RecordingTvPage>(h->app().tv.screen);
     }
 
     // Frames 16 ms apart until `until` holds; false after 60 s of real time.
@@ -83,7 +83,7 @@ TEST_F(AppUpdate, PublishedReleaseIsInstalledThroughTheDialogAndTheProgramRestar
     ASSERT_TRUE(h->saveFrame("update_flow_available.png"));
     EXPECT_EQ(u().highlights.size(), 2u);
 
-    h->app().onMouseDown(centre(h->app().updatePrimaryButton));  // "Update Sekarang"
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));  // "Update Sekarang"
     EXPECT_EQ(u().state, 3);
     ASSERT_TRUE(runUntil([&] { return u().state != 3; }));
     ASSERT_EQ(u().state, 4) << toUtf8(u().error);
@@ -92,7 +92,7 @@ TEST_F(AppUpdate, PublishedReleaseIsInstalledThroughTheDialogAndTheProgramRestar
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes) << "nothing replaced before the operator says so";
     EXPECT_TRUE(events.empty());
 
-    h->app().onMouseDown(centre(h->app().updatePrimaryButton));  // "Restart & Pasang"
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));  // "Restart & Pasang"
     EXPECT_EQ(events, (std::vector<std::string>{"host: tv snapshot clean 1",
                                                 "exec " + inst.program + " rilo-billing --cpu"}))
         << "the application closes in order before the host lets go of the lock";
@@ -107,9 +107,9 @@ TEST_F(AppUpdate, RefusedDownloadKeepsTheProgramAndTheDialogCanBeRetriedOrClosed
     ASSERT_TRUE(runUntil([&] { return u().checkStarted && u().state != 1; }));
     ASSERT_EQ(u().state, 2);
     h->run(300, 16);
-    EXPECT_TRUE(h->app().updateLaterButton.isEmpty()) << "a mandatory release cannot be postponed";
+    EXPECT_TRUE(h->app().updateDialog.laterButton.isEmpty()) << "a mandatory release cannot be postponed";
 
-    h->app().onMouseDown(centre(h->app().updatePrimaryButton));
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));
     ASSERT_TRUE(runUntil([&] { return u().state != 3; }));
     ASSERT_EQ(u().state, 5);
     EXPECT_EQ(u().error, L"Hash file update tidak cocok. Update dibatalkan demi keamanan.");
@@ -118,12 +118,12 @@ TEST_F(AppUpdate, RefusedDownloadKeepsTheProgramAndTheDialogCanBeRetriedOrClosed
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
 
     // "Coba Lagi" downloads again (nothing was accepted), and fails the same way.
-    h->app().onMouseDown(centre(h->app().updatePrimaryButton));
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));
     EXPECT_EQ(u().state, 3);
     ASSERT_TRUE(runUntil([&] { return u().state != 3; }));
     EXPECT_EQ(cloud.requestsTo("update_file", "").size(), 2u);
     h->run(100, 16);
-    h->app().onMouseDown(centre(h->app().updateCloseButton));  // "Tutup"
+    h->app().onMouseDown(centre(h->app().updateDialog.closeButton));  // "Tutup"
     EXPECT_EQ(u().state, 0);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);

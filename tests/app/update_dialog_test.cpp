@@ -86,21 +86,21 @@ TEST_F(UpdateDialogTest, AvailableReleaseCardAndButtons) {
     EXPECT_FLOAT_EQ(u().scrollMax, L.contentHeight - 500);
 
     const float F = L.card.bottom() - 96;
-    EXPECT_NEAR(app().updatePrimaryButton.x, 360 + 640 - 208, 0.01);
-    EXPECT_NEAR(app().updatePrimaryButton.y, F + 27, 0.01);
-    EXPECT_FLOAT_EQ(app().updatePrimaryButton.w, 180);
-    EXPECT_FLOAT_EQ(app().updatePrimaryButton.h, 42);
-    EXPECT_NEAR(app().updateLaterButton.x, 360 + 640 - 332, 0.01);
-    EXPECT_FLOAT_EQ(app().updateLaterButton.w, 112);
-    EXPECT_TRUE(app().updateCloseButton.isEmpty());
+    EXPECT_NEAR(app().updateDialog.primaryButton.x, 360 + 640 - 208, 0.01);
+    EXPECT_NEAR(app().updateDialog.primaryButton.y, F + 27, 0.01);
+    EXPECT_FLOAT_EQ(app().updateDialog.primaryButton.w, 180);
+    EXPECT_FLOAT_EQ(app().updateDialog.primaryButton.h, 42);
+    EXPECT_NEAR(app().updateDialog.laterButton.x, 360 + 640 - 332, 0.01);
+    EXPECT_FLOAT_EQ(app().updateDialog.laterButton.w, 112);
+    EXPECT_TRUE(app().updateDialog.closeButton.isEmpty());
 
     // Hover shows the hand, and a press on "Nanti Saja" as drawn closes the dialog.
-    app().onMouseMove(centre(app().updatePrimaryButton));
-    EXPECT_EQ(app().updatePrimaryAnim.hover.target, 1.0f);
+    app().onMouseMove(centre(app().updateDialog.primaryButton));
+    EXPECT_EQ(app().updateDialog.primaryAnim.hover.target, 1.0f);
     EXPECT_STREQ(app().lastInputLayer, "update");
     app().onMouseMove(Vec2(20, 20));
-    EXPECT_EQ(app().updatePrimaryAnim.hover.target, 0.0f);
-    app().onMouseDown(centre(app().updateLaterButton));
+    EXPECT_EQ(app().updateDialog.primaryAnim.hover.target, 0.0f);
+    app().onMouseDown(centre(app().updateDialog.laterButton));
     EXPECT_EQ(u().state, 0);
     h->run(100, 16);
     EXPECT_GT(page->log.draws, 0);
@@ -129,9 +129,9 @@ TEST_F(UpdateDialogTest, WheelScrollsTheListAndTheThumbFollows) {
 TEST_F(UpdateDialogTest, MandatoryReleaseHasNoLaterButtonAndKeepsItsPlaceOnEsc) {
     open(true);
     ASSERT_TRUE(h->saveFrame("update_dialog_mandatory.png"));
-    EXPECT_TRUE(app().updateLaterButton.isEmpty());
-    EXPECT_FALSE(app().updatePrimaryButton.isEmpty());
-    const Rect primary = app().updatePrimaryButton;
+    EXPECT_TRUE(app().updateDialog.laterButton.isEmpty());
+    EXPECT_FALSE(app().updateDialog.primaryButton.isEmpty());
+    const Rect primary = app().updateDialog.primaryButton;
     // Where "Nanti Saja" would stand, a press does nothing; Esc neither.
     app().onMouseDown(Vec2(primary.x - 124 + 56, primary.centerY()));
     app().onKeyDown(vk::Escape, false, false);
@@ -144,14 +144,14 @@ TEST_F(UpdateDialogTest, MandatoryReleaseHasNoLaterButtonAndKeepsItsPlaceOnEsc) 
     u().state = int(UpdateState::Ready);
     h->run(100, 16);
     ASSERT_TRUE(h->saveFrame("update_dialog_ready.png"));
-    EXPECT_TRUE(app().updateLaterButton.isEmpty());
+    EXPECT_TRUE(app().updateDialog.laterButton.isEmpty());
     EXPECT_EQ(u().primaryButtonText(), L"Restart & Pasang");
 }
 
 TEST_F(UpdateDialogTest, DownloadingDrawsProgressAndSwallowsEverything) {
     open(false);
-    const Rect primary = app().updatePrimaryButton;
-    const Rect later = app().updateLaterButton;
+    const Rect primary = app().updateDialog.primaryButton;
+    const Rect later = app().updateDialog.laterButton;
     auto download = std::make_shared<HttpRequest>();
     download->bytesReceived = 3 * 1048576 + 524288;
     download->bytesTotal = 0;
@@ -161,8 +161,8 @@ TEST_F(UpdateDialogTest, DownloadingDrawsProgressAndSwallowsEverything) {
     h->run(300, 16);
     ASSERT_TRUE(h->saveFrame("update_dialog_downloading_unknown_total.png"));
     EXPECT_EQ(u().progressLabel(), L"3,5 MB");
-    EXPECT_TRUE(app().updatePrimaryButton.isEmpty());
-    EXPECT_TRUE(app().updateLaterButton.isEmpty());
+    EXPECT_TRUE(app().updateDialog.primaryButton.isEmpty());
+    EXPECT_TRUE(app().updateDialog.laterButton.isEmpty());
 
     download->bytesTotal = 8 * 1048576;
     h->run(1000, 16);
@@ -181,7 +181,7 @@ TEST_F(UpdateDialogTest, DownloadingDrawsProgressAndSwallowsEverything) {
     app().onChar(L'5');
     EXPECT_EQ(u().state, int(UpdateState::Downloading));
     EXPECT_EQ(u().download, download) << "no second download started";
-    EXPECT_FALSE(app().paletteOpen);
+    EXPECT_FALSE(app().palette.isOpen);
     EXPECT_EQ(app().currentScreenId, ScreenDashboard);
     EXPECT_TRUE(page->log.events.empty());
     u().download.reset();
@@ -193,13 +193,13 @@ TEST_F(UpdateDialogTest, FailureShowsItsMessageWithCloseAndRetry) {
     u().state = int(UpdateState::Failed);
     h->run(100, 16);
     ASSERT_TRUE(h->saveFrame("update_dialog_failed.png"));
-    EXPECT_TRUE(app().updateLaterButton.isEmpty());
-    ASSERT_FALSE(app().updateCloseButton.isEmpty());
+    EXPECT_TRUE(app().updateDialog.laterButton.isEmpty());
+    ASSERT_FALSE(app().updateDialog.closeButton.isEmpty());
     EXPECT_EQ(u().primaryButtonText(), L"Coba Lagi");
     // Esc keeps a mandatory release's failure on screen; "Tutup" closes it.
     app().onKeyDown(vk::Escape, false, false);
     EXPECT_EQ(u().state, int(UpdateState::Failed));
-    app().onMouseDown(centre(app().updateCloseButton));
+    app().onMouseDown(centre(app().updateDialog.closeButton));
     EXPECT_EQ(u().state, 0);
 }
 
@@ -217,6 +217,6 @@ TEST_F(UpdateDialogTest, EmptyListInASmallWindow) {
     EXPECT_FLOAT_EQ(u().scrollMax, 0);
     EXPECT_EQ(u().countsLine(), L"");
     // "Update Sekarang" as drawn starts the download (to a closed loopback port).
-    app().onMouseDown(centre(app().updatePrimaryButton));
+    app().onMouseDown(centre(app().updateDialog.primaryButton));
     EXPECT_EQ(u().state, int(UpdateState::Downloading));
 }

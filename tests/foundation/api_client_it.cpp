@@ -15,6 +15,7 @@
 #include "foundation/api_client.h"
 #include "foundation/operator.h"
 #include "support/fake_cloud.h"
+#include "support/request_wait.h"
 #include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 #include "support/test_tls.h"
@@ -26,9 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 ApiResponse finish(const std::shared_ptr<HttpRequest>& request) {
-    auto until = std::chrono::steady_clock::now() + 60s;
-    while (!request->done.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
-    EXPECT_TRUE(request->done.load()) << "request never finished";
+    EXPECT_TRUE(waitForRequest(request)) << "request never finished";
     return parseApiResponse(request->result());
 }
 

@@ -12,6 +12,7 @@
 #include "support/fake_cloud.h"
 #include "support/raw_http_peer.h"
 #include "support/scoped_env_var.h"
+#include "support/request_wait.h"
 #include "support/test_tls.h"
 
 #include <arpa/inet.h>
@@ -24,9 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 HttpResult finish(const std::shared_ptr<HttpRequest>& request) {
-    auto until = std::chrono::steady_clock::now() + 60s;
-    while (!request->done.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
-    EXPECT_TRUE(request->done.load()) << "request never finished";
+    EXPECT_TRUE(waitForRequest(request)) << "request never finished";
     return request->result();
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/json_value.h"
 #include "foundation/storage.h"
 #include "platform/printer.h"
+#include "support/scoped_env_var.h"
 #include "support/ipp_peers.h"
 #include "support/temp_home.h"
 
@@ -355,12 +356,12 @@ TEST_F(Printing, PickImageMessagesAndCancel) {
 TEST(PrintingDialogs, MissingZenityCancelsAndLogsOneLine) {
     TempHome home;
     ScratchDir empty("rilo-nopath");
-    const char* oldPath = getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    setenv("PATH", empty.path().c_str(), 1);
     std::wstring path = L"unchanged";
-    bool ok = saveCsvDialog(0, L"a.csv", L"a", path);
-    setenv("PATH", savedPath.c_str(), 1);
+    bool ok = false;
+    {
+        ScopedEnvVar noZenity("PATH", empty.path().c_str());
+        ok = saveCsvDialog(0, L"a.csv", L"a", path);
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(path, L"unchanged");
     const std::string log = readWholeFile(home.appData() + "/rilo.log");

@@ -8,27 +8,9 @@
 
 #include "platform/clock.h"
 #include "support/fake_clock.h"
+#include "support/scoped_env_var.h"
 
 namespace {
-
-// Sets TZ for one scope; localtime_r reads it after tzset().
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        const char* old = getenv("TZ");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
-        tzset();
-    }
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(Clock, SystemClockReadsTheMachineClocks) {
     int64_t before = int64_t(time(nullptr)) * 1000;
@@ -49,7 +31,7 @@ TEST(Clock, LocalTimeFollowsTz) {
         {"UTC0", 7, 9}, {"WIB-7", 7, 16}, {"XYZ+10", 6, 23},
     };
     for (const auto& c : cases) {
-        ScopedTz tz(c.tz);
+        ScopedTimeZone tz(c.tz);
         platform::LocalTime lt = platform::localTimeOf(ms);
         EXPECT_EQ(lt.year, 2025) << c.tz;
         EXPECT_EQ(lt.month, 3) << c.tz;
@@ -60,7 +42,7 @@ TEST(Clock, LocalTimeFollowsTz) {
         EXPECT_EQ(lt.millisecond, 250) << c.tz;
         EXPECT_EQ(lt.weekday, c.day == 7 ? 5 : 4) << c.tz;
     }
-    ScopedTz utc("UTC0");
+    ScopedTimeZone utc("UTC0");
     // Before 1970 the millisecond part stays positive and the second rounds down.
     platform::LocalTime early = platform::localTimeOf(-1);
     EXPECT_EQ(early.year, 1969);
@@ -88,7 +70,7 @@ TEST(Clock, FakeClockInstallsAndRestores) {
         }
         EXPECT_EQ(platform::unixMs(), 2500);
 
-        ScopedTz tz("WIB-7");
+        ScopedTimeZone tz("WIB-7");
         fake->setLocal(2025, 3, 7, 9, 5, 3);
         EXPECT_EQ(platform::unixMs(), FakeClock::utcToUnixMs(2025, 3, 7, 2, 5, 3));
         platform::LocalTime lt = platform::localNow();

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "support/ipp_peers.h"
+#include "support/scoped_env_var.h"
 
 namespace {
 
@@ -38,17 +40,15 @@ class ZenityDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setFileDialogProvider(nullptr);
-        const char* path = getenv("PATH");
-        savedPath_ = path ? path : "";
         std::filesystem::create_directories(bin.path());
         writeWholeFile(bin.file("zenity"), kStandIn, 0755);
-        setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
-        setenv("RILO_ZENITY_DIR", bin.path().c_str(), 1);
+        path_.emplace("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+        zenityDir_.emplace("RILO_ZENITY_DIR", bin.path().c_str());
         writeWholeFile(bin.file("question"), "1");
     }
     void TearDown() override {
-        setenv("PATH", savedPath_.c_str(), 1);
-        unsetenv("RILO_ZENITY_DIR");
+        zenityDir_.reset();
+        path_.reset();
         platform::setModalFrameCallback({});
     }
     void answer(const std::string& mode, const std::string& text = "") {
@@ -82,7 +82,7 @@ protected:
 
     ScratchDir bin{"rilo-zenity"};
     ScratchDir files{"rilo-chosen"};
-    std::string savedPath_;
+    std::optional<ScopedEnvVar> path_, zenityDir_;
 };
 
 TEST_F(ZenityDialog, SaveDialogArgumentsAndAnswer) {
@@ -137,10 +137,10 @@ TEST_F(ZenityDialog, CancelEmptyAnswerAndFailure) {
 
 TEST_F(ZenityDialog, MissingZenityIsUnavailable) {
     ScratchDir empty("rilo-empty");
-    setenv("PATH", empty.path().c_str(), 1);
-    std::string path;
-    EXPECT_EQ(platform::showFileDialog(saveCsv(), path), FileDialogOutcome::Unavailable);
-    EXPECT_NE(path.find("zenity"), std::string::npos) << path;
+    ScopedEnvVar path("PATH", empty.path().c_str());
+    std::string chosen;
+    EXPECT_EQ(platform::showFileDialog(saveCsv(), chosen), FileDialogOutcome::Unavailable);
+    EXPECT_NE(chosen.find("zenity"), std::string::npos) << chosen;
 }
 
 // The program must not freeze while the dialog is up: frames keep coming.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -30,37 +31,21 @@ unsigned modeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-// Restores one environment variable when the scope ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = getenv(name);
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
-    }
-    ~ScopedEnv() { if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_); }
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
 TEST(Files, FoldersFollowXdgThenHome) {
     {
-        ScopedEnv d("XDG_DATA_HOME", "/x/data"), c("XDG_CONFIG_HOME", "/x/conf");
+        ScopedEnvVar d("XDG_DATA_HOME", "/x/data"), c("XDG_CONFIG_HOME", "/x/conf");
         EXPECT_EQ(platform::dataDir(), "/x/data/RiloBilling");
         EXPECT_EQ(platform::configDir(), "/x/conf/RiloBilling");
     }
     {
         // Unset, empty or relative XDG values fall back to the home folder.
-        ScopedEnv d("XDG_DATA_HOME", ""), c("XDG_CONFIG_HOME", "relative/dir"), h("HOME", "/home/kasir");
+        ScopedEnvVar d("XDG_DATA_HOME", ""), c("XDG_CONFIG_HOME", "relative/dir"), h("HOME", "/home/kasir");
         EXPECT_EQ(platform::dataDir(), "/home/kasir/.local/share/RiloBilling");
         EXPECT_EQ(platform::configDir(), "/home/kasir/.config/RiloBilling");
     }
     {
         // Without HOME the password database names the home folder.
-        ScopedEnv d("XDG_DATA_HOME", nullptr), h("HOME", nullptr);
+        ScopedEnvVar d("XDG_DATA_HOME", nullptr), h("HOME", nullptr);
         std::string dir = platform::dataDir();
         EXPECT_EQ(dir.front(), '/');
         EXPECT_TRUE(dir.ends_with("/.local/share/RiloBilling")) << dir;

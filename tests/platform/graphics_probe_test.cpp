@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/temp_home.h"
+
 namespace {
 
 TEST(GraphicsProbe, NoAcceleratedRendererWithoutADisplay) {
@@ -22,9 +24,8 @@ TEST(GraphicsProbe, NoAcceleratedRendererWithoutADisplay) {
 }
 
 TEST(GraphicsProbe, GpuDeviceNodes) {
-    char pattern[] = "/tmp/rilo-dev-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dev = pattern;
+    ScratchDir scratch("rilo-dev");
+    const std::string dev = scratch.path();
     EXPECT_FALSE(platform::gpuDevicePresent(dev));
     ASSERT_EQ(mkdir((dev + "/dri").c_str(), 0700), 0);
     EXPECT_FALSE(platform::gpuDevicePresent(dev)) << "an empty dri folder";

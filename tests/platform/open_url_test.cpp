@@ -11,15 +11,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/temp_home.h"
+
 namespace {
 
 // A stand-in opener that appends "<argument count>|<argument>" to a file.
 class OpenUrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rilo-open-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         record = dir + "/record.txt";
         std::string opener = dir + "/opener";
         std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record << "'\n";
@@ -28,7 +27,6 @@ protected:
     }
     void TearDown() override {
         platform::setOpenerForTests("");
-        (void)std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     // The recorded lines once `count` of them are there (20 s at most).
@@ -43,7 +41,9 @@ protected:
         }
         return lines;
     }
-    std::string dir, record;
+    ScratchDir scratch{"rilo-open"};
+    const std::string dir = scratch.path();
+    std::string record;
 };
 
 TEST_F(OpenUrlTest, OnlyWebAddressesAndOurFilesReachTheOpener) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "support/ipp_peers.h"
+#include "support/scoped_env_var.h"
 
 namespace {
 
@@ -21,22 +22,10 @@ using testpeers::ScratchDir;
 // Keeps the user's own CUPS settings (LPDEST, ~/.cups/lpoptions) out of the test.
 class CupsBackend : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* v : {"LPDEST", "PRINTER", "HOME"}) {
-            const char* value = getenv(v);
-            saved_.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(v);
-        }
-        setenv("HOME", home_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
     ScratchDir home_{"rilo-home"};
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnvVar lpdest_{"LPDEST", nullptr};
+    ScopedEnvVar printer_{"PRINTER", nullptr};
+    ScopedEnvVar homeVar_{"HOME", home_.path().c_str()};
 };
 
 TEST_F(CupsBackend, RawJobArrivesByteForByte) {

@@ -9,16 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/temp_home.h"
+
 namespace {
 
 class ProcessesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rilo-proc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
 
     void process(const std::string& pid, const std::string& cmdline, const std::string& comm) {
         std::string p = dir + "/" + pid;
@@ -26,7 +22,8 @@ protected:
         std::ofstream(p + "/cmdline", std::ios::binary) << cmdline;
         std::ofstream(p + "/comm", std::ios::binary) << comm;
     }
-    std::string dir;
+    ScratchDir scratch{"rilo-proc"};
+    const std::string dir = scratch.path();
 };
 
 TEST_F(ProcessesTest, ProgramNameThenKernelNameInProcessOrder) {

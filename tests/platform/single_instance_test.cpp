@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include "support/temp_home.h"
+#include "support/scoped_env_var.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -27,16 +28,8 @@ using Role = SingleInstance::Role;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/rilo-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)std::system(cmd.c_str());
-    }
-    std::string dir;
+    ScratchDir scratch{"rilo-instance"};
+    const std::string dir = scratch.path();
 };
 
 // Polls the first copy's socket for up to 20 s (the machine may be loaded).
@@ -180,25 +173,21 @@ TEST_F(SingleInstanceTest, ProgramsWeStartDoNotInheritTheLock) {
 
 TEST(InstanceLockDir, RuntimeFolderElseTheDataFolder) {
     TempHome home;
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
     const std::string runtime = home.root() + "/run";
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    EXPECT_EQ(platform::instanceLockDir(), runtime);
-
+    {
+        ScopedEnvVar set("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(platform::instanceLockDir(), runtime);
+    }
     for (const char* unusable : {"", "relative/run", "/no/such/runtime/folder"}) {
-        setenv("XDG_RUNTIME_DIR", unusable, 1);
+        ScopedEnvVar set("XDG_RUNTIME_DIR", unusable);
         EXPECT_EQ(platform::instanceLockDir(), home.appData()) << unusable;
     }
-    unsetenv("XDG_RUNTIME_DIR");
+    ScopedEnvVar unset("XDG_RUNTIME_DIR", nullptr);
     EXPECT_EQ(platform::instanceLockDir(), home.appData());
     struct stat st{};
     ASSERT_EQ(stat(home.appData().c_str(), &st), 0) << "the data folder is made for the lock";
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 } // namespace

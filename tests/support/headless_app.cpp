@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "app/screen_registry.h"
+#include "assistant/register_assistant.h"
 #include "foundation/api_client.h"
 #include "foundation/settings.h"
 
 HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<FakeClockGuard>()) {
+    registerAssistant();
     Settings::resetForTests();
     if (options.renderMode != 0) {
         Settings::load();

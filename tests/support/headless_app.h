@@ -1,6 +1,8 @@
 // An application object without a window: offscreen drawing at 1360 x 860 (or any size),
 // a fake clock that only moves when the test says so, software pacing that advances that
-// clock instead of sleeping, a private home folder, and the API pointed at loopback.
+// clock instead of sleeping, a private home folder, and the API pointed at loopback. It
+// registers the subsystems whose shell features the shell's own tests rely on (the
+// assistant), as the program's entry does.
 //
 //   HeadlessApp h;                 // signed out, on the login page
 //   HeadlessApp h({.demo = true}); // demo session on the dashboard
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "assistant/assistant_feature.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
 
@@ -44,6 +47,8 @@ public:
     App& app() { return *app_; }
     App* operator->() { return app_.get(); }
     FakeClock& clock() { return **clock_; }
+    // The assistant's feature object.
+    AssistantFeature& assistant() { return *app_->feature<AssistantFeature>(); }
     const TempHome& home() const { return home_; }
 
     // Moves the fake clock by `ms` and runs one frame.
@@ -64,6 +69,9 @@ private:
     std::unique_ptr<FakeClockGuard> clock_;
     std::unique_ptr<App> app_;
 };
+
+// The assistant's feature object of an application made by HeadlessApp.
+inline AssistantFeature& assistantOf(App& app) { return *app.feature<AssistantFeature>(); }
 
 // Where tests write pictures: <build>/artifacts (created on the way).
 std::string artifactPath(const std::string& name);

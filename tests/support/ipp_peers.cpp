@@ -136,18 +136,6 @@ std::string findAttr(const std::string& body, const std::string& wanted) {
 
 // ---- scratch folders and processes ----------------------------------------------------
 
-ScratchDir::ScratchDir(const std::string& tag) {
-    std::string base = fs::temp_directory_path().string() + "/" + tag + "-XXXXXX";
-    std::vector<char> buf(base.begin(), base.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) path_ = buf.data();
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -10,21 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_home.h"
+
 namespace testpeers {
 
-// A scratch folder removed (with its contents) when the object goes.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& tag = "rilo");
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// The scratch folder of support/temp_home.h, under the name these peers' users know.
+using ::ScratchDir;
 
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);

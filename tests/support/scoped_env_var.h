@@ -2,6 +2,7 @@
 // Only for a test's main thread while no worker reads the environment.
 #pragma once
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -36,4 +37,19 @@ public:
 
 private:
     ScopedEnvVar a_, b_, c_, d_, e_, f_, g_, h_;
+};
+
+// Sets TZ for a scope (localtime_r reads it after tzset) and puts the old zone back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : tz_(std::in_place, "TZ", zone) { tzset(); }
+    ~ScopedTimeZone() {
+        tz_.reset();
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<ScopedEnvVar> tz_;
 };

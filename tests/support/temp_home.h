@@ -1,8 +1,11 @@
-// A fresh private folder per test, with XDG_DATA_HOME and XDG_CONFIG_HOME pointed into it,
-// so nothing a test writes lands in the real home. Restores the variables and removes
-// the folder when it goes out of scope.
+// Private folders for tests, removed with their contents when they go out of scope:
+//   TempHome    a fresh home with XDG_DATA_HOME and XDG_CONFIG_HOME pointed into it, so
+//               nothing a test writes lands in the real home (both variables restored);
+//   ScratchDir  a plain scratch folder.
 #pragma once
 #include <string>
+
+#include "support/scoped_env_var.h"
 
 class TempHome {
 public:
@@ -20,6 +23,19 @@ public:
 
 private:
     std::string root_;
-    bool hadData_ = false, hadConfig_ = false;
-    std::string oldData_, oldConfig_;
+    ScopedEnvVar data_;
+    ScopedEnvVar config_;
+};
+
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& tag = "rilo");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
 };

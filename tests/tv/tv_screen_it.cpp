@@ -43,7 +43,7 @@ protected:
     }
 
     App& app() { return h->app(); }
-    TvScreen* screen() { return dynamic_cast<TvScreen*>(app().tvScreen.get()); }
+    TvScreen* screen() { return dynamic_cast<TvScreen*>(app().tv.screen.get()); }
 
     void signIn() {
         const std::string token = cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(TvOnline, TheShopIsLoadedAtSignInAndLivesUntilSignOut) {
     h->frameAfter(16);
-    EXPECT_FALSE(app().tvScreen) << "nobody signed in";
+    EXPECT_FALSE(app().tv.screen) << "nobody signed in";
     signIn();
     h->frameAfter(16);
     ASSERT_NE(screen(), nullptr) << "made on the first frame after a real sign-in";
@@ -161,22 +161,22 @@ TEST_F(TvOnline, TheShopIsLoadedAtSignInAndLivesUntilSignOut) {
     EXPECT_FALSE(summaryOf(summaries, L"PS 11")->raConfigured);
 
     // F2 shows the same page; leaving it keeps the page and its timers running.
-    std::weak_ptr<TvControlPage> page = app().tvScreen;
+    std::weak_ptr<TvControlPage> page = app().tv.screen;
     app().onKeyDown(platform::vk::F1 + 1, false, false);
     EXPECT_EQ(app().currentScreenId, ScreenTv);
-    EXPECT_EQ(app().currentScreen, app().tvScreen);
+    EXPECT_EQ(app().currentScreen, app().tv.screen);
     ASSERT_TRUE(runUntil([&] { return requestsTo("tv") == 2 && loaded(); })) << "every visit reloads";
     h->run(1200, 16);
     ASSERT_TRUE(h->saveFrame("tv_control_list.png"));
     EXPECT_GT(h->nonUniformFraction(), 0.2);
     app().onKeyDown(platform::vk::F1, false, false);
     h->run(1000, 16);
-    EXPECT_EQ(app().tvScreen, page.lock());
+    EXPECT_EQ(app().tv.screen, page.lock());
     EXPECT_EQ(requestsTo("tv"), 2u);
 
     // Sign-out: the page goes with nothing left running.
     app().logout();
-    EXPECT_FALSE(app().tvScreen);
+    EXPECT_FALSE(app().tv.screen);
     EXPECT_TRUE(page.expired());
     const size_t seen = cloud.requests().size();
     h->run(3000, 100);
@@ -204,17 +204,17 @@ TEST_F(TvOnline, AFailedListShowsItsTextAndA401SignsOut) {
         signIn();
         h->frameAfter(16);
         ASSERT_NE(screen(), nullptr);
-        std::weak_ptr<TvControlPage> page = app().tvScreen;
+        std::weak_ptr<TvControlPage> page = app().tv.screen;
         ASSERT_TRUE(runUntil([&] { return !screen() || !screen()->unitsLoading; }));
         if (c.signedOut) {
             EXPECT_TRUE(page.expired());
-            EXPECT_TRUE(app().sessionToken.empty());
+            EXPECT_TRUE(app().session.token.empty());
             EXPECT_EQ(app().currentScreenId, ScreenLogin);
             continue;
         }
         EXPECT_EQ(screen()->unitsError, c.error);
         EXPECT_TRUE(screen()->units.empty());
-        EXPECT_FALSE(app().sessionToken.empty());
+        EXPECT_FALSE(app().session.token.empty());
         // The next visit loads the list and clears the text.
         app().navigate(ScreenTv, 0);
         EXPECT_TRUE(screen()->unitsError.empty()) << "cleared when a load starts";
@@ -230,7 +230,7 @@ TEST_F(TvOnline, AFailedCatalogKeepsTheSessionAndAsksAgainLater) {
     signIn();
     h->frameAfter(16);
     ASSERT_TRUE(runUntil([&] { return loaded(); }));
-    EXPECT_FALSE(app().sessionToken.empty()) << "only the unit list signs out";
+    EXPECT_FALSE(app().session.token.empty()) << "only the unit list signs out";
     EXPECT_TRUE(screen()->categories.empty());
     EXPECT_TRUE(screen()->categoriesStale);
     EXPECT_TRUE(screen()->packages.empty());
@@ -316,7 +316,7 @@ TEST(TvDemo, ADemoSessionSendsTheServiceNothing) {
         h.run(200, 50);
         h->onKeyDown(platform::vk::F1 + 1, false, false);
         h.run(600, 50);
-        auto* tv = dynamic_cast<TvScreen*>(h->tvScreen.get());
+        auto* tv = dynamic_cast<TvScreen*>(h->tv.screen.get());
         ASSERT_NE(tv, nullptr);
         EXPECT_EQ(tv->units.size(), 6u);
         tv->reload(h.app());

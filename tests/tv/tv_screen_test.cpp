@@ -43,7 +43,7 @@ protected:
     }
 
     App& app() { return h->app(); }
-    TvScreen* screen() { return dynamic_cast<TvScreen*>(app().tvScreen.get()); }
+    TvScreen* screen() { return dynamic_cast<TvScreen*>(app().tv.screen.get()); }
     TvUnit& unit(int64_t id) { return *screen()->findUnit(id); }
     // Moves the clock on in one step and runs one frame.
     void after(int64_t ms) {
@@ -51,8 +51,8 @@ protected:
         app().frame();
     }
     void clearToast() {
-        app().toastText.clear();
-        app().toastIsError = false;
+        app().toasts.text.clear();
+        app().toasts.isError = false;
     }
 
     std::unique_ptr<HeadlessApp> h;
@@ -231,30 +231,30 @@ TEST_F(DemoTv, TheOneMinuteWarningComesOncePerEndAndAgainAfterAnExtension) {
     clearToast();
     after(199000);  // "Racing Rig" at 61 s
     EXPECT_EQ(unit(6).remainingSeconds(), 61);
-    EXPECT_NE(app().toastText, warning);
+    EXPECT_NE(app().toasts.text, warning);
     after(1000);  // 60 s
-    EXPECT_EQ(app().toastText, warning);
-    EXPECT_FALSE(app().toastIsError);
+    EXPECT_EQ(app().toasts.text, warning);
+    EXPECT_FALSE(app().toasts.isError);
     clearToast();
     after(10000);
     after(40000);
-    EXPECT_TRUE(app().toastText.empty()) << "once per end";
+    EXPECT_TRUE(app().toasts.text.empty()) << "once per end";
     after(20000);  // at 0 nothing changes
     EXPECT_EQ(unit(6).remainingSeconds(), 0);
-    EXPECT_TRUE(app().toastText.empty());
+    EXPECT_TRUE(app().toasts.text.empty());
 
     // An extension to 600 s lifts it above 120 s: the next end warns again.
     unit(6).secondsLeft = 600;
     unit(6).syncTick = tickSeconds();
     after(16);
     after(555000);  // 45 s
-    EXPECT_EQ(app().toastText, warning);
+    EXPECT_EQ(app().toasts.text, warning);
 
     // A unit that is not running never warns, however little time it has stored.
     clearToast();
     unit(3).secondsLeft = 30;
     after(1000);
-    EXPECT_TRUE(app().toastText.empty());
+    EXPECT_TRUE(app().toasts.text.empty());
 }
 
 TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
@@ -309,9 +309,9 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
         } else {
             EXPECT_TRUE(extensions.empty()) << what;
         }
-        EXPECT_EQ(app().toastText, c.toast) << what;
+        EXPECT_EQ(app().toasts.text, c.toast) << what;
         if (*c.toast) {
-            EXPECT_TRUE(app().toastIsError) << what;
+            EXPECT_TRUE(app().toasts.isError) << what;
         }
     }
 }
@@ -367,7 +367,7 @@ TEST_F(DemoTv, ARequestLeftBeforeThePageWasMadeIsCarriedOutOnEntry) {
     // The floor plan's "start" on a unit: the page is made for it and shown.
     app().requestTvAction(0, L"ps 5", L"start", 0, true);
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(app().currentScreen, app().tvScreen);
+    EXPECT_EQ(app().currentScreen, app().tv.screen);
     after(16);
     EXPECT_EQ(opened, std::vector<int64_t>{5});
 }

@@ -8,35 +8,13 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "support/fake_clock.h"
+#include "support/scoped_env_var.h"
 #include "ui/date_range_filter.h"
 #include "ui/widget_probe.h"
 
 namespace vk = platform::vk;
 
 namespace {
-
-// Runs a test body in a given time zone and puts the old one back.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 struct Range {
     std::wstring from, to;
@@ -100,7 +78,7 @@ TEST(CivilDate, RoundTripsAndRollsOver) {
 }
 
 TEST(DateRangeFilter, PresetsOnFixedDates) {
-    ZoneGuard zone("Asia/Jakarta");
+    ScopedTimeZone zone("Asia/Jakarta");
     struct Case {
         int preset, y, m, d;
         const wchar_t* from;
@@ -133,7 +111,7 @@ TEST(DateRangeFilter, PresetsOnFixedDates) {
 TEST(DateRangeFilter, PresetsAcrossADaylightSavingChange) {
     // Berlin moves to summer time on 2025-03-30 and back on 2025-10-26. Shortly after
     // midnight on the day after, subtracting days as 24-hour steps would land a day off.
-    ZoneGuard zone("Europe/Berlin");
+    ScopedTimeZone zone("Europe/Berlin");
     Range spring = lastDaysOn(7, 2025, 3, 31, 0);
     EXPECT_EQ(spring.from, L"2025-03-25");
     EXPECT_EQ(spring.to, L"2025-03-31");
@@ -221,7 +199,7 @@ TEST(DateRangeFilter, KeysAndCharactersNeedAFocusedField) {
 }
 
 TEST(DateRangeFilter, LayoutHidesChipsThatDoNotFitAndClicksFollowIt) {
-    ZoneGuard zone("Asia/Jakarta");
+    ScopedTimeZone zone("Asia/Jakarta");
     FakeClockGuard clock;
     clock->setLocal(2025, 3, 3, 9, 0, 0);
     probe::Probe p;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/settings.h"
+#include "ui/fixed_preferences.h"
 #include "ui/ui_kit.h"
 
 TEST(UiKit, SpringSteps) {
@@ -135,18 +135,20 @@ TEST(UiKit, ClockAnimatedNumberAndAccent) {
     EXPECT_FLOAT_EQ(l.a, 1.5f);
 }
 
-TEST(UiKit, PaletteFollowsTheAccentSettingOnEveryCall) {
-    int32_t saved = Settings::accent;
-    Settings::accent = 3;
-    Color pink = Palette::accent();
-    EXPECT_NEAR(pink.r, 0xE8 / 255.0f, 1e-6);
-    EXPECT_NEAR(Palette::accentLight().g, 0x7B / 255.0f, 1e-6);
-    EXPECT_NEAR(Palette::accentDark().b, 0x7A / 255.0f, 1e-6);
-    for (int32_t bad : {5, 255, -1}) {
-        Settings::accent = bad;
-        EXPECT_NEAR(Palette::accent().r, 0x63 / 255.0f, 1e-6) << bad;  // row 0, "Ungu"
+TEST(UiKit, PaletteFollowsTheAccentPreferenceOnEveryCall) {
+    EXPECT_NEAR(Palette::accent().r, 0x63 / 255.0f, 1e-6) << "nothing installed: row 0";
+    {
+        FixedPreferences prefs;
+        prefs.accent = 3;
+        Color pink = Palette::accent();
+        EXPECT_NEAR(pink.r, 0xE8 / 255.0f, 1e-6);
+        EXPECT_NEAR(Palette::accentLight().g, 0x7B / 255.0f, 1e-6);
+        EXPECT_NEAR(Palette::accentDark().b, 0x7A / 255.0f, 1e-6);
+        for (int bad : {5, 255, -1}) {
+            prefs.accent = bad;
+            EXPECT_NEAR(Palette::accent().r, 0x63 / 255.0f, 1e-6) << bad;  // row 0, "Ungu"
+        }
     }
-    Settings::accent = saved;
     EXPECT_NEAR(Palette::background().r, 0x06 / 255.0f, 1e-6);
     EXPECT_FLOAT_EQ(Palette::border().a, 0.075f);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/settings.h"
+#include "ui/fixed_preferences.h"
 #include "support/temp_home.h"
 #include "ui/widget_probe.h"
 #include "ui/widgets.h"
@@ -265,7 +266,8 @@ TEST(StatCard, MoneyGetsTheCurrencyBadgeOtherValuesTheDot) {
         EXPECT_EQ(hasBadge, c.badge) << std::string(c.value.begin(), c.value.end());
         EXPECT_EQ(hasDot, !c.badge) << std::string(c.value.begin(), c.value.end());
     }
-    Settings::useIdr = true;
+    FixedPreferences prefs;
+    prefs.idr = true;
     Probe p;
     drawStatCard(p.r, {0, 0, 260, 110}, IconMoney, green, L"Pendapatan", L"IDR 150.000", L"", 1);
     EXPECT_EQ(textsNamed(p, L"IDR").size(), 1u);

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/linux/fd_io.h"
+
 namespace platform {
 namespace {
 
@@ -39,19 +41,6 @@ std::string xdgDir(const char* variable, const char* homeRelative) {
     // Without any home the name stays relative, resolved against the working folder.
     if (home.empty()) return kAppFolder;
     return joinPath(joinPath(home, homeRelative), kAppFolder);
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 std::string parentOf(const std::string& path) {
@@ -194,6 +183,21 @@ bool appendToFileSignalSafe(const char* folder, const char* path, const char* by
     bool ok = writeAll(fd, bytes, len);
     ::close(fd);
     return ok;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t w = ::write(fd, p, size);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) return false;
+        p += w;
+        size -= size_t(w);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -7,24 +7,9 @@
 
 #include <cerrno>
 
+#include "platform/linux/fd_io.h"
+
 namespace platform {
-namespace {
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-} // namespace
 
 bool writeUserFile(const std::string& path, const std::string& bytes) {
     // O_NONBLOCK only for the open itself: a FIFO without a reader must not hang the UI.

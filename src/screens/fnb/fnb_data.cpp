@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 
-bool fnbDemoMode(const App& app) { return app.sessionToken == L"demo"; }
+bool fnbDemoMode(const App& app) { return app.session.token == L"demo"; }
 
 int64_t saturatingMul(int64_t a, int64_t b) {
     int64_t r = 0;
@@ -38,12 +38,12 @@ void FnbData::muatMenu(App& app) {
     }
     loading = true;
     errorText.clear();
-    menuRequest = apiGet(kFnbEndpoint, {}, app.sessionToken);
+    menuRequest = apiGet(kFnbEndpoint, {}, app.session.token);
 }
 
 void FnbData::muatAntrean(App& app) {
     if (fnbDemoMode(app)) return;
-    qrOrdersRequest = apiGet(kFnbEndpoint, {paramAction("qr_orders")}, app.sessionToken);
+    qrOrdersRequest = apiGet(kFnbEndpoint, {paramAction("qr_orders")}, app.session.token);
 }
 
 FnbWriteOutcome FnbData::takeReplies(App& app) {
@@ -146,7 +146,7 @@ void FnbData::hitungStatistik() {
 
 bool FnbData::kirimAksi(App& app, const char* action, const JsonValue& body) {
     if (writeInFlight()) return false;
-    actionRequest = apiPost(kFnbEndpoint, {paramAction(action)}, body, app.sessionToken);
+    actionRequest = apiPost(kFnbEndpoint, {paramAction(action)}, body, app.session.token);
     return true;
 }
 

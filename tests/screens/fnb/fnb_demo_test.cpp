@@ -23,7 +23,7 @@ protected:
         o.height = 480;
         o.demo = true;
         h = std::make_unique<HeadlessApp>(std::move(o));
-        ASSERT_EQ(app().sessionToken, L"demo");
+        ASSERT_EQ(app().session.token, L"demo");
         screen.onEnter(app());
     }
 
@@ -37,8 +37,8 @@ protected:
     }
 
     void expectToast(const std::wstring& text) {
-        EXPECT_EQ(app().toastText, text);
-        EXPECT_FALSE(app().toastIsError);
+        EXPECT_EQ(app().toasts.text, text);
+        EXPECT_FALSE(app().toasts.isError);
     }
 
     void expectNothingSent() {
@@ -148,12 +148,12 @@ TEST_F(FnbDemo, EveryFormChangesTheSampleDataWithItsToast) {
     EXPECT_EQ(data().outOfStockCount, 1);
 
     // A form for an item that is gone changes nothing and says nothing.
-    app().toastText.clear();
+    app().toasts.text.clear();
     forms().bukaStokMasuk(404);
     type(forms().editorInputs[0], L"3");
     forms().kirimForm(app());
     EXPECT_FALSE(forms().isOpen());
-    EXPECT_TRUE(app().toastText.empty());
+    EXPECT_TRUE(app().toasts.text.empty());
     expectNothingSent();
 }
 
@@ -272,13 +272,13 @@ TEST_F(FnbDemo, SaleFormCashAndChange) {
 
 TEST_F(FnbDemo, ChangesNeedTheFnbPermission) {
     EXPECT_TRUE(data().izinUbah(app())) << "the owner may";
-    app().operatorInfo.role = L"pegawai";
-    app().operatorInfo.permissions = {{"kelola_fnb", false}};
-    app().toastText.clear();
+    app().session.operatorInfo.role = L"pegawai";
+    app().session.operatorInfo.permissions = {{"kelola_fnb", false}};
+    app().toasts.text.clear();
     EXPECT_FALSE(data().izinUbah(app()));
-    EXPECT_EQ(app().toastText, L"Anda tidak punya izin mengubah menu F&B.");
-    EXPECT_TRUE(app().toastIsError);
-    app().operatorInfo.permissions = {{"kelola_fnb", true}};
+    EXPECT_EQ(app().toasts.text, L"Anda tidak punya izin mengubah menu F&B.");
+    EXPECT_TRUE(app().toasts.isError);
+    app().session.operatorInfo.permissions = {{"kelola_fnb", true}};
     EXPECT_TRUE(data().izinUbah(app()));
 }
 

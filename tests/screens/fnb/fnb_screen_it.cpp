@@ -261,7 +261,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
         ASSERT_EQ(sent.size(), sentBefore + 1) << c.body;
         EXPECT_EQ(sent.back().action, c.action);
         EXPECT_EQ(withoutClientUid(sent.back().body), c.body);
-        EXPECT_FALSE(app().toastIsError) << toUtf8(app().toastText);
+        EXPECT_FALSE(app().toasts.isError) << toUtf8(app().toasts.text);
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(FnbOnline, SalesAndStockChangesShowAfterTheReload) {
         forms().bukaJual(1);
         forms().kirimForm(app());
         settle();
-        EXPECT_EQ(app().toastText, L"Penjualan tersimpan, pesanan masuk antrean dapur");
+        EXPECT_EQ(app().toasts.text, L"Penjualan tersimpan, pesanan masuk antrean dapur");
         EXPECT_EQ(data().findItem(1)->stok, 42 - sale);
     }
     EXPECT_EQ(menuLoads(), loads + 2) << "each write reloads the menu";
@@ -377,8 +377,8 @@ TEST_F(FnbOnline, WriteRepliesToastReloadOrSignOut) {
         const size_t loads = menuLoads();
         c.act();
         settle();
-        EXPECT_EQ(app().toastText, c.toast);
-        EXPECT_EQ(app().toastIsError, c.error) << toUtf8(c.toast);
+        EXPECT_EQ(app().toasts.text, c.toast);
+        EXPECT_EQ(app().toasts.isError, c.error) << toUtf8(c.toast);
         EXPECT_EQ(forms().modalError, c.error ? c.toast : std::wstring()) << toUtf8(c.toast);
         EXPECT_EQ(menuLoads(), loads + (c.reloads ? 1 : 0)) << toUtf8(c.toast);
     }
@@ -391,7 +391,7 @@ TEST_F(FnbOnline, WriteRepliesToastReloadOrSignOut) {
     forms().bukaJual(1);
     forms().kirimForm(app());
     settle();
-    EXPECT_TRUE(app().sessionToken.empty()) << "a 401 on a write signs the operator out";
+    EXPECT_TRUE(app().session.token.empty()) << "a 401 on a write signs the operator out";
 }
 
 TEST_F(FnbOnline, MenuLoadFailuresAndOddReplies) {
@@ -413,7 +413,7 @@ TEST_F(FnbOnline, MenuLoadFailuresAndOddReplies) {
             EXPECT_FALSE(data().errorText.empty());
         else
             EXPECT_EQ(data().errorText, c.error);
-        EXPECT_FALSE(app().sessionToken.empty());
+        EXPECT_FALSE(app().session.token.empty());
     }
     // The next load starts clean; an ok reply without a list empties the catalogue.
     data().muatMenu(app());
@@ -429,7 +429,7 @@ TEST_F(FnbOnline, MenuLoadFailuresAndOddReplies) {
     cloud.inject("fnb", "", FaultPlan::unauthorized().once());
     data().muatMenu(app());
     settle();
-    EXPECT_TRUE(app().sessionToken.empty()) << "a 401 on the menu signs the operator out";
+    EXPECT_TRUE(app().session.token.empty()) << "a 401 on the menu signs the operator out";
 }
 
 TEST_F(FnbOnline, AQueueReplyThatIsNotAListKeepsTheQueue) {
@@ -439,7 +439,7 @@ TEST_F(FnbOnline, AQueueReplyThatIsNotAListKeepsTheQueue) {
     data().muatAntrean(app());
     settle();
     EXPECT_EQ(data().qrOrders.size(), 2u);
-    EXPECT_FALSE(app().sessionToken.empty()) << "the queue never signs out";
+    EXPECT_FALSE(app().session.token.empty()) << "the queue never signs out";
     cloud.on("fnb", "qr_orders", [](FakeCloudState&, const FakeCloudRequest&) { return okReply(json{{"id", 1}}); });
     data().muatAntrean(app());
     settle();

@@ -1,6 +1,7 @@
-// The top bar: the page header (section, date, title, subtitle, icon), the operator's name,
-// shop and avatar, and the five shell buttons, which give way from the left as the window
-// narrows. The page rectangle below and right of the chrome is set here every frame.
+// The top bar's drawing: the page descriptor of every page code, the identity column, the
+// header banner and the five buttons.
+#include "app/top_bar.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +15,7 @@ namespace {
 struct PageDescriptor {
     std::wstring title;
     std::wstring subtitle;
-    int icon = 6;
+    IconId icon = IconGrid;
     Color colour;
     std::wstring section = L"OPERASIONAL";
 };
@@ -24,33 +25,33 @@ PageDescriptor describe(int screenId, int moduleIndex) {
     d.colour = Palette::accent();
     const int row = navRowOf(screenId);
     switch (screenId) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 13:
-    case 14:
+    case ScreenDashboard:
+    case ScreenTv:
+    case ScreenRiwayat:
+    case ScreenPaket:
+    case ScreenFnb:
+    case ScreenLaporan:
+    case ScreenDenah:
+    case ScreenFokus:
         d.title = navEntries()[row].title;
         d.subtitle = navEntries()[row].subtitle;
-        d.icon = navEntries()[row].iconId;
-        if (screenId == 3) d.colour = Color::fromRgb(0x22C55E);
-        if (screenId == 5 || screenId == 6) d.colour = Color::fromRgb(0x10B981);
+        d.icon = navEntries()[row].icon;
+        if (screenId == ScreenRiwayat) d.colour = Color::fromRgb(0x22C55E);
+        if (screenId == ScreenFnb || screenId == ScreenLaporan) d.colour = Color::fromRgb(0x10B981);
         break;
-    case 7:
+    case ScreenProfil:
         d.title = L"Profil & Pengaturan";
         d.subtitle = L"Akun & toko, hak akses operator, dan pengaturan layanan";
-        d.icon = 10;
+        d.icon = IconPerson;
         d.section = L"SISTEM & AKUN";
         break;
-    case 8:
+    case ScreenShift:
         d.title = L"Tutup Shift";
         d.subtitle = L"Rekap kas, jaga shift & riwayat penutupan shift";
-        d.icon = 5;
+        d.icon = IconClock;
         d.colour = Color::fromRgb(0xF59E0B);
         break;
-    case 10: {
+    case ScreenModule: {
         const auto& catalog = moduleCatalog();
         const int i = std::clamp(moduleIndex, 0, static_cast<int>(catalog.size()) - 1);
         const ModuleDef& m = catalog[i];
@@ -66,7 +67,7 @@ PageDescriptor describe(int screenId, int moduleIndex) {
             d.section = L"MASTER DATA";
         break;
     }
-    case 12:
+    case ScreenPlaceholder:
         d.title = L"Rilo Billing";
         d.subtitle = L"Modul tambahan";
         break;
@@ -79,12 +80,18 @@ PageDescriptor describe(int screenId, int moduleIndex) {
 
 } // namespace
 
-void App::drawTopBar(Renderer& r) {
+void TopBar::step(float dt) {
+    for (ButtonAnim* a : {&searchAnim, &currencyAnim, &lockAnim, &assistantAnim, &muteAnim}) a->step(dt);
+}
+
+void TopBar::draw(App& app, Renderer& r) {
     const float W = r.width();
     const float H = r.height();
     const Color text = Palette::text();
     const Color dim = Palette::textMuted();
-    const PageDescriptor page = describe(currentScreenId, moduleIndex);
+    const PageDescriptor page = describe(app.currentScreenId, app.moduleIndex);
+    const Session& session = app.session;
+    const Operator& operatorInfo = session.operatorInfo;
 
     // Identity column, measured first: the header's decoration and the buttons end left of it.
     const std::wstring name = operatorInfo.displayName.empty() ? std::wstring(L"Operator") : operatorInfo.displayName;
@@ -103,7 +110,7 @@ void App::drawTopBar(Renderer& r) {
     float rowLeft = -1;
     for (int i = 0; i < 5 && buttonX[i] > buttonMin[i]; ++i) rowLeft = buttonX[i];
     const float rightLimit = rowLeft > 0 ? rowLeft - 20 : W - 460;
-    r.drawHeaderBanner(Rect(204, 0, W - 204, 104), static_cast<IconId>(page.icon), page.colour,
+    r.drawHeaderBanner(Rect(204, 0, W - 204, 104), page.icon, page.colour,
                        page.section + L"  \u2022  " + formatTodayLong(), page.title, page.subtitle, r.timeSeconds(),
                        rightLimit);
 
@@ -114,7 +121,7 @@ void App::drawTopBar(Renderer& r) {
     r.fillRect(Rect(x0 - 18, 36, 1, 28), Color(1, 1, 1, 0.07f));
 
     const Rect avatar(x0 - 60, 35, 32, 32);
-    if (photoBytes.empty() || !r.drawImageRounded(avatar, 6, photoUrlUtf8, photoBytes)) {
+    if (session.photoBytes.empty() || !r.drawImageRounded(avatar, 6, session.photoUrlUtf8, session.photoBytes)) {
         r.fillRoundRect(avatar, 6, Color::withAlpha(page.colour, 0.14f));
         r.drawText(operatorInfo.displayName.empty() ? std::wstring(L"?") : operatorInfo.displayName.substr(0, 1),
                    avatar, TextStyle(11.5f, 800, true), Color::withAlpha(text, 0.92f));
@@ -173,6 +180,7 @@ void App::drawTopBar(Renderer& r) {
     if (showAssistant) {
         assistantButton = assistantRect;
         const float h = assistantAnim.hover.value;
+        const BadgeCounts& badges = session.badges;
         const int n = badges.bookingPending + badges.newFnbOrders + badges.customerChatUnread + badges.tvChatUnread +
                       badges.lowStockItems;
         Color col, badge;
@@ -201,11 +209,11 @@ void App::drawTopBar(Renderer& r) {
     if (showMute) {
         muteButton = mute;
         const float h = muteAnim.hover.value;
-        const Color col = muted ? Palette::red() : Color::fromRgb(0x22C55E);
+        const Color col = app.muted ? Palette::red() : Color::fromRgb(0x22C55E);
         r.fillRoundRect(mute, 5, Color::withAlpha(col, 0.12f + 0.08f * h));
         r.strokeRoundRect(mute, 5, Color::withAlpha(col, 0.36f + 0.24f * h), 1);
-        r.drawText(muted ? L"Mute" : L"Suara", mute, TextStyle(9.2f, 800, true), col);
+        r.drawText(app.muted ? L"Mute" : L"Suara", mute, TextStyle(9.2f, 800, true), col);
     }
 
-    contentRectValue = Rect(230, 118, W - 256, H - 118);
+    content = Rect(230, 118, W - 256, H - 118);
 }

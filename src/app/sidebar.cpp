@@ -1,6 +1,7 @@
-// The sidebar: the entry list built once from the fixed pages and the module table, the
-// badge rule, the click action of an entry, and its drawing (brand block, scrolling grouped
-// list with badges and the active marker, operator card, sign-out button).
+// The sidebar: the entry list, the badge rule, what a click on an entry opens, the wheel and
+// the drawing.
+#include "app/sidebar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,14 +13,6 @@
 
 namespace {
 
-constexpr float kSidebarWidth = 204;
-
-void addSidebarHeader(App& app, const wchar_t* label) { app.sidebarItems.push_back({0, 1, -1, 21, label}); }
-
-void addSidebarItem(App& app, int screenId, int iconId, const std::wstring& label, int moduleIndex) {
-    app.sidebarItems.push_back({1, screenId, moduleIndex, iconId, label});
-}
-
 bool titleIn(const std::wstring& title, std::initializer_list<const wchar_t*> titles) {
     for (const wchar_t* t : titles)
         if (title == t) return true;
@@ -30,28 +23,39 @@ bool titleIn(const std::wstring& title, std::initializer_list<const wchar_t*> ti
 
 std::wstring countLabel(int n) { return n >= 100 ? std::wstring(L"99+") : std::to_wstring(n); }
 
-void App::buildSidebar() {
-    sidebarItems.clear();
+void Sidebar::addHeader(const wchar_t* label) {
+    SidebarItem item;
+    item.kind = SidebarRow::Header;
+    item.label = label;
+    items.push_back(std::move(item));
+}
+
+void Sidebar::addEntry(ScreenId screenId, IconId icon, const std::wstring& label, int moduleIndex) {
+    items.push_back({SidebarRow::Entry, screenId, moduleIndex, icon, label});
+}
+
+void Sidebar::build() {
+    items.clear();
     const auto& catalog = moduleCatalog();
     auto addModules = [&](auto&& labelFor) {
         for (size_t i = 0; i < catalog.size(); ++i) {
             std::wstring label = labelFor(catalog[i].title);
-            if (!label.empty()) addSidebarItem(*this, ScreenModule, catalog[i].icon, label, static_cast<int>(i));
+            if (!label.empty()) addEntry(ScreenModule, catalog[i].icon, label, static_cast<int>(i));
         }
     };
 
-    addSidebarHeader(*this, L"OPERASIONAL");
-    addSidebarItem(*this, 1, 6, L"Dasbor", -1);
-    addSidebarItem(*this, 2, 0, L"Kontrol TV", -1);
-    addSidebarItem(*this, 13, 6, L"Denah Rental", -1);
-    addSidebarItem(*this, 14, 19, L"Mode Fokus", -1);
-    addSidebarItem(*this, 3, 3, L"Transaksi", -1);
-    addSidebarItem(*this, 8, 5, L"Tutup Shift", -1);
-    addSidebarItem(*this, 5, 2, L"F&B", -1);
-    addSidebarItem(*this, 6, 4, L"Laporan", -1);
+    addHeader(L"OPERASIONAL");
+    addEntry(ScreenDashboard, IconGrid, L"Dasbor");
+    addEntry(ScreenTv, IconTv, L"Kontrol TV");
+    addEntry(ScreenDenah, IconGrid, L"Denah Rental");
+    addEntry(ScreenFokus, IconBolt, L"Mode Fokus");
+    addEntry(ScreenRiwayat, IconDocument, L"Transaksi");
+    addEntry(ScreenShift, IconClock, L"Tutup Shift");
+    addEntry(ScreenFnb, IconBurger, L"F&B");
+    addEntry(ScreenLaporan, IconChart, L"Laporan");
     addModules([](const std::wstring& t) { return t == L"Pengeluaran" ? t : std::wstring(); });
 
-    addSidebarHeader(*this, L"MASTER DATA");
+    addHeader(L"MASTER DATA");
     addModules([](const std::wstring& t) {
         return titleIn(t, {L"Notifikasi", L"Chat TV", L"Chat Pelanggan", L"Operator", L"Pelanggan",
                            L"Tuya \u2014 Perangkat", L"F&B \u2014 Pesanan QR", L"Pengeluaran", L"Log Aktivitas"})
@@ -59,7 +63,7 @@ void App::buildSidebar() {
                    : t;
     });
 
-    addSidebarHeader(*this, L"KOMUNIKASI & SISTEM");
+    addHeader(L"KOMUNIKASI & SISTEM");
     addModules([](const std::wstring& t) -> std::wstring {
         if (t == L"Chat Pelanggan") return L"Chat Pelanggan";
         if (t == L"Chat TV") return L"Chat TV";
@@ -70,13 +74,13 @@ void App::buildSidebar() {
         if (t == L"Tuya \u2014 Perangkat") return L"Perangkat Tuya";
         return {};
     });
-    addSidebarItem(*this, 7, 10, L"Profil & Pengaturan", -1);
+    addEntry(ScreenProfil, IconPerson, L"Profil & Pengaturan");
 
-    sidebarItemAnims.assign(sidebarItems.size(), ButtonAnim());
+    itemAnims.assign(items.size(), ButtonAnim());
 }
 
-int App::sidebarBadgeCount(const SidebarItem& item) const {
-    if (item.kind == 0) return 0;
+int Sidebar::badgeCount(const SidebarItem& item, const BadgeCounts& badges) const {
+    if (item.kind == SidebarRow::Header) return 0;
     if (item.screenId == ScreenTv) return badges.tvActive;
     const auto& catalog = moduleCatalog();
     if (item.screenId == ScreenModule && item.moduleIndex >= 0 && item.moduleIndex < static_cast<int>(catalog.size())) {
@@ -89,27 +93,35 @@ int App::sidebarBadgeCount(const SidebarItem& item) const {
     return 0;
 }
 
-void App::onSidebarClick(int index) {
-    if (index < 0 || index >= static_cast<int>(sidebarItems.size())) return;
-    const SidebarItem& item = sidebarItems[index];
-    if (item.kind == 0) return;
+void Sidebar::click(App& app, int index) {
+    if (index < 0 || index >= static_cast<int>(items.size())) return;
+    const SidebarItem& item = items[index];
+    if (item.kind == SidebarRow::Header) return;
     if (item.screenId == ScreenModule) {
-        if (currentScreenId == ScreenModule && moduleIndex == item.moduleIndex) return;
-        openModule(item.moduleIndex);
+        if (app.currentScreenId == ScreenModule && app.moduleIndex == item.moduleIndex) return;
+        app.openModule(item.moduleIndex);
         return;
     }
-    if (item.screenId == currentScreenId) return;
-    navigate(item.screenId, 0);
+    if (item.screenId == app.currentScreenId) return;
+    app.navigate(item.screenId, 0);
 }
 
-void App::drawShell(Renderer& r) {
-    drawSidebar(r);
-    drawTopBar(r);
+void Sidebar::step(float dt) {
+    indicator.step(dt);
+    for (ButtonAnim& a : itemAnims) a.step(dt);
+    logoutAnim.step(dt);
 }
 
-void App::drawSidebar(Renderer& r) {
+bool Sidebar::scrollBy(Vec2 pointer, float delta) {
+    if (pointer.x >= kSidebarWidth) return false;
+    const float limit = std::fmax(0.0f, contentHeight - viewHeight);
+    scrollTarget = std::fmax(0.0f, std::fmin(scrollTarget + 0.8f * delta, limit));
+    return true;
+}
+
+void Sidebar::draw(App& app, Renderer& r) {
     const float H = r.height();
-    const float t = uptime;
+    const float t = app.uptime;
     const Color accent = Palette::accent();
     const Color accentLight = Palette::accentLight();
     const Color text = Palette::text();
@@ -123,10 +135,10 @@ void App::drawSidebar(Renderer& r) {
     const float streak = std::fmod(70 * t, H + 240) - 120;
     for (int i = 0; i < 24; ++i)
         r.fillRect(Rect(203, streak + 5 * i, 1, 5),
-                   Color::withAlpha(accentLight, 0.3f * std::sin(3.14159265f * i / 24)));
+                   Color::withAlpha(accentLight, 0.3f * std::sin(kPi * i / 24)));
     const float b = 0.5f + 0.5f * std::sin(1.6f * t);
     r.glowCircle(Vec2(36, 36), 34 + 6 * b, Color::withAlpha(accent, 0.14f + 0.08f * b), 0);
-    if (!r.drawImageCover(Rect(14, 14, 44, 44), "app-logo", logoBytes, 1.0f)) {
+    if (!r.drawImageCover(Rect(14, 14, 44, 44), "app-logo", app.logoBytes, 1.0f)) {
         r.fillRoundRect(Rect(14, 14, 44, 44), 10, accent);
         r.drawText(L"R", Rect(14, 14, 44, 44), TextStyle(16, 800, true), Color(1, 1, 1, 1));
     }
@@ -142,15 +154,15 @@ void App::drawSidebar(Renderer& r) {
     // Entry list.
     const float viewTop = 76;
     const float viewBottom = H - 140;
-    sidebarViewHeight = std::max(H - 216, 0.0f);
+    viewHeight = std::max(H - 216, 0.0f);
     r.pushClip(Rect(0, viewTop, kSidebarWidth, std::max(viewBottom - viewTop, 0.0f)));
-    sidebarHits.clear();
-    float y = viewTop - sidebarScroll;
+    hits.clear();
+    float y = viewTop - scroll;
     float content = 0;
     float activeCentre = -1;
-    for (size_t i = 0; i < sidebarItems.size(); ++i) {
-        const SidebarItem& item = sidebarItems[i];
-        if (item.kind == 0) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const SidebarItem& item = items[i];
+        if (item.kind == SidebarRow::Header) {
             const float gap = content > 0 ? 14.0f : 0.0f;
             r.drawText(item.label, Rect(18, y + gap, 174, 14), TextStyle(8.5f, 700),
                        Color::withAlpha(Palette::textDim(), 0.95f));
@@ -161,10 +173,10 @@ void App::drawSidebar(Renderer& r) {
         const Rect row(10, y, 184, 40);
         const float visTop = std::max(row.y, viewTop);
         const float visBottom = std::min(row.bottom(), viewBottom);
-        if (visBottom - visTop > 0) sidebarHits.push_back({Rect(row.x, visTop, row.w, visBottom - visTop), int(i)});
-        const bool active = item.screenId == currentScreenId &&
-                            (item.screenId != ScreenModule || item.moduleIndex == moduleIndex);
-        const float h = i < sidebarItemAnims.size() ? sidebarItemAnims[i].hover.value : 0.0f;
+        if (visBottom - visTop > 0) hits.push_back({Rect(row.x, visTop, row.w, visBottom - visTop), int(i)});
+        const bool active = item.screenId == app.currentScreenId &&
+                            (item.screenId != ScreenModule || item.moduleIndex == app.moduleIndex);
+        const float h = i < itemAnims.size() ? itemAnims[i].hover.value : 0.0f;
         if (active) {
             activeCentre = y + 20;
             r.fillRoundRectGradient(row, 8, Color::withAlpha(accent, 0.24f), Color::withAlpha(accent, 0.06f), true);
@@ -174,7 +186,7 @@ void App::drawSidebar(Renderer& r) {
                 const float x0 = std::max(224 * s - 30, 14.0f);
                 const float x1 = std::min(224 * s + 10, 190.0f);
                 if (x1 - x0 > 0.5f)
-                    r.fillRect(Rect(x0, y + 1, x1 - x0, 38), Color(1, 1, 1, 0.05f * std::sin(3.14159265f * s)));
+                    r.fillRect(Rect(x0, y + 1, x1 - x0, 38), Color(1, 1, 1, 0.05f * std::sin(kPi * s)));
             }
         } else if (h > 0.01f) {
             r.fillRoundRect(row, 8, Color(1, 1, 1, 0.055f * h));
@@ -185,9 +197,9 @@ void App::drawSidebar(Renderer& r) {
             r.glowCircle(Vec2(31, y + 20), 14, Color::withAlpha(accent, 0.22f), 0);
         else if (h > 0.15f)
             r.glowCircle(Vec2(31, y + 20), 14, Color::withAlpha(accent, 0.12f * h), 0);
-        r.drawIcon(static_cast<IconId>(item.iconId), Rect(31 - size / 2, y + 20 - size / 2, size, size),
+        r.drawIcon(item.icon, Rect(31 - size / 2, y + 20 - size / 2, size, size),
                    active ? accentLight : Color::withAlpha(text, 0.58f + 0.36f * h), 1.65f);
-        const int badge = sidebarBadgeCount(item);
+        const int badge = badgeCount(item, app.session.badges);
         r.drawText(ellipsize(item.label, badge > 0 ? 18 : 24), Rect(48 + 2 * h, y, badge > 0 ? 112.0f : 140.0f, 40),
                    TextStyle(11, active ? 700 : 500), Color::withAlpha(text, active ? 0.98f : 0.68f + 0.28f * h));
         if (badge > 0) {
@@ -198,21 +210,21 @@ void App::drawSidebar(Renderer& r) {
         y += 44;
         content += 44;
     }
-    sidebarContentHeight = content;
-    sidebarScrollTarget = std::clamp(sidebarScrollTarget, 0.0f, std::max(content - sidebarViewHeight, 0.0f));
-    sidebarScroll += (sidebarScrollTarget - sidebarScroll) * std::clamp(16 * dt, 0.0f, 1.0f);
+    contentHeight = content;
+    scrollTarget = std::clamp(scrollTarget, 0.0f, std::max(content - viewHeight, 0.0f));
+    scroll += (scrollTarget - scroll) * std::clamp(16 * app.dt, 0.0f, 1.0f);
     if (activeCentre > 52) {
-        sidebarIndicator.target = activeCentre;
-        sidebarIndicator.step(dt);
-        const float v = sidebarIndicator.value;
+        indicator.target = activeCentre;
+        indicator.step(app.dt);
+        const float v = indicator.value;
         r.glowCircle(Vec2(9, v), 18, Color::withAlpha(accentLight, 0.55f), 0);
         r.fillRoundRect(Rect(8, v - 10, 2.5f, 20), 1.2f, accentLight);
     }
     r.popClip();
 
-    if (content > sidebarViewHeight + 1) {
-        const float view = sidebarViewHeight;
-        const float f = std::clamp(sidebarScroll / (content - view), 0.0f, 1.0f);
+    if (content > viewHeight + 1) {
+        const float view = viewHeight;
+        const float f = std::clamp(scroll / (content - view), 0.0f, 1.0f);
         r.fillRoundRect(Rect(198, 80, 3, view - 8), 1.5f, Color(1, 1, 1, 0.045f));
         const float k = std::max(view / content * view, 40.0f);
         r.fillRoundRect(Rect(198, 80 + (view - k) * f, 3, k), 1.5f, Color(1, 1, 1, 0.16f));
@@ -223,8 +235,9 @@ void App::drawSidebar(Renderer& r) {
     r.fillRoundRect(operatorCard, 10, Color(1, 1, 1, 0.035f));
     r.strokeRoundRect(operatorCard, 10, Color(1, 1, 1, 0.06f), 1);
     const Rect avatar(20, H - 119, 34, 34);
-    const std::wstring& name = operatorInfo.displayName;
-    if (photoBytes.empty() || !r.drawImageRounded(avatar, 8, photoUrlUtf8, photoBytes)) {
+    const Session& session = app.session;
+    const std::wstring& name = session.operatorInfo.displayName;
+    if (session.photoBytes.empty() || !r.drawImageRounded(avatar, 8, session.photoUrlUtf8, session.photoBytes)) {
         r.fillRoundRect(avatar, 8, Color::withAlpha(accent, 0.18f));
         r.drawText(name.empty() ? std::wstring(L"?") : name.substr(0, 1), avatar, TextStyle(13, 800, true),
                    Color::withAlpha(text, 0.95f));
@@ -232,7 +245,7 @@ void App::drawSidebar(Renderer& r) {
     r.strokeRoundRect(avatar, 8, Color(1, 1, 1, 0.12f), 1);
     r.drawText(ellipsize(name.empty() ? std::wstring(L"Operator") : name, 16), Rect(64, H - 118, 126, 16),
                TextStyle(10.5f, 700), Color::withAlpha(text, 0.95f));
-    r.drawText(operatorInfo.role == L"admin" ? L"Administrator" : L"Operator", Rect(64, H - 100, 126, 14),
+    r.drawText(session.operatorInfo.role == L"admin" ? L"Administrator" : L"Operator", Rect(64, H - 100, 126, 14),
                TextStyle(8.5f, 500), Color::withAlpha(Palette::textMuted(), 0.85f));
 
     logoutButton = Rect(10, H - 62, 184, 42);

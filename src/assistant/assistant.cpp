@@ -1,0 +1,123 @@
+// The mascot widget: its per-frame step, its bubble, and what a press on it does.
+#include "assistant/assistant.h"
+
+#include <cmath>
+
+#include "app/app.h"
+#include "assistant/assistant_feature.h"
+#include "assistant/assistant_services.h"
+
+void Assistant::say(std::wstring text, int kind, const Color& colour, int icon, bool urgent) {
+    if (text.empty()) return;
+    AssistantHint hint;
+    hint.text = std::move(text);
+    hint.actionKind = kind;
+    hint.colour = colour;
+    hint.icon = icon;
+    hint.urgent = urgent;
+    bubble = std::move(hint);
+    bubbleShown = true;
+    bubbleTimer = 0;
+}
+
+void Assistant::onSignOut(App& app) {
+    owner_.reply.clear();
+    bubbleShown = false;
+    bubbleTimer = 0;
+    reaction = 0;
+    if (assistantServices().resetSession) assistantServices().resetSession(app);
+}
+
+void Assistant::update(App& app, float dt) {
+    bubbleLift = (owner_.chat.isOpen && owner_.chat.minimised) ? 66.0f : 0.0f;
+    if (!app.canShowAssistant()) return;
+    reaction = std::fmax(0.0f, reaction - dt / 1.4f);
+    if (bubbleShown) bubbleTimer += dt;
+    if (assistantServices().widgetUpdate) assistantServices().widgetUpdate(app, dt);
+}
+
+void Assistant::drawOverlay(App& app, Renderer& r) {
+    if (!app.canShowAssistant() || !app.transition.done) return;
+    if (assistantServices().widgetDraw) assistantServices().widgetDraw(app, r);
+}
+
+bool Assistant::overMascot(Vec2 p) const {
+    const float dx = p.x - mascotCentre.x;
+    const float dy = p.y - mascotCentre.y;
+    return std::sqrt(dx * dx + dy * dy) <= mascotRadius + 8;
+}
+
+void Assistant::hideBubble() {
+    bubbleShown = false;
+    bubbleTimer = 0;
+}
+
+bool Assistant::onPointerMove(App& app, Vec2 p) {
+    if (!app.canShowAssistant()) return false;
+    pointer = p;
+    mascotHovered = overMascot(p);
+    if (mascotHovered || (bubbleShown && bubbleRect.contains(p))) {
+        setHandCursor(true);
+        return true;
+    }
+    mascotHovered = false;
+    return false;
+}
+
+bool Assistant::onPointerDown(App& app, Vec2 p) {
+    if (!app.canShowAssistant() || visibility < 0.5f) return false;
+    if (bubbleShown && bubble.timerStage != 0) {
+        const AssistantHint hint = bubble;
+        if (quickButtonRects[0].contains(p)) {
+            hideBubble();
+            reaction = 1;
+            app.requestTvAction(hint.unitId, hint.unitName, L"extend", 30, false);
+            app.toast(L"Menambah 30 menit untuk " + hint.unitName + L"...", false);
+            return true;
+        }
+        if (quickButtonRects[1].contains(p)) {
+            hideBubble();
+            if (hint.timerStage == 2) app.requestTvAction(hint.unitId, hint.unitName, L"stop", 0, true);
+            else app.navigate(ScreenTv, 0);
+            return true;
+        }
+    }
+    if (bubbleShown) {
+        if (bubbleCloseRect.contains(p)) {
+            hideBubble();
+            return true;
+        }
+        if (bubbleRect.contains(p)) {
+            hideBubble();
+            switch (bubble.actionKind) {
+            case 1: app.navigate(ScreenTv, 0); break;
+            case 2: app.navigate(ScreenFnb, 0); break;
+            case 3: app.openModuleByName(L"Booking"); break;
+            case 4: app.openModuleByName(L"Chat Pelanggan"); break;
+            case 5: app.openModuleByName(L"Chat TV"); break;
+            case 6: owner_.chat.open(app); break;
+            case 7: app.navigate(ScreenLaporan, 0); break;
+            case 8: app.navigate(ScreenProfil, 0); break;
+            case 9: owner_.summary.open(app); break;
+            case 10: app.navigate(ScreenDenah, 0); break;
+            case 11: {
+                owner_.chat.open(app);
+                AiChatMessage reply;
+                reply.role = 0;
+                reply.text = app.securitySummaryText();
+                owner_.chat.messages.push_back(std::move(reply));
+                owner_.reply = owner_.chat.messages.back().text;
+                break;
+            }
+            default: break;
+            }
+            return true;
+        }
+    }
+    if (overMascot(p)) {
+        reaction = 0.6f;
+        owner_.chat.open(app);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,92 @@
+#include "assistant/guided_tour.h"
+
+#include "app/app.h"
+#include "assistant/assistant_feature.h"
+#include "assistant/assistant_services.h"
+#include "foundation/settings.h"
+#include "platform/input.h"
+
+void GuidedTour::finish() {
+    step = -1;
+    Settings::load();
+    Settings::tourDone = true;
+    Settings::save();
+}
+
+bool GuidedTour::running(const App& app) const { return step >= 0 && app.currentScreenId != ScreenLogin; }
+
+void GuidedTour::onSignIn(App& app) {
+    signInUptime = app.uptime;
+    autoChecked = false;
+}
+
+void GuidedTour::onSignOut(App&) {
+    step = -1;
+    signInUptime = -1;
+}
+
+void GuidedTour::update(App& app, float dt) {
+    if (step >= 0) stepTime += dt;
+    // The tour takes every key and click while it runs, so it starts only in a build that
+    // can show it.
+    if (!assistantServices().drawTour) return;
+    if (app.signedIn() && app.currentScreenId != ScreenLogin && app.currentScreenId != ScreenRegister &&
+        !autoChecked && signInUptime >= 0 && app.uptime - signInUptime > 2 && app.transition.done) {
+        autoChecked = true;
+        Settings::load();
+        if (!Settings::tourDone) {
+            step = 0;
+            stepTime = 0;
+        }
+    }
+}
+
+void GuidedTour::drawOverlay(App& app, Renderer& r) {
+    const bool authPage = app.currentScreenId == ScreenLogin || app.currentScreenId == ScreenRegister;
+    if (step < 0 || authPage) return;
+    if (assistantServices().drawTour) assistantServices().drawTour(app, r);
+}
+
+bool GuidedTour::pointer(App& app, Vec2 p, bool click) {
+    if (step < 0) return false;
+    const bool overButton = nextButton.contains(p) || skipButton.contains(p);
+    if (!click) {
+        setHandCursor(overButton);
+        return true;
+    }
+    if (skipButton.contains(p)) {
+        finish();
+    } else if (nextButton.contains(p)) {
+        stepTime = 0;
+        step += 1;
+        if (step >= kTourSteps) {
+            finish();
+            owner_.confetti.burst(app, -1, -1);
+            app.toast(L"Tur selesai! Selamat menjalankan rental.", false);
+        }
+    }
+    return true;
+}
+
+bool GuidedTour::onPointerMove(App& app, Vec2 p) {
+    if (!running(app)) return false;
+    pointer(app, p, false);
+    return true;
+}
+
+bool GuidedTour::onPointerDown(App& app, Vec2 p) {
+    if (!running(app)) return false;
+    pointer(app, p, true);
+    return true;
+}
+
+bool GuidedTour::onKey(App& app, const KeyPress& k) {
+    if (!running(app)) return false;
+    namespace vk = platform::vk;
+    if (k.vk == vk::Escape) {
+        finish();
+    } else if (k.vk == vk::Return || k.vk == vk::Space || k.vk == vk::Right) {
+        pointer(app, Vec2(nextButton.centerX(), nextButton.centerY()), true);
+    }
+    return true;
+}
