@@ -5,7 +5,7 @@
 // runs the shell. A subsystem that is not registered leaves its pages on the placeholder and
 // its hooks empty.
 #include "app/main_window.h"
-#include "assistant/register_assistant.h"
+#include "assistant/assistant_registration.h"
 #include "screens/fnb/fnb_registration.h"
 #include "tv/tv_registration.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 void registerSubsystems() {
     registerTvSubsystem();
-    registerAssistant();
+    registerAssistantSubsystem();
     registerFnbSubsystem();
 }
 

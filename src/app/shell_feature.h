@@ -3,8 +3,10 @@
 // drawn over the page, and input offered before the page gets it.
 //
 // How a new subsystem plugs in
-//   1. Its folder holds one registration function, `register<Folder>()` in
-//      `<folder>/register_<folder>.h`, and src/main.cpp calls it before the window opens.
+//   1. Its folder holds one registration function, `register<Name>Subsystem()` in
+//      `<folder>/<name>_registration.h` (registerTvSubsystem in tv/tv_registration.h,
+//      registerFnbSubsystem in screens/fnb/fnb_registration.h), and src/main.cpp calls it
+//      before the window opens.
 //   2. Pages: the registration function registers a maker per page code or module title
 //      (app/screen_registry.h); the persistent TV page through registerTvPageMaker and the
 //      rental services through installTvServices (app/tv_access.h).

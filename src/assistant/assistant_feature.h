@@ -1,5 +1,5 @@
 // AssistantFeature: the in-app assistant as one feature object, registered by
-// registerAssistant(). It owns the assistant's state and puts its five layers into the
+// registerAssistantSubsystem(). It owns the assistant's state and puts its five layers into the
 // shell's ranked list (the confetti near the top, the tour and the daily summary above the
 // cashier lock, the chat under the palette, the mascot widget under the chat), and it answers
 // what the shell asks of the assistant (app/assistant_access.h).

@@ -33,7 +33,7 @@ plant app/app.cpp '#include "ui/renderer.h"' '#include "plugs/plug_cache.h"' '#i
 plant assistant/assistant.cpp '#include "app/app.h"' '#include "assistant/assistant.h"'
 plant tv/tv_screen.cpp '#include "app/app.h"'
 plant screens/fnb/qr.cpp '#include "app/screen.h"' '#include "screens/fnb/qr.h"'
-plant main.cpp '#include "app/main_window.h"' '#include "assistant/register_assistant.h"' '#include "tv/register_tv.h"'
+plant main.cpp '#include "app/main_window.h"' '#include "assistant/assistant_registration.h"' '#include "tv/tv_registration.h"'
 if ! out=$(bash "$check" "$tree" 2>&1); then
     echo "FAIL: a clean tree was refused:"
     echo "$out"

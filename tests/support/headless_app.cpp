@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "app/screen_registry.h"
-#include "assistant/register_assistant.h"
+#include "assistant/assistant_registration.h"
 #include "foundation/api_client.h"
 #include "foundation/settings.h"
 
 HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<FakeClockGuard>()) {
-    registerAssistant();
+    registerAssistantSubsystem();
     Settings::resetForTests();
     if (options.renderMode != 0) {
         Settings::load();

@@ -1,10 +1,10 @@
-#include "assistant/register_assistant.h"
+#include "assistant/assistant_registration.h"
 
 #include <memory>
 
 #include "app/shell_feature.h"
 #include "assistant/assistant_feature.h"
 
-void registerAssistant() {
+void registerAssistantSubsystem() {
     registerShellFeature("assistant", [](App& app) { return std::make_unique<AssistantFeature>(app); });
 }

@@ -2,4 +2,4 @@
 // the application object is made.
 #pragma once
 
-void registerAssistant();
+void registerAssistantSubsystem();
