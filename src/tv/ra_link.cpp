@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/api_client.h"
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 
 namespace {
 

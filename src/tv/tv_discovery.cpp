@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 #include "platform/clock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 
 TvScreen::TvScreen() = default;
 

@@ -66,7 +66,7 @@ void drawRow(Renderer& r, const Rect& row, const TvUnit& u) {
 
     // State.
     const TextStyle pillText(9.5f, 700);
-    const float pillW = r.measureText(st.label, pillText, -1).x + 24;
+    const float pillW = r.textWidth(st.label, pillText) + 24;
     drawStatusPill(r, Rect(c.state, row.y + (row.h - 22) / 2, pillW, 22), st.label, st.colour);
 
     // Session: package and customer.
@@ -130,7 +130,7 @@ void TvScreen::draw(App& app, Renderer& r, float /*dt*/) {
     const TextStyle pillText(9.5f, 700);
     float x = c.x;
     const auto pill = [&](const std::wstring& text, Color colour) {
-        const float w = r.measureText(text, pillText, -1).x + 24;
+        const float w = r.textWidth(text, pillText) + 24;
         drawStatusPill(r, Rect(x, c.y + 3, w, 22), text, colour);
         x += w + 8;
     };
@@ -140,7 +140,7 @@ void TvScreen::draw(App& app, Renderer& r, float /*dt*/) {
     pill(L"Siap (" + std::to_wstring(ready) + L")", Palette::emerald());
     if (billSum > 0) {
         const std::wstring text = L"Tagihan Berjalan: " + formatRupiah(billSum);
-        const float w = r.measureText(text, pillText, -1).x + 24;
+        const float w = r.textWidth(text, pillText) + 24;
         if (c.right() - w > x + 8) drawStatusPill(r, Rect(c.right() - w, c.y + 3, w, 22), text, Palette::green());
     }
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "foundation/json_value.h"
+#include "foundation/utf.h"
 #include "tv/tv_screen.h"
 
 void TvScreen::update(App& app, float dt) {

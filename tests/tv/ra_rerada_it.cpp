@@ -2,20 +2,18 @@
 // library's own decoder, so the encoder under test never checks itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "foundation/json_value.h"
 #include "support/fake_tv.h"
+#include "support/request_wait.h"
 #include "support/scoped_env_var.h"
 #include "tv/ra_rerada.h"
 
 namespace {
 
 std::shared_ptr<HttpRequest> finished(std::shared_ptr<HttpRequest> request) {
-    for (int i = 0; i < 60000 && request && !request->done.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitForRequest(request);
     return request;
 }
 

@@ -2,12 +2,10 @@
 // at a time, the reply replacing the document and rewriting that account's cache file.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "foundation/api_client.h"
 #include "platform/files.h"
 #include "support/fake_cloud.h"
+#include "support/request_wait.h"
 #include "support/temp_home.h"
 #include "tv/tv_media.h"
 
@@ -44,8 +42,7 @@ protected:
         return text;
     }
     TvMediaReply finish(TvMediaState& media) {
-        for (int i = 0; i < 60000 && media.request && !media.request->done.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitForRequest(media.request);
         return takeTvMediaReply(media);
     }
 
