@@ -199,7 +199,7 @@ Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {}
 
 void Updater::applyUpdateManifest(const JsonValue& m) {
     version = m.get("version").asWString();
-    notes = safeShownText(m.get("notes").asWString(), kNotesMaxChars);
+    notes = safeShownParagraphs(m.get("notes").asWString(), kNotesMaxChars);
     url = m.get("url").asWString();
     sha256 = m.get("sha256").asWString();
     mandatory = m.get("mandatory").asBool(false);
@@ -216,7 +216,7 @@ void Updater::applyUpdateManifest(const JsonValue& m) {
                 const JsonValue& type = item.get("type");
                 h.type = classifyHighlightType(type.isString() ? type.text : std::string());
                 h.title = safeShownText(item.get("title").asWString());
-                h.desc = safeShownText(item.get("desc").asWString(), kNotesMaxChars);
+                h.desc = safeShownParagraphs(item.get("desc").asWString(), kNotesMaxChars);
             }
             if (!h.title.empty()) highlights.push_back(std::move(h));
         }

@@ -11,8 +11,14 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 enum class CharClass { Keep, Break, Drop };
 
-CharClass classify(uint32_t c, bool keepTabs) {
-    if (c == '\t' && keepTabs) return CharClass::Keep;
+enum class Mode { Line, Log, Paragraphs };
+
+CharClass classify(uint32_t c, Mode mode) {
+    if (c == '\t' && mode == Mode::Log) return CharClass::Keep;
+    if (mode == Mode::Paragraphs) {
+        if (c == '\n') return CharClass::Keep;
+        if (c == '\r') return CharClass::Drop;  // CR LF is one break
+    }
     if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029)
         return CharClass::Break;
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return CharClass::Drop;
@@ -26,12 +32,13 @@ CharClass classify(uint32_t c, bool keepTabs) {
 // be told from a text of exactly maxChars.
 class LineBuilder {
 public:
-    LineBuilder(size_t maxChars, bool keepTabs = false) : max_(maxChars), keepTabs_(keepTabs) {}
+    LineBuilder(size_t maxChars, Mode mode = Mode::Line) : max_(maxChars), mode_(mode) {}
 
     // False once enough has been seen.
     bool add(uint32_t c) {
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-        switch (classify(c, keepTabs_)) {
+        if (mode_ == Mode::Paragraphs && (c == 0x2028 || c == 0x2029 || c == 0x85)) c = '\n';
+        switch (classify(c, mode_)) {
         case CharClass::Drop:
             return true;
         case CharClass::Break:
@@ -64,7 +71,7 @@ private:
     }
 
     size_t max_;
-    bool keepTabs_;
+    Mode mode_;
     bool pendingSpace_ = false;
     std::u32string chars_;
 };
@@ -94,8 +101,10 @@ void feedUtf8(LineBuilder& line, std::string_view utf8) {
 
 } // namespace
 
-std::wstring safeShownText(const std::wstring& text, size_t maxChars) {
-    LineBuilder line(maxChars);
+namespace {
+
+std::wstring fromWide(const std::wstring& text, size_t maxChars, Mode mode) {
+    LineBuilder line(maxChars, mode);
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t c = static_cast<uint32_t>(text[i]);
         if constexpr (sizeof(wchar_t) == 2) {
@@ -113,6 +122,16 @@ std::wstring safeShownText(const std::wstring& text, size_t maxChars) {
     return toWideLine(line.finish());
 }
 
+} // namespace
+
+std::wstring safeShownText(const std::wstring& text, size_t maxChars) {
+    return fromWide(text, maxChars, Mode::Line);
+}
+
+std::wstring safeShownParagraphs(const std::wstring& text, size_t maxChars) {
+    return fromWide(text, maxChars, Mode::Paragraphs);
+}
+
 std::wstring safeShownText(std::string_view utf8, size_t maxChars) {
     LineBuilder line(maxChars);
     feedUtf8(line, utf8);
@@ -121,7 +140,7 @@ std::wstring safeShownText(std::string_view utf8, size_t maxChars) {
 
 std::string safeLogText(std::string_view utf8, size_t maxChars) {
     // A tab breaks no line, and log lines use it to line up their columns.
-    LineBuilder line(maxChars, true);
+    LineBuilder line(maxChars, Mode::Log);
     feedUtf8(line, utf8);
     return toUtf8(toWideLine(line.finish()));
 }

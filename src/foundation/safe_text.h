@@ -19,6 +19,9 @@ constexpr size_t kLogTextMaxChars = 2000;
 // removed, anything that is not valid Unicode becomes U+FFFD, and a longer text is cut and
 // ends with "…". Costs O(maxChars) however long the input is.
 std::wstring safeShownText(const std::wstring& text, size_t maxChars = kShownTextMaxChars);
+// For a text drawn over several lines (release notes): the same, except that line breaks stay,
+// each as one "\n".
+std::wstring safeShownParagraphs(const std::wstring& text, size_t maxChars);
 // The same from UTF-8 (invalid sequences become U+FFFD).
 std::wstring safeShownText(std::string_view utf8, size_t maxChars = kShownTextMaxChars);
 

@@ -32,6 +32,11 @@ TEST(SafeText, ShownTextIsOneCleanLine) {
 
     EXPECT_EQ(safeShownText(std::string_view("a\xff" "b\xe2\x82")), L"a\uFFFDb\uFFFD") << "invalid UTF-8";
     EXPECT_EQ(safeShownText(std::string_view("Nama\nPalsu")), L"Nama Palsu");
+
+    // Release notes keep their lines, one "\n" each; nothing else changes.
+    EXPECT_EQ(safeShownParagraphs(L"Baris 1\r\nBaris 2\u2028\x1b" L"3\t4", 100), L"Baris 1\nBaris 2\n3 4");
+    EXPECT_EQ(safeShownParagraphs(std::wstring(50, L'a') + L"\n" + std::wstring(50, L'b'), 20),
+              std::wstring(19, L'a') + L"\u2026");
 }
 
 TEST(SafeText, LongTextIsCutToTheLimitWithAnEllipsis) {
