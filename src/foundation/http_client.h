@@ -38,7 +38,7 @@ struct HttpResult {
     std::string tag;     // the caller's label, carried through unchanged
     // The parsed body of a request that asked for it; null otherwise. Shared by copies of
     // the result; HttpRequest::result() hands it over to the first result it returns.
-    std::shared_ptr<HttpParsedBody> parsed;
+    std::shared_ptr<HttpParsedBody> parsed{};
 
     bool ok() const { return status >= 200 && status <= 299; }
 };

@@ -329,7 +329,7 @@ JsonMembers::~JsonMembers() {
     ::operator delete(block_);
 }
 
-void JsonMembers::reallocate(size_t cap) {
+void JsonMembers::reallocate(size_t cap, bool index) {
     const size_t n = size();
     const uint32_t indexCap = indexCapacityFor(cap);
     void* fresh = ::operator new(sizeof(Header) + cap * sizeof(JsonMember) + size_t(indexCap) * sizeof(uint64_t));
@@ -346,7 +346,7 @@ void JsonMembers::reallocate(size_t cap) {
     }
     ::operator delete(block_);
     block_ = fresh;
-    rebuildIndex();
+    if (index) rebuildIndex();
 }
 
 void JsonMembers::reserve(size_t n) {
@@ -421,6 +421,82 @@ JsonMember& JsonMembers::appendKey(JsonText&& key, const uint64_t* knownHash) {
     ++header()->size;
     if (header()->indexCap) indexAdd(pos, knownHash ? *knownHash : hashKey(slot->first.view()));
     return *slot;
+}
+
+JsonMember& JsonMembers::appendUnindexed(JsonText&& key) {
+    if (size() == capacity()) reallocate(grownCapacity(capacity(), size() + 1), false);
+    JsonMember* slot = data() + size();
+    ::new (static_cast<void*>(slot)) JsonMember{JsonKey(std::move(key)), JsonValue()};
+    ++header()->size;
+    return *slot;
+}
+
+// Filling the index key by key touches one random slot per key, which in an object of
+// hundreds of thousands of keys means a trip to memory each. Here the members are put in
+// the order of their slots first (a stable radix sort of the slot numbers), so the index is
+// written front to back. Equal keys share a slot and arrive in member order: the first stays
+// where it is and takes the value of the last, as set() would have done.
+void JsonMembers::finishUnindexed() {
+    if (!block_) return;
+    const uint32_t n = header()->size;
+    const uint32_t cap = header()->indexCap;
+    if (cap == 0) return;  // only a block with an index is filled this way
+    JsonMember* d = data();
+    std::vector<uint64_t> hashes(n);
+    for (uint32_t i = 0; i < n; ++i) hashes[i] = hashKey(d[i].first.view());
+
+    const uint32_t mask = cap - 1;
+    const int bits = std::countr_zero(cap);
+    std::vector<uint32_t> order(n), scratch(n);
+    for (uint32_t i = 0; i < n; ++i) order[i] = i;
+    constexpr int kDigit = 11;
+    for (int shift = 0; shift < bits; shift += kDigit) {
+        std::vector<uint32_t> count((1u << kDigit) + 1, 0);
+        auto digit = [&](uint32_t pos) { return ((static_cast<uint32_t>(hashes[pos]) & mask) >> shift) & ((1u << kDigit) - 1); };
+        for (uint32_t i = 0; i < n; ++i) ++count[digit(order[i]) + 1];
+        for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (uint32_t i = 0; i < n; ++i) scratch[count[digit(order[i])]++] = order[i];
+        order.swap(scratch);
+    }
+
+    uint64_t* slots = index();
+    std::memset(slots, 0, sizeof(uint64_t) * cap);
+    std::vector<bool> repeated(n, false);
+    bool anyRepeated = false;
+    for (uint32_t pos : order) {
+        const uint32_t tag = static_cast<uint32_t>(hashes[pos] >> 32);
+        const std::string_view key = d[pos].first.view();
+        for (uint32_t i = static_cast<uint32_t>(hashes[pos]) & mask;; i = (i + 1) & mask) {
+            const uint64_t s = slots[i];
+            if (s == 0) {
+                slots[i] = (uint64_t(tag) << 32) | (uint64_t(pos) + 1);
+                break;
+            }
+            const uint32_t first = static_cast<uint32_t>(s) - 1;
+            if (static_cast<uint32_t>(s >> 32) == tag && d[first].first.view() == key) {
+                d[first].second = std::move(d[pos].second);
+                repeated[pos] = true;
+                anyRepeated = true;
+                break;
+            }
+        }
+    }
+    if (!anyRepeated) return;
+    // Close the gaps the repeated keys leave, then index the new positions.
+    uint32_t w = 0;
+    for (uint32_t r = 0; r < n; ++r) {
+        if (repeated[r]) {
+            d[r].~JsonMember();
+        } else {
+            if (w != r) {
+                ::new (static_cast<void*>(d + w)) JsonMember{JsonKey(std::move(d[r].first.text_)), std::move(d[r].second)};
+                d[r].~JsonMember();
+            }
+            ++w;
+        }
+    }
+    header()->size = w;
+    finishUnindexed();  // no repeats are left, so this only writes the index
 }
 
 JsonMember& JsonMembers::emplace_back(std::string_view key, JsonValue value) {
@@ -824,6 +900,7 @@ struct JsonParser {
         }
         JsonMembers& members = out.members;
         if (expected) members.reallocate(expected);
+        const bool wide = members.hasIndex();
         for (;;) {
             skipWhiteSpace();
             if (p >= end || *p != '"') return false;
@@ -832,25 +909,16 @@ struct JsonParser {
             skipWhiteSpace();
             if (p >= end || *p != ':') return false;
             ++p;
-            const std::string_view name = key.view();
-            uint64_t hash = 0;
-            size_t earlier;
-            if (members.hasIndex()) {
-                hash = hashKey(name);
-                earlier = members.find(name, hash);
-            } else {
-                earlier = members.indexOf(name);
-            }
-            if (earlier != JsonMembers::npos) {
+            // The block is never reallocated while a value parses: nested values live in
+            // blocks of their own.
+            if (wide) {
+                if (!parseValue(members.appendUnindexed(std::move(key)).second)) return false;
+            } else if (const size_t earlier = members.indexOf(key.view()); earlier != JsonMembers::npos) {
                 JsonValue value;
                 if (!parseValue(value)) return false;
                 members[earlier].second = std::move(value);
-            } else {
-                const bool hashed = members.hasIndex();
-                // The block is never reallocated while the value parses: nested values live
-                // in blocks of their own.
-                JsonMember& m = members.appendKey(std::move(key), hashed ? &hash : nullptr);
-                if (!parseValue(m.second)) return false;
+            } else if (!parseValue(members.appendKey(std::move(key), nullptr).second)) {
+                return false;
             }
             skipWhiteSpace();
             if (p >= end) return false;
@@ -860,6 +928,7 @@ struct JsonParser {
             }
             if (*p == '}') {
                 ++p;
+                if (wide) members.finishUnindexed();
                 return true;
             }
             return false;

@@ -334,7 +334,11 @@ private:
     bool hasIndex() const noexcept { return block_ && header()->indexCap != 0; }
     size_t find(std::string_view key, uint64_t hash) const noexcept;
     JsonMember& appendKey(JsonText&& key, const uint64_t* knownHash);
-    void reallocate(size_t cap);
+    // The parser's way for a wide object: members appended as they come, then the repeated
+    // keys settled and the index built in one pass over the finished object.
+    JsonMember& appendUnindexed(JsonText&& key);
+    void finishUnindexed();
+    void reallocate(size_t cap, bool index = true);
     void indexAdd(uint32_t pos, uint64_t hash) noexcept;
     void rebuildIndex() noexcept;
 

@@ -613,12 +613,13 @@ double fastestParseSeconds(const std::string& text) {
 
 TEST(JsonParse, WideObjectCostGrowsWithItsSize) {
     // Comparing every key with every earlier one made 100,000 keys take seconds and 4x the
-    // keys 16x the time; a key index keeps 4x the keys near 4x the time. The bound leaves
-    // room for a busy machine and for caches that hold the smaller object only.
-    const std::string quarter = wideObject(25000);
+    // keys 16x the time; a key index keeps 4x the keys near 4x the time. Both objects are
+    // larger than the processor's caches, so both pay the same for memory; the bound leaves
+    // room for a busy machine.
     const std::string full = wideObject(100000);
-    const double ratio = fastestParseSeconds(full) / fastestParseSeconds(quarter);
-    EXPECT_LT(ratio, 8.0) << "4x the keys cost " << ratio << "x the time";
+    const std::string fourfold = wideObject(400000);
+    const double ratio = fastestParseSeconds(fourfold) / fastestParseSeconds(full);
+    EXPECT_LT(ratio, 10.0) << "4x the keys cost " << ratio << "x the time";
 
     JsonValue v = JsonValue::parse(full);
     ASSERT_EQ(v.members.size(), 100000u);
