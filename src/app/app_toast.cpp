@@ -2,9 +2,11 @@
 // errors, 3.2 s, with its chime. The sounds themselves are in sounds.cpp.
 #include "app/app.h"
 #include "app/sounds.h"
+#include "foundation/safe_text.h"
 
 void App::toast(std::wstring text, bool isError) {
-    toastText = std::move(text);
+    // Toasts often carry a service's message or a name it sent.
+    toastText = safeShownText(text);
     toastIsError = isError;
     toastTimeLeft = 3.2f;
     toastAppear = 0;
