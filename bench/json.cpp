@@ -1,6 +1,8 @@
 // Parse and dump of a cloud-service list reply (about 1 MiB: an envelope whose `data` holds
 // ~5,000 objects of 10-15 mixed members), ours side by side with nlohmann::json.
 // Prints MB/s of each and the ratio ours / nlohmann after the Google Benchmark table.
+// The wide-object cases parse one object of 10k, 100k and 300k keys: their time per key
+// must stay flat as the object grows.
 
 #include "foundation/json_value.h"
 
@@ -91,10 +93,41 @@ void BM_Dump_Nlohmann(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+std::string makeWideObject(int keys) {
+    std::string s = "{";
+    for (int i = 0; i < keys; ++i) {
+        if (i) s += ',';
+        s += "\"kunci_" + std::to_string(i * 7919 % 1000003) + "\":" + std::to_string(i);
+    }
+    return s + "}";
+}
+
+void BM_WideObject_Ours(benchmark::State& state) {
+    const std::string text = makeWideObject(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        bool ok = false;
+        JsonValue v = JsonValue::parse(text, &ok);
+        if (!ok) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_WideObject_Nlohmann(benchmark::State& state) {
+    const std::string text = makeWideObject(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        nlohmann::json v = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 BENCHMARK(BM_Parse_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_Nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dump_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dump_Nlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideObject_Ours)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideObject_Nlohmann)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's throughput so the summary can set the two libraries side by side.
 class SummaryReporter : public benchmark::ConsoleReporter {

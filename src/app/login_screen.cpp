@@ -17,6 +17,7 @@
 #include "app/signin_backdrop.h"
 #include "foundation/api_client.h"
 #include "foundation/json_value.h"
+#include "foundation/safe_text.h"
 #include "foundation/storage.h"
 #include "platform/http_transport.h"
 #include "platform/input.h"
@@ -101,7 +102,7 @@ void LoginScreen::onEnter(App& app) {
         usernameInput.caret = name.size();
         remember.checked = true;
         remember.anim.target = 1;
-        rememberedName = name;
+        rememberedName = safeShownText(name);
         passwordInput.focused = true;
         usernameInput.focused = false;
     }
@@ -112,6 +113,10 @@ void LoginScreen::onEnter(App& app) {
 
 void LoginScreen::update(App& app, float dt) {
     recoveryTime = recoveryMode != 0 ? std::min(10.0f, recoveryTime + dt) : 0.0f;
+    if (!rememberFailure.empty()) {
+        app.toast(std::move(rememberFailure), true);
+        rememberFailure.clear();
+    }
 
     if (successAnim) {
         successTime += dt;
@@ -143,7 +148,7 @@ void LoginScreen::takeRecoveryReply(App& app) {
     // A reply that comes after the panel was closed has nobody to tell.
     if (recoveryMode == 0) return;
     if (!reply.ok) {
-        recoveryMessage = reply.message.empty() ? L"Gagal memproses permintaan." : reply.message;
+        recoveryMessage = reply.message.empty() ? L"Gagal memproses permintaan." : safeShownText(reply.message);
         return;
     }
     if (recoveryMode == 1) {
@@ -169,10 +174,12 @@ void LoginScreen::takeLoginReply() {
     }
     // Only the marker and the name as the server spells it are kept; never the password or
     // the token, so every start asks for the password again.
-    if (remember.checked)
-        saveSession(L"remember", reply.user.username);
-    else
+    if (!remember.checked)
         deleteSession();
+    else if (!saveSession(L"remember", reply.user.username))
+        rememberFailure = L"\"Ingat saya\" tidak bisa disimpan: file kunci penyimpanan (protect.key) rusak atau "
+                          L"tidak bisa dibuat. "
+                          L"Login tetap berhasil.";
     result = std::move(reply);
     successAnim = true;
     successTime = 0;
@@ -183,12 +190,13 @@ void LoginScreen::enterApp(App& app) {
     const std::wstring token = result.token;
     const Operator op = result.user;
     app.setSession(token, op);
-    app.toast(L"Selamat datang, " + op.displayName + L"!", false);
+    // The welcome never hides an error still being shown (a remembered login not saved).
+    if (!(app.toasts.isError && app.toasts.timeLeft > 0)) app.toast(L"Selamat datang, " + op.displayName + L"!", false);
     app.navigate(ScreenDashboard, 0);
 }
 
 void LoginScreen::fail(const std::wstring& message) {
-    errorText = message;
+    errorText = safeShownText(message);
     shakeTime = kShakeSeconds;
     shakeAmplitude = kShakeAmplitude;
 }

@@ -53,6 +53,7 @@ public:
     bool loginBusy = false;
     std::shared_ptr<HttpRequest> loginRequest;
     std::wstring errorText;      // the card's banner; empty = none
+    std::wstring rememberFailure; // "Ingat saya" could not be saved; told once, as an error toast
     float shakeTime = 0;
     float shakeAmplitude = 0;
     bool successAnim = false;

@@ -12,11 +12,13 @@
 #include "app/app.h"
 #include "app/sounds.h"
 #include "foundation/api_client.h"
+#include "foundation/safe_text.h"
 
 namespace {
 
 constexpr int kAssistantKindSecurity = 11;  // a click on the bubble opens the summary
 constexpr size_t kAlertTimeKeyChars = 13;   // "2025-03-07 09" keeps the hour, drops the rest
+constexpr size_t kAlertMessageMaxChars = 400;  // a note's text is wrapped over a few lines
 
 // Plain decimal digits, whatever the process locale.
 std::wstring decimalText(size_t v) {
@@ -41,11 +43,11 @@ std::vector<OwnerAlert> parseOwnerAlerts(const JsonValue& data) {
     out.reserve(items.items.size());
     for (const JsonValue& item : items.items) {
         OwnerAlert a;
-        a.tipe = item.get("tipe").asWString();
-        a.level = item.get("level").asWString();
-        a.judul = item.get("judul").asWString();
-        a.pesan = item.get("pesan").asWString();
-        a.waktu = item.get("waktu").asWString();
+        a.tipe = safeShownText(item.get("tipe").asWString());
+        a.level = safeShownText(item.get("level").asWString());
+        a.judul = safeShownText(item.get("judul").asWString());
+        a.pesan = safeShownText(item.get("pesan").asWString(), kAlertMessageMaxChars);
+        a.waktu = safeShownText(item.get("waktu").asWString());
         out.push_back(std::move(a));
     }
     return out;

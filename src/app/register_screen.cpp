@@ -14,6 +14,7 @@
 #include "app/signin_backdrop.h"
 #include "foundation/api_client.h"
 #include "foundation/json_value.h"
+#include "foundation/safe_text.h"
 #include "platform/input.h"
 #include "ui/widgets.h"
 
@@ -93,7 +94,7 @@ void RegisterScreen::update(App& app, float dt) {
             app.toast(reply.message.empty() ? L"Rental berhasil didaftarkan." : reply.message, false);
             app.navigate(ScreenLogin, 1);
         } else {
-            errorText = reply.message.empty() ? L"Registrasi gagal." : reply.message;
+            errorText = reply.message.empty() ? L"Registrasi gagal." : safeShownText(reply.message);
         }
     }
 }

@@ -4,9 +4,11 @@
 
 #include "app/app.h"
 #include "app/sounds.h"
+#include "foundation/safe_text.h"
 
 void Toasts::show(App& app, std::wstring message, bool error) {
-    text = std::move(message);
+    // Toasts often carry a service's message or a name it sent.
+    text = safeShownText(message);
     isError = error;
     timeLeft = kToastSeconds;
     appear = 0;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "foundation/api_client.h"
+#include "foundation/safe_text.h"
 #include "foundation/storage.h"
 #include "platform/files.h"
 #include "platform/http_transport.h"
@@ -30,8 +31,11 @@
 namespace {
 
 // ---- Texts the operator reads ----
+// Release notes and descriptions are wrapped over several lines of the dialog.
+constexpr size_t kNotesMaxChars = 600;
 const wchar_t* const kNoUrl = L"URL update tidak tersedia.";
 const wchar_t* const kDownloadFailed = L"Gagal mengunduh file update. Coba lagi nanti.";
+const wchar_t* const kInsecureUrl = L"Alamat file update tidak aman (bukan https). Update dibatalkan.";
 const wchar_t* const kNoHash = L"Manifest update tidak memiliki hash keamanan. Update dibatalkan.";
 const wchar_t* const kHashMismatch = L"Hash file update tidak cocok. Update dibatalkan demi keamanan.";
 const wchar_t* const kNotLinuxProgram =
@@ -195,7 +199,7 @@ Updater::Updater(UpdaterOptions options) : options_(std::move(options)) {}
 
 void Updater::applyUpdateManifest(const JsonValue& m) {
     version = m.get("version").asWString();
-    notes = m.get("notes").asWString();
+    notes = safeShownParagraphs(m.get("notes").asWString(), kNotesMaxChars);
     url = m.get("url").asWString();
     sha256 = m.get("sha256").asWString();
     mandatory = m.get("mandatory").asBool(false);
@@ -207,12 +211,12 @@ void Updater::applyUpdateManifest(const JsonValue& m) {
             UpdateHighlight h;
             if (item.isString()) {
                 h.type = 1;
-                h.title = item.asWString();
+                h.title = safeShownText(item.asWString());
             } else {
                 const JsonValue& type = item.get("type");
                 h.type = classifyHighlightType(type.isString() ? type.text : std::string());
-                h.title = item.get("title").asWString();
-                h.desc = item.get("desc").asWString();
+                h.title = safeShownText(item.get("title").asWString());
+                h.desc = safeShownParagraphs(item.get("desc").asWString(), kNotesMaxChars);
             }
             if (!h.title.empty()) highlights.push_back(std::move(h));
         }
@@ -343,9 +347,22 @@ void Updater::startUpdateDownload() {
         fail(kNoUrl);
         return;
     }
+    // The file is trusted because its SHA-256 came in the release description, so it must come
+    // as safely: over https with a verified certificate, or plain http from a loopback test
+    // service that no redirect may leave.
+    const std::string target = toUtf8(url);
+    platform::UrlParts parts;
+    const bool parsed = platform::splitUrl(target, parts);
+    if (!parsed || !manifestSourceTrusted(target)) {
+        logLine("[UPDATE] unduhan ditolak: alamat file bukan https (" + parts.scheme + "://" + parts.host + ")");
+        fail(kInsecureUrl);
+        return;
+    }
     state = int(UpdateState::Downloading);
     progress = 0;
-    download = startHttpRequest("GET", toUtf8(url), ParamList{}, std::string(), false, std::string());
+    HttpRequestOptions options;
+    options.sameOriginRedirects = parts.scheme != "https";
+    download = startHttpRequest("GET", target, ParamList{}, std::string(), std::string(), options);
 }
 
 void Updater::finishUpdateDownload(const HttpResult& result) {

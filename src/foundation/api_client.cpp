@@ -128,6 +128,17 @@ std::wstring wdecimal(int32_t v) {
     return std::wstring(s.begin(), s.end());
 }
 
+// A message is shown in a toast or a banner, which hold a couple of hundred characters;
+// converting megabytes of one would only stall the frame that decodes the reply.
+std::wstring messageText(const JsonValue& message) {
+    constexpr size_t kMaxBytes = 16384;
+    if (!message.isString() || message.text.size() <= kMaxBytes) return message.asWString();
+    std::string_view text = message.text.view();
+    size_t cut = kMaxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return toWide(text.substr(0, cut));
+}
+
 } // namespace
 
 // ---- 1. Base address --------------------------------------------------------------------
@@ -263,7 +274,7 @@ bool isDefinitiveAnswer(int32_t httpStatus) {
 std::shared_ptr<HttpRequest> apiGet(const char* endpoint, const ParamList& params, const std::wstring& token) {
     std::string url = apiUrl(endpoint, params);
     if (refusedInClear(url)) return refusedRequest({});
-    return startHttpRequest("GET", std::move(url), apiHeaders(token, false), {}, false, {});
+    return startHttpRequest("GET", std::move(url), apiHeaders(token, false), {}, {}, apiRequestOptions());
 }
 
 ApiPostParts prepareApiPost(const char* endpoint, const ParamList& params, const JsonValue& body,
@@ -285,8 +296,8 @@ std::shared_ptr<HttpRequest> apiPost(const char* endpoint, const ParamList& para
         if (settle) settle(HttpResult{}, false);
         return refusedRequest(std::move(parts.tag));
     }
-    return startHttpRequest("POST", std::move(parts.url), apiHeaders(token, true), std::move(parts.body), false,
-                            std::move(parts.tag), std::move(settle));
+    return startHttpRequest("POST", std::move(parts.url), apiHeaders(token, true), std::move(parts.body),
+                            std::move(parts.tag), apiRequestOptions(), std::move(settle));
 }
 
 // ---- 5. Reply decoding ------------------------------------------------------------------
@@ -303,7 +314,7 @@ ApiResponse parseApiResponse(const HttpResult& result) {
     }
 
     bool parsed = false;
-    JsonValue json = JsonValue::parse(result.body, &parsed);
+    JsonValue json = takeParsedJson(result, &parsed);
     const bool isObject = parsed && json.isObject();
 
     if ((result.status == 502 || result.status == 504) && !(isObject && json.contains("success"))) {
@@ -316,9 +327,11 @@ ApiResponse parseApiResponse(const HttpResult& result) {
 
     if (isObject) {
         r.ok = result.status >= 200 && result.status <= 299 && json.get("success").asBool(false);
-        r.message = json.get("message").asWString();
+        r.message = messageText(json.get("message"));
         r.code = json.get("code").asWString();
-        r.data = json.get("data");
+        // Taken, not copied: `data` is most of a large reply.
+        if (const size_t at = json.members.indexOf("data"); at != JsonMembers::npos)
+            r.data = std::move(json.members[at].second);
         if (!r.ok && r.message.empty())
             r.message = result.status == 401 ? L"Sesi berakhir, silakan masuk lagi." : L"Permintaan gagal.";
         return r;

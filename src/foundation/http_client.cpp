@@ -11,6 +11,11 @@ namespace {
 
 constexpr int64_t kOneMiB = 1048576;
 constexpr int64_t kMaxReplyBytes = 33554432;
+constexpr int64_t kLowestSpeedBytes = 1024;
+constexpr int64_t kLowestSpeedWindowMs = 30000;
+
+std::atomic<int64_t> gLowestSpeedBytes{kLowestSpeedBytes};
+std::atomic<int64_t> gLowestSpeedWindowMs{kLowestSpeedWindowMs};
 
 bool startDetached(std::function<void()>&& work) {
     try {
@@ -61,7 +66,15 @@ std::pair<std::string, std::string> paramAction(const char* action) {
 
 HttpResult HttpRequest::result() {
     std::lock_guard<std::mutex> lock(mutex);
-    return outcome;
+    HttpResult copy;
+    copy.status = outcome.status;
+    copy.body = outcome.body;
+    copy.error = outcome.error;
+    copy.tag = outcome.tag;
+    // The parsed value goes to the first taker, so its decoder can move the value out
+    // instead of copying it on the UI thread.
+    copy.parsed = std::move(outcome.parsed);
+    return copy;
 }
 
 void HttpRequest::complete(HttpResult result) {
@@ -71,8 +84,34 @@ void HttpRequest::complete(HttpResult result) {
         outcome.body = std::move(result.body);
         outcome.error = std::move(result.error);
         outcome.tag = std::move(result.tag);
+        outcome.parsed = std::move(result.parsed);
     }
     done.store(true);
+}
+
+JsonValue takeParsedJson(const HttpResult& result, bool* ok) {
+    const std::shared_ptr<HttpParsedBody>& pre = result.parsed;
+    if (pre && !pre->taken) {
+        if (ok) *ok = pre->valid;
+        if (pre.use_count() > 1) return pre->value;  // another copy of the result may still read it
+        pre->taken = true;
+        return std::move(pre->value);
+    }
+    return JsonValue::parse(result.body, ok);
+}
+
+HttpRequestOptions apiRequestOptions() {
+    HttpRequestOptions o;
+    o.sameOriginRedirects = true;
+    o.lowestSpeed = true;
+    o.parseJson = true;
+    return o;
+}
+
+void setHttpLowestSpeedForTests(int64_t bytes, int64_t windowMs) {
+    const bool reset = bytes <= 0 || windowMs <= 0;
+    gLowestSpeedBytes.store(reset ? kLowestSpeedBytes : bytes);
+    gLowestSpeedWindowMs.store(reset ? kLowestSpeedWindowMs : windowMs);
 }
 
 int64_t httpSendTimeoutMs(size_t bodySize) {
@@ -81,16 +120,29 @@ int64_t httpSendTimeoutMs(size_t bodySize) {
 
 void httpTransfer(const std::string& method, const std::string& url, const ParamList& headers,
                   const std::string& body, HttpResult& result, bool direct, HttpRequest& progress) {
+    HttpRequestOptions options;
+    options.direct = direct;
+    httpTransfer(method, url, headers, body, result, options, progress);
+}
+
+void httpTransfer(const std::string& method, const std::string& url, const ParamList& headers,
+                  const std::string& body, HttpResult& result, const HttpRequestOptions& options,
+                  HttpRequest& progress) {
     platform::HttpTransferRequest request;
     request.method = method;
     request.url = url;
     request.headers = headers;
     request.body = body;
-    request.direct = direct;
+    request.direct = options.direct;
     request.connectTimeoutMs = 20000;
     request.sendIdleMs = httpSendTimeoutMs(body.size());
     request.receiveIdleMs = 20000;
     request.maxBodyBytes = kMaxReplyBytes;
+    if (options.lowestSpeed) {
+        request.lowSpeedBytes = gLowestSpeedBytes.load();
+        request.lowSpeedWindowMs = gLowestSpeedWindowMs.load();
+    }
+    if (options.sameOriginRedirects) request.redirects = platform::RedirectPolicy::SameOrigin;
 
     RecordProgress sink(progress);
     platform::HttpTransferResult r = platform::httpTransferBlocking(request, &sink);
@@ -109,8 +161,21 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
     case platform::HttpTransferError::RequestFailed:
         result.error = "Gagal membuat request";
         break;
+    case platform::HttpTransferError::ConnectFailed:
+        result.error = "Gagal terhubung ke server";
+        break;
+    case platform::HttpTransferError::CertificateInvalid:
+        result.error = "Sertifikat server tidak valid: periksa tanggal dan jam komputer, atau jaringan ini "
+                       "meminta login (Wi-Fi publik) sebelum bisa dipakai";
+        break;
     case platform::HttpTransferError::ConnectionFailed:
         result.error = "Koneksi gagal (kode " + std::to_string(r.code) + ")";
+        break;
+    case platform::HttpTransferError::TooSlow:
+        result.error = "Koneksi ke server terlalu lambat, permintaan dihentikan. Coba lagi.";
+        break;
+    case platform::HttpTransferError::RedirectRefused:
+        result.error = "Server mengalihkan permintaan ke alamat lain; demi keamanan permintaan dihentikan";
         break;
     case platform::HttpTransferError::TooLarge:
         result.error = "Respons server terlalu besar";
@@ -120,18 +185,32 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
         result.status = 0;
         result.body.clear();
     }
+    if (options.parseJson && result.status != 0) {
+        auto parsed = std::make_shared<HttpParsedBody>();
+        parsed->value = JsonValue::parse(result.body, &parsed->valid);
+        result.parsed = std::move(parsed);
+    }
 }
 
 std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
                                               std::string body, bool direct, std::string tag,
                                               HttpFinished finished) {
+    HttpRequestOptions options;
+    options.direct = direct;
+    return startHttpRequest(std::move(method), std::move(url), std::move(headers), std::move(body), std::move(tag),
+                            options, std::move(finished));
+}
+
+std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
+                                              std::string body, std::string tag, const HttpRequestOptions& options,
+                                              HttpFinished finished) {
     auto request = std::make_shared<HttpRequest>();
     // The worker owns copies of everything it needs; the caller may drop its arguments.
     auto work = [request, method = std::move(method), url = std::move(url), headers = std::move(headers),
-                 body = std::move(body), direct, tag, finished]() mutable {
+                 body = std::move(body), options, tag, finished]() mutable {
         HttpResult result;
         result.tag = std::move(tag);
-        httpTransfer(method, url, headers, body, result, direct, *request);
+        httpTransfer(method, url, headers, body, result, options, *request);
         // The worker's own reference is the last one when the owner has let go.
         if (finished) finished(result, request.use_count() == 1);
         request->complete(std::move(result));

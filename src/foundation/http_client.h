@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/json_value.h"
+
 // Ordered (name, value) pairs of UTF-8 byte strings: request headers here, query parameters
 // in the API client.
 using ParamList = std::vector<std::pair<std::string, std::string>>;
@@ -21,14 +23,42 @@ using ParamList = std::vector<std::pair<std::string, std::string>>;
 std::pair<std::string, std::string> paramId(std::string value);
 std::pair<std::string, std::string> paramAction(const char* action);
 
+// A reply body parsed as JSON on the request's worker thread, so a large reply never costs
+// the UI thread its parse (see HttpRequestOptions::parseJson and takeParsedJson).
+struct HttpParsedBody {
+    bool valid = false;  // the body was one JSON value
+    bool taken = false;  // the value has been moved out by takeParsedJson
+    JsonValue value;
+};
+
 struct HttpResult {
     int32_t status = 0;  // HTTP status; 0 when the transfer failed or the reply was refused
     std::string body;    // as received; empty on failure
     std::string error;   // Indonesian text of a failure; empty otherwise
     std::string tag;     // the caller's label, carried through unchanged
+    // The parsed body of a request that asked for it; null otherwise. Shared by copies of
+    // the result; HttpRequest::result() hands it over to the first result it returns.
+    std::shared_ptr<HttpParsedBody> parsed{};
 
     bool ok() const { return status >= 200 && status <= 299; }
 };
+
+// The body as JSON (*ok false when it is not one value): the value parsed on the worker when
+// there is one, moved out when no other copy of the result shares it; else parsed here.
+JsonValue takeParsedJson(const HttpResult& result, bool* ok);
+
+// How a request is carried beyond its method, URL, headers and body.
+struct HttpRequestOptions {
+    bool direct = false;               // never through a proxy (peers on the LAN)
+    bool sameOriginRedirects = false;  // a redirect to another scheme, host or port fails
+    bool lowestSpeed = false;          // under 1 KiB in 30 s fails ("Koneksi ... terlalu lambat")
+    bool parseJson = false;            // the body is parsed on the worker into `parsed`
+};
+
+// What every call of the cloud API uses: all of the above but `direct`. A reply that drips a
+// byte at a time ends with a message instead of keeping sign-in busy for ever, and neither
+// the bearer token nor a password ever follows a redirect to another server.
+HttpRequestOptions apiRequestOptions();
 
 struct HttpRequest {
     std::mutex mutex;
@@ -51,6 +81,9 @@ using HttpFinished = std::function<void(const HttpResult& result, bool abandoned
 std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
                                               std::string body, bool direct, std::string tag,
                                               HttpFinished finished = {});
+std::shared_ptr<HttpRequest> startHttpRequest(std::string method, std::string url, ParamList headers,
+                                              std::string body, std::string tag, const HttpRequestOptions& options,
+                                              HttpFinished finished = {});
 
 std::shared_ptr<HttpRequest> runHttpJob(std::function<HttpResult()> job);
 
@@ -58,6 +91,9 @@ std::shared_ptr<HttpRequest> runHttpJob(std::function<HttpResult()> job);
 // progress counters of `progress`.
 void httpTransfer(const std::string& method, const std::string& url, const ParamList& headers,
                   const std::string& body, HttpResult& result, bool direct, HttpRequest& progress);
+void httpTransfer(const std::string& method, const std::string& url, const ParamList& headers,
+                  const std::string& body, HttpResult& result, const HttpRequestOptions& options,
+                  HttpRequest& progress);
 
 // A record that is done from the start, for a request refused before it could be sent.
 std::shared_ptr<HttpRequest> completedHttpRequest(HttpResult result);
@@ -69,3 +105,7 @@ int64_t httpSendTimeoutMs(size_t bodySize);
 // it to exercise that failure; nullptr puts the real one back.
 using ThreadStarter = bool (*)(std::function<void()>&& work);
 void setHttpThreadStarter(ThreadStarter starter);
+
+// The lowest-speed rule: fewer than `bytes` in `windowMs` fails. Tests shorten the window so
+// a dripping peer is cut off quickly; (0, 0) puts the real rule back.
+void setHttpLowestSpeedForTests(int64_t bytes, int64_t windowMs);

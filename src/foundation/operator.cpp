@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/safe_text.h"
 Operator::Operator(Operator&& other) noexcept
     : id(other.id),
       username(std::move(other.username)),
@@ -41,11 +42,12 @@ Operator parseOperator(const JsonValue& user) {
     Operator op;
     op.id = user.get("id").asInt64(0);
     op.username = user.get("username").asWString();
-    op.displayName = user.contains("nama_operator") ? user.get("nama_operator").asWString() : op.username;
-    if (op.displayName.empty()) op.displayName = op.username;
+    // The names are only shown; the user name is also who the operator is, so it stays as sent.
+    op.displayName = safeShownText(user.contains("nama_operator") ? user.get("nama_operator").asWString() : op.username);
+    if (op.displayName.empty()) op.displayName = safeShownText(op.username);
     // A role that is present but empty stays empty: neither administrator nor employee.
     if (user.contains("role")) op.role = user.get("role").asWString();
-    op.rentalName = user.get("nama_rental").asWString();
+    op.rentalName = safeShownText(user.get("nama_rental").asWString());
     op.photoUrl = user.get("foto_profil_url").asWString();
     const JsonValue& perms = user.get("operator_permissions");
     if (perms.isObject()) {

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/safe_text.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/protected_store.h"
 
 // ---------------------------------------------------------------------------------------
 // Data folder
@@ -64,6 +66,9 @@ void rememberCrashPaths(const std::string& folder) {
 
 } // namespace
 
+// Repairs the protected store makes to its key file are logged here.
+[[maybe_unused]] const bool gKeyNoticesToLog = (platform::setProtectedStoreNotice(&logLine), true);
+
 void logLine(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex());
     const std::string folder = appDataDirUtf8();
@@ -77,7 +82,9 @@ void logLine(const std::string& text) {
     std::string line;
     line.reserve(std::strlen(stamp) + text.size() + 2);
     line += stamp;
-    line += text;
+    // Text from outside often ends up here (a plug's name, a server's message): as one
+    // line, so a line break in it cannot forge a log line of its own.
+    line += safeLogText(text);
     line += "\r\n";
     platform::appendToFile(platform::joinPath(folder, kLogName), line);
 }

@@ -25,8 +25,13 @@ bool saveSession(const std::wstring& first, const std::wstring& second) {
     plain += '\n';
     plain += JsonValue(second).dump();
     std::string blob;
-    if (!platform::protectData(plain, kSessionDescription, blob)) return false;
-    return platform::atomicWriteFile(dataFilePath(kSessionName), blob);
+    if (!platform::protectData(plain, kSessionDescription, blob)) {
+        logLine("Login tidak bisa diingat: kunci penyimpanan (protect.key) rusak atau tidak bisa dibuat");
+        return false;
+    }
+    if (platform::atomicWriteFile(dataFilePath(kSessionName), blob)) return true;
+    logLine("Login tidak bisa diingat: " + dataFilePath(kSessionName) + " tidak bisa ditulis");
+    return false;
 }
 
 bool loadSession(std::wstring& first, std::wstring& second) {

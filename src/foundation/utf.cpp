@@ -51,55 +51,55 @@ std::string toUtf8(const std::wstring& w) {
     return out;
 }
 
-std::wstring toWide(const std::string& s) {
+uint32_t decodeUtf8(std::string_view s, size_t& i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int need;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    uint32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) lo = 0xA0;      // no overlong forms
+        else if (b0 == 0xED) hi = 0x9F; // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) lo = 0x90;      // no overlong forms
+        else if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    size_t j = i + 1;
+    bool good = true;
+    for (int k = 0; k < need; ++k, ++j) {
+        const unsigned char lower = k == 0 ? lo : 0x80;
+        const unsigned char upper = k == 0 ? hi : 0xBF;
+        if (j >= n || p[j] < lower || p[j] > upper) {
+            good = false;
+            break;
+        }
+        cp = (cp << 6) | (p[j] & 0x3F);
+    }
+    i = j;
+    return good ? cp : 0xFFFD;
+}
+
+std::wstring toWide(std::string_view s) {
     std::wstring out;
     if (s.empty()) return out;
     out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
     size_t i = 0;
-    while (i < n) {
-        const unsigned char b0 = p[i];
-        if (b0 < 0x80) {
-            out.push_back(static_cast<wchar_t>(b0));
-            ++i;
-            continue;
-        }
-        int need;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        uint32_t cp;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            need = 1;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            need = 2;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;      // no overlong forms
-            else if (b0 == 0xED) hi = 0x9F; // no surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            need = 3;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;      // no overlong forms
-            else if (b0 == 0xF4) hi = 0x8F; // nothing above U+10FFFF
-        } else {
-            out.push_back(static_cast<wchar_t>(0xFFFD));
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool good = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            const unsigned char lower = k == 0 ? lo : 0x80;
-            const unsigned char upper = k == 0 ? hi : 0xBF;
-            if (j >= n || p[j] < lower || p[j] > upper) {
-                good = false;
-                break;
-            }
-            cp = (cp << 6) | (p[j] & 0x3F);
-        }
-        out.push_back(static_cast<wchar_t>(good ? cp : 0xFFFD));
-        i = j;
-    }
+    while (i < s.size()) out.push_back(static_cast<wchar_t>(decodeUtf8(s, i)));
     return out;
 }
 

@@ -9,6 +9,18 @@
 
 namespace platform {
 
+// Where a redirect may lead.
+enum class RedirectPolicy {
+    // Up to ten redirects over http or https, never from https to plain http. A redirect that
+    // turns the request into a GET (303, or 301/302 after a POST) drops the body and the
+    // headers that described it; one that keeps the method and body (307/308) is followed
+    // only within the request's own scheme, host and port, so a body is never re-sent to
+    // another server; a redirect to another server carries no Authorization header.
+    Follow,
+    // Only within the request's own scheme, host and port; any other redirect fails.
+    SameOrigin,
+};
+
 struct HttpTransferRequest {
     std::string method;                                        // "GET", "POST", ...
     std::string url;                                           // http or https only
@@ -22,6 +34,12 @@ struct HttpTransferRequest {
     int64_t sendIdleMs = 15000;        // request body stalled for this long
     int64_t receiveIdleMs = 20000;     // no reply byte for this long
     int64_t maxBodyBytes = 33554432;   // a longer reply body is refused
+    // Lowest speed: once connected, fewer than lowSpeedBytes sent and received together in
+    // lowSpeedWindowMs fails the exchange, so a reply that drips a byte at a time ends.
+    // 0 = no such rule (a large download with its own progress display).
+    int64_t lowSpeedBytes = 0;
+    int64_t lowSpeedWindowMs = 0;
+    RedirectPolicy redirects = RedirectPolicy::Follow;
 };
 
 enum class HttpTransferError {
@@ -29,7 +47,13 @@ enum class HttpTransferError {
     InvalidUrl,        // not an absolute http(s) URL
     SessionFailed,     // the transfer machinery could not be set up
     RequestFailed,     // the request could not be built (bad method or header text)
-    ConnectionFailed,  // connecting, sending or receiving failed; `code` says how
+    ConnectFailed,     // no connection could be made: refused, unreachable, name not
+                       // found, proxy or TLS handshake failed; `code` says how
+    CertificateInvalid,  // the server's certificate failed verification (unknown issuer,
+                         // expired or not yet valid, another host's name)
+    ConnectionFailed,  // the connection stood, then sending or receiving failed; `code` says how
+    TooSlow,           // fewer bytes than the lowest-speed rule allows
+    RedirectRefused,   // a redirect the request's policy does not allow
     TooLarge,          // the reply body grew past maxBodyBytes
 };
 
@@ -37,7 +61,7 @@ struct HttpTransferResult {
     int32_t status = 0;  // HTTP status; 0 on every failure
     std::string body;    // empty on every failure
     HttpTransferError error = HttpTransferError::None;
-    long code = 0;       // the transport's error number for ConnectionFailed
+    long code = 0;       // the transport's error number for the failures that name one
 };
 
 // Receives the reply's progress on the transferring thread.
@@ -50,8 +74,9 @@ public:
     virtual void bodyGrew(int64_t received) = 0;
 };
 
-// Blocks until the exchange ends. Only http and https are spoken, also on redirects, and an
-// https request never follows a redirect to plain http. TLS is 1.2 or newer with certificate
+// Blocks until the exchange ends. Only http and https are spoken, also on redirects (see
+// RedirectPolicy), and an https request never follows a redirect to plain http. TLS is 1.2
+// or newer with certificate
 // and host-name checks always on; the trusted roots are the system's, or the bundle named by
 // the SSL_CERT_FILE environment variable. HTTP/1.1 only.
 HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, HttpProgressSink* progress);

@@ -12,4 +12,10 @@ bool protectData(const std::string& plain, const std::string& description, std::
 // a tampered or truncated blob, or a different description.
 bool unprotectData(const std::string& blob, const std::string& description, std::string& plain);
 
+// Receives one line for each repair of the key file: a key file that other users could read
+// (a copy restored with the wrong mode, a too open umask) is set back to 0600 before use.
+// The log sits above this layer, so it installs itself here.
+using ProtectedStoreNotice = void (*)(const std::string& line);
+void setProtectedStoreNotice(ProtectedStoreNotice notice);
+
 } // namespace platform

@@ -148,6 +148,32 @@ TEST_F(LoginScreenTest, RememberTickedKeepsTheServersSpellingUntickedForgets) {
     EXPECT_TRUE(login()->rememberedName.empty());
 }
 
+TEST_F(LoginScreenTest, RememberThatCannotBeSavedIsToldNotSwallowed) {
+    // A damaged key of the protected store: "Ingat saya" cannot seal the remembered login.
+    ASSERT_TRUE(platform::ensureDir(platform::configDir(), 0700));
+    ASSERT_TRUE(platform::atomicWriteFile(platform::joinPath(platform::configDir(), "protect.key"), "rusak"));
+    ASSERT_TRUE(login()->remember.checked);
+    signIn(L"owner", L"owner-sandi-1");
+    ASSERT_TRUE(runUntil([&] { return app().toasts.isError; }));
+    EXPECT_EQ(app().currentScreenId, ScreenLogin);  // told on the login page
+    EXPECT_EQ(app().toasts.text.rfind(L"\"Ingat saya\" tidak bisa disimpan", 0), 0u) << toUtf8(app().toasts.text);
+    EXPECT_FALSE(sessionFileExists());
+    // The sign-in itself goes on, and the welcome does not cover the message.
+    ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenDashboard; }));
+    EXPECT_TRUE(app().toasts.isError);
+}
+
+TEST_F(LoginScreenTest, AServersHugeOrMultiLineMessageIsShownAsOneShortLine) {
+    const std::string huge = "Akun dikunci\r\nhubungi admin " + std::string(30u << 20, 'x');
+    cloud.on("auth", "login", [huge](FakeCloudState&, const FakeCloudRequest&) { return errorReply(403, huge); });
+    signIn(L"owner", L"owner-sandi-1");
+    ASSERT_TRUE(runUntil([&] { return !login()->loginBusy; }, 60000));
+    const std::wstring& shown = login()->errorText;
+    EXPECT_EQ(shown.size(), 200u);
+    EXPECT_EQ(shown.rfind(L"Akun dikunci hubungi admin xxx", 0), 0u) << toUtf8(shown.substr(0, 40));
+    EXPECT_EQ(shown.back(), L'\u2026');
+}
+
 TEST_F(LoginScreenTest, SigningOutLandsOnALoginPageWithoutARememberedName) {
     signIn(L"kasir", L"kasir-sandi-1");
     ASSERT_TRUE(runUntil([&] { return app().currentScreenId == ScreenDashboard; }));

@@ -22,6 +22,7 @@
 #include "foundation/api_client.h"
 #include "support/fake_cloud.h"
 #include "support/scoped_env_var.h"
+#include "support/raw_http_peer.h"
 #include "support/server_wait.h"
 #include "support/test_tls.h"
 
@@ -289,6 +290,39 @@ TEST_F(UpdateService, RefusedDownloadsLeaveTheProgramIntact) {
         EXPECT_TRUE(u.filePath.empty()) << c.what;
     }
     EXPECT_TRUE(events.empty());
+    EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
+}
+
+TEST_F(UpdateService, DownloadsOnlyOverHttpsOrFromLoopbackWithoutLeavingIt) {
+    RawHttpPeer files([&](RawConnection& c, const RawRequest&) { c.send(RawHttpPeer::reply(200, inst.newBytes)); });
+    RawHttpPeer forwarding([&](RawConnection& c, const RawRequest&) {
+        c.send(RawHttpPeer::reply(302, "", "Location: " + files.url("/program") + "\r\n"));
+    });
+    const std::wstring insecure = L"Alamat file update tidak aman (bukan https). Update dibatalkan.";
+    struct Case { const char* what; std::string url; std::wstring error; };
+    const Case cases[] = {
+        // Written as an address of another machine; were it fetched, it would still only
+        // reach the loopback peer, which would record it.
+        {"plain http to another machine", "http://[::ffff:127.0.0.1]:" + std::to_string(files.port()) + "/program",
+         insecure},
+        {"another protocol", "ftp://127.0.0.1:" + std::to_string(files.port()) + "/program", insecure},
+        {"loopback http sent on to another server", forwarding.url("/program"),
+         L"Gagal mengunduh file update. Coba lagi nanti."},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json m = release("1.1.0");
+        m["url"] = c.url;
+        publishFakeRelease(cloud, m, inst.newBytes);
+        Updater u(options());
+        runCheck(u);
+        ASSERT_EQ(u.state, 2) << c.what;
+        u.onButton(UpdateButton::Primary);
+        ASSERT_TRUE(runFrames(u, [&] { return u.state != 3; })) << c.what;
+        EXPECT_EQ(u.state, 5) << c.what;
+        EXPECT_EQ(u.error, c.error) << c.what;
+        EXPECT_TRUE(files.requests().empty()) << c.what;
+    }
+    EXPECT_EQ(forwarding.requests().size(), 1u);
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
 }
 

@@ -162,11 +162,17 @@ TEST_F(HttpClientIt, ChunkedReplyHasNoTotalWhileBytesArrive) {
 }
 
 TEST_F(HttpClientIt, FailedTransfersGiveStatusZeroAndAText) {
-    HttpResult r = get("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.body.empty());
-    EXPECT_EQ(r.error.rfind("Koneksi gagal (kode ", 0), 0u) << r.error;
-    EXPECT_EQ(r.error.back(), ')');
+    // A connection that cannot be made says so, apart from one that fails once it stands
+    // (the broken replies below): refused, and a TLS handshake with a peer that speaks none.
+    RawHttpPeer plain(answer(200, "bukan tls"));
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(closedPort()) + "/",
+                                   "https://127.0.0.1:" + std::to_string(plain.port()) + "/"}) {
+        HttpResult r = get(url);
+        EXPECT_EQ(r.status, 0) << url;
+        EXPECT_TRUE(r.body.empty()) << url;
+        EXPECT_EQ(r.error, "Gagal terhubung ke server") << url;
+    }
+    HttpResult r;
 
     for (const char* url : {"ftp://127.0.0.1/berkas", "file:///etc/hostname", "bukan sebuah url", "", "http://",
                             "gopher://127.0.0.1/", "//127.0.0.1/"}) {
@@ -246,7 +252,7 @@ TEST_F(HttpClientIt, HttpsTrustsOnlyTheConfiguredRootsAndNeverFallsBackToHttp) {
 
         r = get(cloud.baseUrl() + "/pindah");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.error, "Koneksi gagal (kode 1)");
+        EXPECT_EQ(r.error, "Server mengalihkan permintaan ke alamat lain; demi keamanan permintaan dihentikan");
         EXPECT_TRUE(plain.requests().empty());
     }
     {
@@ -255,7 +261,8 @@ TEST_F(HttpClientIt, HttpsTrustsOnlyTheConfiguredRootsAndNeverFallsBackToHttp) {
         HttpResult r = get(cloud.baseUrl() + "/ping");
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.body.empty());
-        EXPECT_EQ(r.error, "Koneksi gagal (kode 60)");
+        // A wrong clock or a network that wants a login first look like this: said plainly.
+        EXPECT_EQ(r.error.rfind("Sertifikat server tidak valid", 0), 0u) << r.error;
         EXPECT_TRUE(cloud.requests().empty());
     }
 }

@@ -7,6 +7,8 @@
 
 #include "support/locale_test.h"
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -581,6 +583,135 @@ TEST(JsonChange, SetPushCopyMove) {
     EXPECT_EQ(fromWide.text, "\xC3\xA9\xF0\x9F\x98\x80");
     std::string bytes("a\0b", 3);
     EXPECT_EQ(JsonValue(bytes).text.size(), 3u);
+}
+
+//-----------------------------------------------------------------------------
+// Wide objects and the compact fields
+//-----------------------------------------------------------------------------
+
+std::string wideObject(int keys) {
+    std::string s = "{";
+    for (int i = 0; i < keys; ++i) {
+        if (i) s += ',';
+        s += "\"kunci_" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return s + "}";
+}
+
+double fastestParseSeconds(const std::string& text) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        JsonValue v = JsonValue::parse(text, &ok);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(ok);
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+TEST(JsonParse, WideObjectCostGrowsWithItsSize) {
+    // Comparing every key with every earlier one made 100,000 keys take seconds and 4x the
+    // keys 16x the time; a key index keeps 4x the keys near 4x the time. Both objects are
+    // larger than the processor's caches, so both pay the same for memory; the bound leaves
+    // room for a busy machine.
+    const std::string full = wideObject(100000);
+    const std::string fourfold = wideObject(400000);
+    const double ratio = fastestParseSeconds(fourfold) / fastestParseSeconds(full);
+    EXPECT_LT(ratio, 10.0) << "4x the keys cost " << ratio << "x the time";
+
+    JsonValue v = JsonValue::parse(full);
+    ASSERT_EQ(v.members.size(), 100000u);
+    EXPECT_EQ(v.get("kunci_0").asInt64(-1), 0);
+    EXPECT_EQ(v.get("kunci_99999").asInt64(-1), 99999);
+    EXPECT_EQ(v.members[54321].first, "kunci_54321");
+    EXPECT_FALSE(v.contains("kunci_100000"));
+}
+
+TEST(JsonParse, RepeatedKeysKeepTheirFirstPlaceInObjectsOfAnySize) {
+    // Small objects are searched member by member, large ones through their index; both
+    // follow set(): a repeated key keeps its first position and takes its last value.
+    for (int keys : {3, 16, 17, 40, 5000}) {
+        SCOPED_TRACE(keys);
+        std::string text = "{";
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < keys; ++i) {
+                if (text.size() > 1) text += ',';
+                text += "\"k" + std::to_string(i) + "\":" + std::to_string(round * 1000000 + i);
+            }
+        }
+        text += ",\"akhir\":true}";
+        bool ok = false;
+        JsonValue v = JsonValue::parse(text, &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(v.members.size(), size_t(keys) + 1);
+        for (int i = 0; i < keys; i += std::max(1, keys / 7)) {
+            EXPECT_EQ(v.members[size_t(i)].first, "k" + std::to_string(i));
+            EXPECT_EQ(v.get("k" + std::to_string(i)).asInt64(), 1000000 + i);
+        }
+        EXPECT_EQ(v.members.back().first, "akhir");
+
+        // A copy finds the same members; set() on the copy changes only the copy.
+        JsonValue copy = v;
+        copy.set("k0", JsonValue("baru"));
+        copy.set("tambahan", JsonValue(7));
+        EXPECT_EQ(copy.get("k0").text, "baru");
+        EXPECT_EQ(copy.members.size(), size_t(keys) + 2);
+        EXPECT_EQ(copy.get("tambahan").asInt64(), 7);
+        EXPECT_EQ(v.get("k0").asInt64(), 1000000);
+        EXPECT_FALSE(v.contains("tambahan"));
+    }
+}
+
+TEST(JsonChange, MembersAppendedDirectlyAreFoundAsTheFirstOfTheirKey) {
+    JsonValue o = JsonValue::makeObject();
+    for (int i = 0; i < 40; ++i) o.members.emplace_back("k" + std::to_string(i % 20), JsonValue(i));
+    ASSERT_EQ(o.members.size(), 40u);
+    EXPECT_EQ(o.get("k5").asInt64(), 5);
+    EXPECT_EQ(o.get("k19").asInt64(), 19);
+    o.members.push_back({"z", JsonValue(1)});
+    EXPECT_TRUE(o.contains("z"));
+    o.members.clear();
+    EXPECT_FALSE(o.contains("k5"));
+    o.set("k5", JsonValue(2));
+    EXPECT_EQ(o.dump(), "{\"k5\":2}");
+}
+
+TEST(JsonChange, TextAndItemsBehaveLikeStringAndVector) {
+    // Texts of up to six bytes live inside the value, longer ones on the heap.
+    for (const std::string& s : {""s, "abcdef"s, "abcdefg"s, std::string("a\0b", 3), std::string(300, 'x')}) {
+        JsonText t(s);
+        EXPECT_EQ(t.size(), s.size());
+        EXPECT_EQ(t, s);
+        EXPECT_EQ(t.c_str()[s.size()], '\0');
+        JsonText copy = t;
+        JsonText moved = std::move(t);
+        EXPECT_EQ(copy, moved);
+        EXPECT_TRUE(t.empty());
+        // Assigning a piece of itself.
+        moved = moved.view().substr(moved.size() / 2);
+        EXPECT_EQ(moved, s.substr(s.size() / 2));
+    }
+    JsonValue v("nama");
+    const std::string joined = "halo " + v.text + "!";
+    EXPECT_EQ(joined, "halo nama!");
+    EXPECT_EQ(v.text.substr(1, 2), "am");
+    EXPECT_EQ(v.text.find('m'), 2u);
+    EXPECT_TRUE(v.text < "namb");
+
+    JsonValue a = JsonValue::makeArray();
+    for (int i = 0; i < 10; ++i) a.items.push_back(JsonValue(i));
+    a.items.insert(a.items.begin() + 2, JsonValue("x"));
+    a.items.erase(a.items.begin(), a.items.begin() + 1);
+    a.items.pop_back();
+    EXPECT_EQ(a.dump(), "[1,\"x\",2,3,4,5,6,7,8]");
+    a.items.resize(2);
+    a.items.emplace_back(true);
+    EXPECT_EQ(a.dump(), "[1,\"x\",true]");
+    // An element pushed from the array itself survives the array growing.
+    for (int i = 0; i < 20; ++i) a.items.push_back(a.items[0]);
+    EXPECT_EQ(a.items.back().asInt64(), 1);
 }
 
 //-----------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,38 @@ TEST(ProtectedStore, DamagedKeyFileIsNeverReplaced) {
     std::string content;
     ASSERT_TRUE(platform::readFile(key, content));
     EXPECT_EQ(content, "short");
+}
+
+std::vector<std::string> gNotices;
+
+TEST(ProtectedStore, KeyReadableByOthersIsClosedAgainWithOneNotice) {
+    TempHome home;
+    platform::setProtectedStoreNotice([](const std::string& line) { gNotices.push_back(line); });
+    struct Restore {
+        ~Restore() { platform::setProtectedStoreNotice(nullptr); }
+    } restore;
+    gNotices.clear();
+    std::string blob;
+    ASSERT_TRUE(platform::protectData("rahasia", "desc", blob));
+    const std::string key = home.appConfig() + "/protect.key";
+    EXPECT_TRUE(gNotices.empty());
+
+    for (unsigned mode : {0644u, 0640u, 0604u}) {
+        ASSERT_EQ(::chmod(key.c_str(), mode), 0);
+        gNotices.clear();
+        std::string plain;
+        ASSERT_TRUE(platform::unprotectData(blob, "desc", plain));
+        EXPECT_EQ(plain, "rahasia");
+        EXPECT_EQ(modeOf(key), 0600u) << std::oct << mode;
+        ASSERT_EQ(gNotices.size(), 1u);
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "%04o", mode);
+        EXPECT_NE(gNotices[0].find(shown), std::string::npos) << gNotices[0];
+        // Once closed, nothing more to say.
+        std::string another;
+        ASSERT_TRUE(platform::protectData("lagi", "desc", another));
+        EXPECT_EQ(gNotices.size(), 1u);
+    }
 }
 
 TEST(ProtectedStore, RacingProcessesAgreeOnOneKey) {

@@ -3,9 +3,14 @@
 // Index
 //   1. Process-wide set-up
 //   2. URL splitting and the loopback test
-//   3. Transfer state and the libcurl callbacks (idle timeouts, size cap, progress)
+//   3. Transfer state and the libcurl callbacks (idle timeouts, lowest speed, size cap, progress)
 //   4. Building the request (method, header block)
-//   5. httpTransferBlocking
+//   5. One exchange with one server (a hop)
+//   6. httpTransferBlocking: the hops of a request and where redirects may lead
+//
+// Redirects are followed here, not by libcurl: the headers of a request are ours, and only
+// this layer knows which of them belong to a body that a redirect drops, which may travel to
+// another server, and whether the request may leave its own server at all.
 #include "platform/http_transport.h"
 
 #include <curl/curl.h>
@@ -13,6 +18,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <vector>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -121,6 +127,13 @@ struct Transfer {
     curl_off_t lastUl = -1;
     curl_off_t lastDl = -1;
 
+    // Lowest speed, counted in windows from the moment the connection stands.
+    int64_t lowSpeedBytes = 0;
+    int64_t lowSpeedWindowMs = 0;
+    bool tooSlow = false;
+    SteadyClock::time_point windowStart;
+    int64_t windowStartBytes = 0;
+
     // Head of the reply being read.
     bool inHead = false;
     int headStatus = 0;
@@ -135,6 +148,8 @@ int onPrereq(void* clientp, char*, char*, int, int) {
     auto* t = static_cast<Transfer*>(clientp);
     t->connected = true;
     t->touch();
+    t->windowStart = t->lastActivity;
+    t->windowStartBytes = std::max<int64_t>(t->lastUl, 0) + std::max<int64_t>(t->lastDl, 0);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -149,10 +164,23 @@ int onProgress(void* clientp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off
     if (!t->connected) return 0;
     const bool sending = ulnow < t->uploadSize;
     const int64_t limit = sending ? t->sendIdleMs : t->receiveIdleMs;
-    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t->lastActivity);
+    const SteadyClock::time_point now = SteadyClock::now();
+    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastActivity);
     if (idle.count() > limit) {
         t->timedOut = true;
         return 1;
+    }
+    if (t->lowSpeedBytes > 0 && t->lowSpeedWindowMs > 0) {
+        auto window = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->windowStart);
+        if (window.count() >= t->lowSpeedWindowMs) {
+            const int64_t moved = int64_t(ulnow) + int64_t(dlnow) - t->windowStartBytes;
+            if (moved < t->lowSpeedBytes) {
+                t->tooSlow = true;
+                return 1;
+            }
+            t->windowStart = now;
+            t->windowStartBytes = int64_t(ulnow) + int64_t(dlnow);
+        }
     }
     return 0;
 }
@@ -180,6 +208,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* userdata) {
         // The head of an interim 1xx reply says nothing about the body to come.
         if (t->headStatus >= 200) {
             t->body.clear();
+            // One block of the announced size: growing step by step would hold the old and
+            // the new block at once, up to three times the body, just before it is parsed.
+            if (t->contentLength > 0 && t->contentLength <= t->maxBody) t->body.reserve(size_t(t->contentLength));
             if (t->sink) t->sink->replyStarted(t->contentLength);
         }
         return n;
@@ -236,27 +267,35 @@ bool append(SlistPtr& list, const std::string& line) {
     return true;
 }
 
-bool hasHeader(const HttpTransferRequest& r, std::string_view name) {
-    for (const auto& h : r.headers)
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+bool hasHeader(const HeaderList& headers, std::string_view name) {
+    for (const auto& h : headers)
         if (equalsIgnoreCase(h.first, name)) return true;
     return false;
 }
 
+void dropHeader(HeaderList& headers, std::string_view name) {
+    headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                 [name](const auto& h) { return equalsIgnoreCase(h.first, name); }),
+                  headers.end());
+}
+
 // The caller's headers in order, then what keeps libcurl from adding headers of its own
 // choosing, then the agent string, always last.
-bool buildHeaderList(const HttpTransferRequest& r, bool sendsBody, SlistPtr& list) {
-    for (const auto& [name, value] : r.headers) {
+bool buildHeaderList(const HeaderList& headers, const std::string& body, bool sendsBody, SlistPtr& list) {
+    for (const auto& [name, value] : headers) {
         if (!isToken(name) || !isSafeValue(value)) return false;
         // "Name;" is libcurl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         if (!append(list, line)) return false;
     }
-    if (!hasHeader(r, "Accept") && !append(list, "Accept:")) return false;
-    if (!hasHeader(r, "Expect") && !append(list, "Expect:")) return false;
+    if (!hasHeader(headers, "Accept") && !append(list, "Accept:")) return false;
+    if (!hasHeader(headers, "Expect") && !append(list, "Expect:")) return false;
     if (sendsBody) {
-        if (!hasHeader(r, "Content-Type") && !append(list, "Content-Type:")) return false;
-        if (!hasHeader(r, "Content-Length") &&
-            !append(list, "Content-Length: " + std::to_string(r.body.size())))
+        if (!hasHeader(headers, "Content-Type") && !append(list, "Content-Type:")) return false;
+        if (!hasHeader(headers, "Content-Length") &&
+            !append(list, "Content-Length: " + std::to_string(body.size())))
             return false;
     }
     return append(list, kUserAgentHeader);
@@ -290,52 +329,64 @@ HttpTransferResult failure(HttpTransferError error, long code = 0) {
     return r;
 }
 
-} // namespace
+// ---- 5. One exchange with one server ----------------------------------------------------
 
-// ---- 5. The transfer --------------------------------------------------------------------
-
-bool splitUrl(const std::string& url, UrlParts& out) {
-    return parseHttpUrl(url, &out) != nullptr;
-}
-
-bool isLoopbackHost(const std::string& host) {
-    if (equalsIgnoreCase(host, "localhost")) return true;
-    if (host == "[::1]" || host == "::1") return true;
-    in_addr a{};
-    if (inet_pton(AF_INET, host.c_str(), &a) == 1) return (ntohl(a.s_addr) >> 24) == 127;
-    return false;
-}
-
-HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, HttpProgressSink* progress) {
+// What one hop sends.
+struct Hop {
+    std::string method;
+    std::string url;
     UrlParts parts;
-    CurlUrlPtr url = parseHttpUrl(request.url, &parts);
-    if (!curlReady()) return failure(HttpTransferError::SessionFailed);
-    if (!url) return failure(HttpTransferError::InvalidUrl);
+    HeaderList headers;
+    std::string body;
+    bool sendsBody = false;
+};
 
+struct HopOutcome {
+    HttpTransferResult result;  // error set: the request ends with it
+    std::string location;       // a redirect's absolute target, when the reply names one
+};
+
+bool isRedirectStatus(int32_t status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Errors that mean the connection never stood; anything after the request went out is a
+// failure of the transfer itself.
+HttpTransferResult connectFailure(CURLcode rc) {
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) return failure(HttpTransferError::CertificateInvalid, long(rc));
+    return failure(HttpTransferError::ConnectFailed, long(rc));
+}
+
+HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, CurlUrlPtr url, HttpProgressSink* progress) {
+    HopOutcome out;
     EasyPtr easy(curl_easy_init());
-    if (!easy) return failure(HttpTransferError::SessionFailed);
+    if (!easy) {
+        out.result = failure(HttpTransferError::SessionFailed);
+        return out;
+    }
     CURL* h = easy.get();
 
-    if (!isToken(request.method)) return failure(HttpTransferError::RequestFailed);
-    const bool sendsBody = !request.body.empty() || request.method == "POST";
     SlistPtr headerList;
-    if (!buildHeaderList(request, sendsBody, headerList)) return failure(HttpTransferError::RequestFailed);
+    if (!buildHeaderList(hop.headers, hop.body, hop.sendsBody, headerList)) {
+        out.result = failure(HttpTransferError::RequestFailed);
+        return out;
+    }
 
     Transfer t;
     t.sink = progress;
     t.maxBody = request.maxBodyBytes;
-    t.uploadSize = sendsBody ? int64_t(request.body.size()) : 0;
+    t.uploadSize = hop.sendsBody ? int64_t(hop.body.size()) : 0;
     t.sendIdleMs = request.sendIdleMs;
     t.receiveIdleMs = request.receiveIdleMs;
+    t.lowSpeedBytes = request.lowSpeedBytes;
+    t.lowSpeedWindowMs = request.lowSpeedWindowMs;
     t.touch();
 
     Options o(h);
     o.set(CURLOPT_NOSIGNAL, 1L)
         .set(CURLOPT_CURLU, url.get())
         .set(CURLOPT_PROTOCOLS_STR, "http,https")
-        .set(CURLOPT_REDIR_PROTOCOLS_STR, parts.scheme == "https" ? "https" : "http,https")
-        .set(CURLOPT_FOLLOWLOCATION, 1L)
-        .set(CURLOPT_MAXREDIRS, 10L)
+        .set(CURLOPT_FOLLOWLOCATION, 0L)
         .set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1))
         .set(CURLOPT_SSLVERSION, kTlsRange)
         .set(CURLOPT_SSL_VERIFYPEER, 1L)
@@ -365,35 +416,128 @@ HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, Http
         o.set(CURLOPT_PROXY, "").set(CURLOPT_NOPROXY, "*");
     }
 
-    if (request.method == "GET" && !sendsBody) {
+    if (hop.method == "GET" && !hop.sendsBody) {
         o.set(CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD" && !sendsBody) {
+    } else if (hop.method == "HEAD" && !hop.sendsBody) {
         o.set(CURLOPT_NOBODY, 1L);
     } else {
-        if (request.method == "POST") o.set(CURLOPT_POST, 1L);
-        else o.set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        if (sendsBody) {
-            o.set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()))
-                .set(CURLOPT_POSTFIELDS, request.body.data());
+        if (hop.method == "POST") o.set(CURLOPT_POST, 1L);
+        else o.set(CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+        if (hop.sendsBody) {
+            o.set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()))
+                .set(CURLOPT_POSTFIELDS, hop.body.data());
         }
     }
-    if (!o.ok()) return failure(HttpTransferError::RequestFailed);
+    if (!o.ok()) {
+        out.result = failure(HttpTransferError::RequestFailed);
+        return out;
+    }
 
     const CURLcode rc = curl_easy_perform(h);
-    if (t.tooLarge) return failure(HttpTransferError::TooLarge);
-    if (t.timedOut) return failure(HttpTransferError::ConnectionFailed, long(CURLE_OPERATION_TIMEDOUT));
+    if (t.tooLarge) {
+        out.result = failure(HttpTransferError::TooLarge);
+        return out;
+    }
+    if (t.tooSlow) {
+        out.result = failure(HttpTransferError::TooSlow, long(CURLE_OPERATION_TIMEDOUT));
+        return out;
+    }
+    if (t.timedOut) {
+        out.result = failure(HttpTransferError::ConnectionFailed, long(CURLE_OPERATION_TIMEDOUT));
+        return out;
+    }
     if (rc != CURLE_OK) {
         // A body cut short (connection dropped, fewer bytes than announced) is a failed
         // transfer, never a short success.
-        return failure(HttpTransferError::ConnectionFailed, long(rc));
+        out.result = t.connected ? failure(HttpTransferError::ConnectionFailed, long(rc)) : connectFailure(rc);
+        return out;
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status <= 0) return failure(HttpTransferError::ConnectionFailed, long(CURLE_RECV_ERROR));
-    HttpTransferResult r;
-    r.status = int32_t(status);
-    r.body = std::move(t.body);
-    return r;
+    if (status <= 0) {
+        out.result = failure(HttpTransferError::ConnectionFailed, long(CURLE_RECV_ERROR));
+        return out;
+    }
+    out.result.status = int32_t(status);
+    out.result.body = std::move(t.body);
+    if (isRedirectStatus(out.result.status)) {
+        char* target = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) out.location = target;
+    }
+    return out;
+}
+
+bool sameOrigin(const UrlParts& a, const UrlParts& b) {
+    return a.scheme == b.scheme && equalsIgnoreCase(a.host, b.host) && a.port == b.port;
+}
+
+} // namespace
+
+// ---- 6. The transfer --------------------------------------------------------------------
+
+bool splitUrl(const std::string& url, UrlParts& out) {
+    return parseHttpUrl(url, &out) != nullptr;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (equalsIgnoreCase(host, "localhost")) return true;
+    if (host == "[::1]" || host == "::1") return true;
+    in_addr a{};
+    if (inet_pton(AF_INET, host.c_str(), &a) == 1) return (ntohl(a.s_addr) >> 24) == 127;
+    return false;
+}
+
+HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, HttpProgressSink* progress) {
+    constexpr int kMaxRedirects = 10;
+
+    Hop hop;
+    CurlUrlPtr url = parseHttpUrl(request.url, &hop.parts);
+    if (!curlReady()) return failure(HttpTransferError::SessionFailed);
+    if (!url) return failure(HttpTransferError::InvalidUrl);
+    if (!isToken(request.method)) return failure(HttpTransferError::RequestFailed);
+    hop.method = request.method;
+    hop.url = request.url;
+    hop.headers = request.headers;
+    hop.body = request.body;
+    hop.sendsBody = !request.body.empty() || request.method == "POST";
+    const UrlParts origin = hop.parts;
+
+    for (int redirects = 0;; ++redirects) {
+        HopOutcome out = performHop(request, hop, std::move(url), progress);
+        if (out.result.error != HttpTransferError::None || out.location.empty()) return std::move(out.result);
+        if (redirects == kMaxRedirects)
+            return failure(HttpTransferError::ConnectionFailed, long(CURLE_TOO_MANY_REDIRECTS));
+
+        UrlParts next;
+        url = parseHttpUrl(out.location, &next);
+        // Neither another protocol nor a step down from https to plain http.
+        if (!url || (hop.parts.scheme == "https" && next.scheme != "https"))
+            return failure(HttpTransferError::RedirectRefused);
+        const bool stays = sameOrigin(next, hop.parts);
+        if (request.redirects == RedirectPolicy::SameOrigin && !sameOrigin(next, origin))
+            return failure(HttpTransferError::RedirectRefused);
+
+        const int32_t status = out.result.status;
+        const bool becomesGet = (status == 303 && hop.method != "HEAD") ||
+                                ((status == 301 || status == 302) && hop.method == "POST");
+        if (becomesGet) {
+            hop.method = "GET";
+            hop.body.clear();
+            hop.sendsBody = false;
+            dropHeader(hop.headers, "Content-Type");
+            dropHeader(hop.headers, "Content-Length");
+        } else if (hop.sendsBody && !stays) {
+            // The same body again, to a server it was never meant for: the password of a
+            // sign-in would travel with it.
+            return failure(HttpTransferError::RedirectRefused);
+        }
+        if (!stays) {
+            dropHeader(hop.headers, "Authorization");
+            dropHeader(hop.headers, "Cookie");
+        }
+        hop.url = out.location;
+        hop.parts = next;
+    }
 }
 
 } // namespace platform

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/crypto.h"
@@ -24,6 +26,26 @@ constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr const char* kKeyFileName = "protect.key";
+
+std::atomic<ProtectedStoreNotice> gNotice{nullptr};
+
+void notice(const std::string& line) {
+    if (ProtectedStoreNotice n = gNotice.load()) n(line);
+}
+
+// The key is the whole protection: nobody but its owner may read it. A mode that lets group
+// or others in is closed again; when that cannot be done the key is still used (replacing it
+// would lose every blob it sealed) and the line says so.
+void closeKeyMode(int fd, const struct stat& st, const std::string& path) {
+    if ((st.st_mode & 077) == 0) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    if (::fchmod(fd, 0600) == 0)
+        notice("Kunci penyimpanan " + path + " bisa dibaca pengguna lain (mode " + mode + "); diperbaiki ke 0600");
+    else
+        notice("Kunci penyimpanan " + path + " bisa dibaca pengguna lain (mode " + mode +
+               ") dan tidak bisa diperbaiki: " + std::strerror(errno));
+}
 
 class KeyBytes {
 public:
@@ -45,6 +67,7 @@ bool readKeyFile(const std::string& path, std::string& key) {
     char buf[kKeySize + 1];
     ssize_t r = -1;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        closeKeyMode(fd, st, path);
         do {
             r = ::read(fd, buf, sizeof buf);
         } while (r < 0 && errno == EINTR);
@@ -100,6 +123,8 @@ std::string associatedData(const std::string& description) {
 }
 
 } // namespace
+
+void setProtectedStoreNotice(ProtectedStoreNotice n) { gNotice.store(n); }
 
 bool protectData(const std::string& plain, const std::string& description, std::string& blob) {
     KeyBytes key;
