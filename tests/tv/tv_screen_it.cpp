@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "tv/offline_queue.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
@@ -252,25 +253,42 @@ TEST_F(TvOnline, AFailedCatalogKeepsTheSessionAndAsksAgainLater) {
 }
 
 TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
-    int queued = 1;
-    clearScreenMakers();
-    registerTvPageMaker([&](App&) {
-        auto tv = std::make_shared<TvScreen>();
-        tv->hooks.queuedActionCount = [&] { return queued; };
-        return tv;
-    });
+    cloud.inject("sewa", "", FaultPlan::closeWithoutAnswer());
     signIn();
+    // A start an earlier run of this account left in its queue.
+    OfflineAction left;
+    left.uid = "run-sebelumnya-1";
+    left.action = "start";
+    left.tv_id = 4;
+    left.paket_id = 1;
+    left.minutes = 60;
+    left.at = localEpochSeconds() + 90 - 120;
+    left.payload = JsonValue::makeObject();
+    left.payload.set("tv_id", left.tv_id);
+    left.payload.set("paket_id", left.paket_id);
+    left.payload.set("client_uid", left.uid);
+    left.payload.set("offline_at", left.at);
+    ASSERT_TRUE(OfflineQueue::Append(left));
+
     h->run(2000, 16);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->offlineCount, 1);
     EXPECT_EQ(requestsTo("tv"), 0u) << "the local view of queued actions stays";
     EXPECT_FALSE(screen()->unitsLoading);
+    EXPECT_GE(cloud.requestsTo("sewa", "start").size(), 1u) << "replayed on entry, unanswered";
 
-    queued = 0;
+    // The service answers again: the replay empties the queue, then the list follows.
+    cloud.clearFaults();
+    ASSERT_TRUE(runUntil([&] { return loaded(); }));
+    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(screen()->offlineCount, 0);
+    EXPECT_EQ(named(L"PS 4")->status, L"active");
+    EXPECT_EQ(named(L"PS 4")->remainingSeconds(), 3600 - 120) << "counted from when it happened";
+
     screen()->reload(app());
     screen()->reload(app());  // one list at a time
     ASSERT_TRUE(runUntil([&] { return loaded(); }));
-    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(requestsTo("tv"), 2u);
 
     // A rental request in flight holds the list back too.
     screen()->actionRequest = std::make_shared<HttpRequest>();
@@ -280,7 +298,7 @@ TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
     screen()->reload(app());
     screen()->replayRequest.reset();
     h->run(500, 16);
-    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(requestsTo("tv"), 2u);
 }
 
 TEST_F(TvOnline, ATvThatAnswersKeepsItsLinkStateAcrossLists) {
