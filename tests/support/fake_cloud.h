@@ -234,7 +234,7 @@ public:
     //                       "code","body","seed","faults":[...]}; kind is one of none, drop,
     //                       lost, unauthorized, html, status, raw, slow, flap (flap takes
     //                       "faults", a list of the same objects without "endpoint")
-    //   POST /_fake/clear  every fault off
+    //   POST /_fake/clear  every fault off (a POST needs a body, even an empty one)
     //   GET  /_fake/table?name=N  the state table N as JSON (e.g. tv_applied)
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
