@@ -206,15 +206,7 @@ void TvScreen::applyActionLocally(const std::wstring& action, int64_t tvId, int6
         }
         u.status = L"active";
     } else if (action == L"stop") {
-        u.status = L"available";
-        u.package.clear();
-        u.customer.clear();
-        u.total = 0;
-        u.secondsLeft = 0;
-        u.openStart = 0;
-        u.tariffPerMin = 0;
-        u.secondsAtPause = 0;
-        u.open = false;
+        u.endSession();
     } else if (action == L"start_open") {
         u.status = L"active";
         u.package = L"Open Billing";

@@ -196,14 +196,7 @@ void TvScreen::demoAction(TvActionHost& host, const std::wstring& action, int64_
                        (bayarDiDepan ? L" \u2022 Bayar di Depan)." : L" \u2022 Bayar Selesai)."),
                    false);
     } else if (action == L"stop") {
-        u.status = L"available";
-        u.package.clear();
-        u.customer.clear();
-        u.total = 0;
-        u.secondsLeft = 0;
-        u.openStart = 0;
-        u.tariffPerMin = 0;
-        u.open = false;
+        u.endSession();
         u.syncTick = tickSeconds();
         host.toast(L"Sewa " + u.name + L" selesai.", false);
     }
