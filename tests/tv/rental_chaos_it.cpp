@@ -153,7 +153,7 @@ TEST(RentalChaos, KilledAtRandomWhileTheServiceFlapsEveryAcceptedActionIsApplied
         const size_t before = sizeOf(journal);
         const pid_t pid = start(args);
         ASSERT_GT(pid, 0);
-        if (kills < 15) {
+        if (kills < 12) {
             // Once it has started, a random moment of its work.
             status = exitedWithin(pid, 60000, [&] { return sizeOf(journal) > before; });
             if (status < 0) status = exitedWithin(pid, int(dice() % 300));

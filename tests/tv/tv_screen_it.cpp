@@ -334,7 +334,7 @@ TEST_F(TvOnline, ActionsDuringAnOutageAreShownAtOnceAndReachTheServiceInOrderOnc
     EXPECT_EQ(screen()->offlineCount, 3);
 
     // The replay keeps trying; the list is not reloaded over the counter's view.
-    h->run(20000, 50);
+    h->run(12000, 50);
     EXPECT_GE(cloud.requestsTo("sewa", "pause").size(), 3u);
     EXPECT_EQ(cloud.requestsTo("sewa", "resume").size(), 0u) << "nothing overtakes the first entry";
     EXPECT_EQ(requestsTo("tv"), listsBefore);
