@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/utf.h"
+#include "tv/offline_queue.h"
 
 TvScreen::TvScreen() = default;
 
@@ -39,28 +40,35 @@ void TvScreen::onEnter(App& app) {
     if (app.takePendingTvAction(request)) pendingTvAction = request;
 
     // 7-8. The offline queue: count it and send what waits.
-    offlineCount = hooks.queuedActionCount ? hooks.queuedActionCount() : 0;
-    if (hooks.flushOfflineQueue) hooks.flushOfflineQueue(*this, app);
+    offlineCount = OfflineQueue::Count();
+    flushOfflineQueue(app);
 }
 
 void TvScreen::reload(App& app) {
-    if (unitsLoading || actionRequest || replayRequest) return;
-    if (hooks.queuedActionCount && hooks.queuedActionCount() >= 1) return;
+    AppTvActionHost host(app, *this);
+    reload(host);
+}
 
-    if (app.session.token == L"demo") {
+void TvScreen::reload(TvActionHost& host) {
+    if (unitsLoading || actionRequest || replayRequest) return;
+    // The local view of queued actions stays until the service has them all.
+    if (OfflineQueue::Count() >= 1) return;
+
+    const std::wstring token = host.sessionToken();
+    if (token == L"demo") {
         loadDemoData();
         return;
     }
 
     unitsLoading = true;
     unitsError.clear();
-    unitsRequest = apiGet("tv.php", {}, app.session.token);
-    if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, app.session.token);
+    unitsRequest = apiGet("tv.php", {}, token);
+    if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, token);
     if ((categories.empty() || categoriesStale) && !categoriesRequest) {
         categoriesStale = false;
-        categoriesRequest = apiGet("kategori.php", {}, app.session.token);
+        categoriesRequest = apiGet("kategori.php", {}, token);
     }
-    if (!voucherRequest) voucherRequest = apiGet("voucher.php", {}, app.session.token);
+    if (!voucherRequest) voucherRequest = apiGet("voucher.php", {}, token);
 }
 
 TvUnit* TvScreen::findUnit(int64_t tvId) {

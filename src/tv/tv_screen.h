@@ -8,12 +8,16 @@
 // Index (and where each part lives)
 //   Lifecycle: construction, onEnter, reload, lookups, summaries .... tv_screen.cpp
 //   The frame: update order, one-minute warnings, cross-screen requests . tv_screen_update.cpp
+//   Rental actions: the action maker, write-ahead submission, the local
+//     view of an action, the TV and plug steps, ordered replay ......... tv_screen_actions.cpp
+//   Mutation and replay replies, bulk steps, the queue check ......... tv_screen_replies.cpp
 //   Unit list: reading a list reply, the list reply of the frame ...... tv_screen_units.cpp
 //   Catalog replies: packages, categories, vouchers, members, F&B ..... tv_screen_catalog.cpp
-//   Demo data: units, categories, packages, F&B items ................. tv_screen_demo.cpp
+//   Demo data: units, categories, packages, F&B items, demo actions ... tv_screen_demo.cpp
 //   Drawing: the unit list with live timers, wheel scrolling ......... tv_screen_draw.cpp
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +25,9 @@
 
 #include "app/tv_access.h"
 #include "foundation/http_client.h"
+#include "foundation/json_value.h"
+#include "tv/rental_action.h"
+#include "tv/tv_action_host.h"
 #include "tv/tv_category.h"
 #include "tv/tv_fnb_item.h"
 #include "tv/tv_member.h"
@@ -28,8 +35,6 @@
 #include "tv/tv_screen_hooks.h"
 #include "tv/tv_unit.h"
 #include "tv/tv_voucher.h"
-
-struct JsonValue;
 
 // The first filter chip, before the categories of the units.
 inline constexpr const wchar_t* kAllCategories = L"Semua Kategori";
@@ -49,6 +54,7 @@ public:
     // while a list request, a rental action or a replay is in flight, or while actions wait
     // in the offline queue: the local view of queued actions stays until the queue is empty.
     void reload(App& app);
+    void reload(TvActionHost& host);
     // The first unit with that id, or nullptr.
     TvUnit* findUnit(int64_t tvId);
     const TvUnit* findUnit(int64_t tvId) const;
@@ -59,6 +65,51 @@ public:
 
     // ==== The frame (tv_screen_update.cpp) =====================================================
     void update(App& app, float dt) override;
+
+    // ==== Rental actions (tv_screen_actions.cpp) ================================================
+    // Every rental action reaches the service through the offline queue: the entry is on disk
+    // before the request leaves, and its uid is the body's "client_uid" on the first send and
+    // on every replay, so the service applies it once however often it arrives. A new action
+    // is never posted while older entries wait or a replay is in flight; it is applied to the
+    // local view at once and waits its turn. The App& forms run with the application object.
+
+    // The action maker of one unit: start (with a package or a number of minutes), extend,
+    // pause, resume, or a stop without payment. Demo mode changes the sample unit at once;
+    // otherwise nothing happens while a mutation is in flight, an open-billing session is
+    // never extended, and the body goes to submitAction with `inFlightAction` filled.
+    SubmitOutcome kirimAksi(App& app, const std::wstring& action, int64_t tvId, int64_t paketId, int32_t tambahMenit,
+                            bool bayarDiDepan, const std::string& paymentMethod, bool pakaiSaldoWaktu,
+                            int64_t pelangganId);
+    SubmitOutcome kirimAksi(TvActionHost& host, const std::wstring& action, int64_t tvId, int64_t paketId,
+                            int32_t tambahMenit, bool bayarDiDepan, const std::string& paymentMethod,
+                            bool pakaiSaldoWaktu, int64_t pelangganId);
+    // Writes the action of `inFlightAction` (its steps in `tvCallbacks`) to the queue with
+    // "client_uid", "offline_at" (and "offline_sisa" for a pause or resume) added to `body`,
+    // then posts it or lets it wait. Outside demo mode, with no mutation in flight.
+    SubmitOutcome submitAction(App& app, const std::string& action, JsonValue body);
+    SubmitOutcome submitAction(TvActionHost& host, const std::string& action, JsonValue body);
+    // Shows an action on its unit as the service will compute it from "offline_at" (epoch
+    // seconds on the service's clock; 0 or less = now).
+    void applyActionLocally(const std::wstring& action, int64_t tvId, int64_t paketId, int32_t minutes, int32_t sisa,
+                            int64_t offlineAt);
+    // Runs the queued TV and plug steps once, in order.
+    void runTvCallbacks(App& app);
+    // Replays the oldest queue entry, unless a mutation or a replay is in flight, a queue
+    // update failed, or in demo mode.
+    void flushOfflineQueue(App& app);
+    void flushOfflineQueue(TvActionHost& host);
+    // The extra price of `minutes` more of the unit's current package, prorated in whole
+    // rupiah; 0 for open billing, an unknown unit or a package not in the list.
+    int64_t proratedPrice(int64_t tvId, int32_t minutes) const;
+
+    // ==== Replies of the mutation slot and the replay (tv_screen_replies.cpp) ====================
+    // The reply to `actionRequest`; false when the frame ends here (the offline path, a bulk
+    // step, the end of a bulk run, a sign-out).
+    bool takeActionReply(TvActionHost& host);
+    // The reply to `replayRequest`.
+    void takeReplayReply(TvActionHost& host);
+    // Every 5 s (30 s after a server failure of the replay): count the queue and replay.
+    void checkOfflineQueue(TvActionHost& host, float dt);
 
     // ==== Unit list (tv_screen_units.cpp) ========================================================
     // Takes a successful tv.php list: the units in reply order (bridgeOnline kept by id), the
@@ -92,9 +143,23 @@ public:
     std::shared_ptr<HttpRequest> unitsRequest, packagesRequest, categoriesRequest, fnbRequest, voucherRequest,
         memberRequest;
     // The one mutation request (rental actions, move, F&B on a bill, plug toggle, unit edits)
-    // and the offline replay; a reload waits for both.
+    // and the offline replay; a reload waits for both. They are never in flight together
+    // for a rental action.
     std::shared_ptr<HttpRequest> actionRequest, replayRequest;
-    int offlineCount = 0;  // offline queue entries at the last count
+    RentalAction inFlightAction;   // the rental action `actionRequest` carries; empty: none
+    std::string inFlightQueueId;   // its queue entry's uid; empty: not queued
+    JsonValue inFlightBody;        // the body it carries
+    std::string replayQueueId;     // the uid of the entry being replayed
+    JsonValue replayPayload;       // the body of that replay
+    int offlineCount = 0;          // offline queue entries at the last count
+    float replayTimer = 5;         // seconds to the next queue check
+    bool queueWriteFailed = false; // a queue update failed: no replay until the page's refresh
+    // RA Rerada and plug steps of the last action, run once after its acceptance (or at once
+    // when it waits in the queue), dropped when the service refuses it.
+    std::vector<std::function<void(App&)>> tvCallbacks;
+    std::vector<TvBulkStep> bulkActions;  // steps of a bulk pause or resume still to send
+    bool bulkRunning = false;             // a bulk run is under way
+    std::wstring voucherInput;            // the start dialog's voucher field
 
     std::vector<TvPackage> packages;
     bool packagesLoaded = false;
@@ -129,6 +194,11 @@ private:
     bool takeUnitListReply(App& app);
     void takeCatalogReplies();
     void carryOutPendingTvAction(App& app);
+    // Sends the next bulk steps until one is in flight; ends the run when none is left.
+    void sendNextBulkStep(TvActionHost& host);
+    // Demo mode's rental actions: the sample unit changes at once, with a toast.
+    void demoAction(TvActionHost& host, const std::wstring& action, int64_t tvId, int64_t paketId, int32_t tambahMenit,
+                    bool bayarDiDepan, const std::string& paymentMethod);
     // The unit a request names: by id, else by name as typed.
     TvUnit* unitForRequest(const PendingTvAction& request);
     void loadDemoData();

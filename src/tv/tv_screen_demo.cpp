@@ -1,9 +1,13 @@
-// Demo mode: the sample shop the page shows when the session token is "demo". It changes
-// locally like the real one and never reaches the cloud service or the plugs.
+// Demo mode: the sample shop the page shows when the session token is "demo", and its rental
+// actions. It changes locally like the real one and never reaches the cloud service or the
+// plugs.
 //
 // The sample units' RA Rerada addresses are on this machine, one port per unit, so a demo
 // can never command a real TV on the shop's network, while a local stand-in can still
 // answer each unit on its own port.
+#include <algorithm>
+
+#include "tv/saturating_math.h"
 #include "tv/server_clock.h"
 #include "tv/tv_screen.h"
 
@@ -123,4 +127,77 @@ void TvScreen::loadDemoData() {
     fnbLoaded = true;
     categoryFilters = {kAllCategories, L"PlayStation", L"Simulator"};
     cardFade = 1;
+}
+
+void TvScreen::demoAction(TvActionHost& host, const std::wstring& action, int64_t tvId, int64_t paketId,
+                          int32_t tambahMenit, bool bayarDiDepan, const std::string& paymentMethod) {
+    TvUnit* unit = findUnit(tvId);
+    if (!unit) return;
+    TvUnit& u = *unit;
+
+    // Package lookup: the sample shop's hour, unless the list has the package or minutes
+    // were asked for.
+    std::wstring name = L"Paket 1 Jam";
+    int64_t minutes = 60;
+    int64_t price = 20000;
+    for (const TvPackage& p : packages) {
+        if (p.id != paketId) continue;
+        name = p.nama_paket;
+        minutes = p.durasi_menit;
+        price = p.harga;
+        break;
+    }
+    if (tambahMenit >= 1) {
+        minutes = tambahMenit;
+        price = proratedPrice(tvId, tambahMenit);
+    }
+    const int64_t packageSeconds = saturatingMul(minutes, 60);
+
+    if (action == L"pause") {
+        if (!u.open) {
+            u.secondsLeft = u.remainingSeconds();
+        } else if (u.openStart < 1) {
+            u.secondsAtPause = 0;
+        } else if (u.status == L"paused") {
+            u.secondsAtPause = std::max<int64_t>(0, u.secondsAtPause);
+        } else {
+            u.secondsAtPause = std::max<int64_t>(0, saturatingSub(serverEpochSeconds(), u.openStart));
+        }
+        u.status = L"paused";
+        u.syncTick = tickSeconds();
+        if (!bulkRunning) host.toast(u.name + L" dijeda.", false);
+    } else if (action == L"resume") {
+        if (u.open) {
+            u.openStart = saturatingSub(serverEpochSeconds(), u.secondsAtPause);
+            u.secondsAtPause = 0;
+        }
+        u.status = L"active";
+        u.syncTick = tickSeconds();
+        if (!bulkRunning) host.toast(u.name + L" dilanjutkan.", false);
+    } else if (action == L"extend") {
+        u.secondsLeft = clampToInt32(saturatingAdd(packageSeconds, u.remainingSeconds()));
+        u.total = saturatingAdd(u.total, price);
+        u.syncTick = tickSeconds();
+        host.toast(L"Waktu " + u.name + L" ditambah +" + std::to_wstring(minutes) + L" menit.", false);
+    } else if (action == L"start") {
+        u.status = L"active";
+        u.package = name;
+        u.total = price;
+        u.secondsLeft = clampToInt32(packageSeconds);
+        u.open = false;
+        u.payStatus = bayarDiDepan ? L"paid" : L"pending";
+        u.payTiming = bayarDiDepan ? L"depan" : L"selesai";
+        u.payMethod = toWide(paymentMethod);
+        u.openStart = 0;
+        u.tariffPerMin = 0;
+        if (u.customer.empty()) u.customer = L"Umum";
+        u.syncTick = tickSeconds();
+        host.toast(L"Sewa dimulai pada " + u.name + L" (" + name +
+                       (bayarDiDepan ? L" \u2022 Bayar di Depan)." : L" \u2022 Bayar Selesai)."),
+                   false);
+    } else if (action == L"stop") {
+        u.endSession();
+        u.syncTick = tickSeconds();
+        host.toast(L"Sewa " + u.name + L" selesai.", false);
+    }
 }

@@ -1,9 +1,9 @@
-// The steps of the TV control page that other parts of the rental subsystem carry out: the
-// offline action queue and its replay, timer recovery, the TV media settings, the RA Rerada
-// messages, the rental dialogs and the rental actions. The page calls each step at its
-// place in page entry and in the frame; a step that is empty is a part this build does not
-// have yet, and the page then goes on without it (a queue that does not exist holds no
-// entries, a recovery that does not exist is never pending).
+// The steps of the TV control page that other parts of the rental subsystem carry out: timer
+// recovery, the TV media settings, the RA Rerada messages, the rental dialogs, the TV and
+// plug steps of a rental action and its receipt. The page calls each step at its place in
+// page entry, in the frame and in its actions; a step that is empty is a part this build
+// does not have yet, and the page then goes on without it (a recovery that does not exist is
+// never pending, an action without steps only changes the service's data).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,15 +13,11 @@
 
 class App;
 class TvScreen;
+struct ApiResponse;
+struct JsonValue;
 struct TvUnit;
 
 struct TvScreenHooks {
-    // ---- Offline action queue --------------------------------------------------------------
-    // Entries waiting in the signed-in account's queue file, read afresh from disk.
-    std::function<int()> queuedActionCount;
-    // Sends the oldest queued action when nothing of the page is in flight.
-    std::function<void(TvScreen&, App&)> flushOfflineQueue;
-
     // ---- Timer recovery --------------------------------------------------------------------
     // First entry after a real sign-in: loads the snapshot of the account named by
     // `accountKey` (API base + "/" + "|" + user name); true when a recovery is now pending.
@@ -45,6 +41,12 @@ struct TvScreenHooks {
     // ---- Rental dialogs and actions -------------------------------------------------------------
     // Opens a unit dialog (the start dialog, the finish-and-pay dialog) for a unit.
     std::function<void(TvScreen&, App&, UnitDialogKind, int64_t tvId)> openUnitDialog;
-    // Sends an extension of a unit's session by `minutes` at once, without a dialog.
-    std::function<void(TvScreen&, App&, int64_t tvId, int minutes)> extendRental;
+    // Queues into `TvScreen::tvCallbacks` the RA Rerada and plug steps of a rental action about
+    // to be submitted for a unit of the list; they run once the service accepts the action,
+    // or at once when it has to wait in the offline queue.
+    std::function<void(TvScreen&, App&, const std::wstring& action, int64_t tvId, int64_t paketId,
+                       int32_t tambahMenit)>
+        queueActionSteps;
+    // Prints the receipt of a stop the service confirmed, when its body asked for one.
+    std::function<void(TvScreen&, App&, const ApiResponse& reply, const JsonValue& body)> printReceipt;
 };

@@ -1,5 +1,6 @@
 // The frame of the TV control page, run on every page: the steps in their fixed order, the
-// one-minute warnings and the requests other pages leave. Nothing here waits: each request
+// one-minute warnings and the requests other pages leave. The replies of rental actions and
+// of the offline replay are tv_screen_replies.cpp. Nothing here waits: each request
 // is looked at only once its done flag is set.
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +30,11 @@ void TvScreen::update(App& app, float dt) {
 
     if (!takeUnitListReply(app)) return;
     takeCatalogReplies();
+
+    AppTvActionHost host(app, *this);
+    if (!takeActionReply(host)) return;
+    takeReplayReply(host);
+    checkOfflineQueue(host, dt);
     carryOutPendingTvAction(app);
 }
 
@@ -89,7 +95,7 @@ void TvScreen::carryOutPendingTvAction(App& app) {
             app.toast(unit->name + L" sedang tidak disewa.", true);
         }
     } else if (request.action == L"extend") {
-        if (hooks.extendRental) hooks.extendRental(*this, app, tvId, request.minutes);
+        kirimAksi(app, L"extend", tvId, 0, request.minutes, false, "Cash", false, 0);
     } else if (request.action == L"start") {
         if (unit->status == L"available") {
             if (hooks.openUnitDialog) hooks.openUnitDialog(*this, app, UnitDialogKind::StartPackage, tvId);

@@ -69,3 +69,15 @@ int64_t TvUnit::amountDue() const {
     if (payStatus == L"paid" && fnbTotal <= 0) return 0;
     return std::max<int64_t>(0, runningBill());
 }
+
+void TvUnit::endSession() {
+    status = L"available";
+    package.clear();
+    customer.clear();
+    total = 0;
+    secondsLeft = 0;
+    openStart = 0;
+    tariffPerMin = 0;
+    secondsAtPause = 0;
+    open = false;
+}

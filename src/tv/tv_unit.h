@@ -56,6 +56,8 @@ struct TvUnit {
     // What is still to pay: the bill less the prepaid amount; nothing for a paid session
     // without F&B; never below 0.
     int64_t amountDue() const;
+    // The session is over: a free unit without package, customer, bill or clocks.
+    void endSession();
     // Both the RA Rerada address and the pairing code are known.
     bool bridgeConfigured() const { return !ip.empty() && !pairingCode.empty(); }
 };

@@ -60,6 +60,42 @@ bool isLibraryHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
+// splitmix64: the die of a flapping fault.
+uint64_t nextRoll(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// A fault as the control endpoint describes it; false for an unknown kind.
+bool faultPlanFromJson(const nlohmann::json& j, FaultPlan& out) {
+    if (!j.is_object()) return false;
+    const std::string kind = j.value("kind", std::string());
+    const int status = j.value("status", 0);
+    const std::string message = j.value("message", std::string());
+    if (kind == "none") out = FaultPlan();
+    else if (kind == "drop") out = FaultPlan::closeWithoutAnswer();
+    else if (kind == "lost") out = FaultPlan::lostReply();
+    else if (kind == "unauthorized") out = FaultPlan::unauthorized();
+    else if (kind == "html") out = FaultPlan::html(status > 0 ? status : 502);
+    else if (kind == "status") out = FaultPlan::refuseWith(status > 0 ? status : 503, message, j.value("code", std::string()));
+    else if (kind == "raw") out = FaultPlan::raw(status > 0 ? status : 200, j.value("body", std::string()));
+    else if (kind == "slow") out = FaultPlan::late(j.value("delay_ms", 1000));
+    else if (kind == "flap") {
+        std::vector<FaultPlan> faces;
+        for (const nlohmann::json& face : j.value("faults", nlohmann::json::array())) {
+            FaultPlan f;
+            if (!faultPlanFromJson(face, f) || f.kind == FakeFault::Flap) return false;
+            faces.push_back(std::move(f));
+        }
+        out = FaultPlan::flapping(std::move(faces), j.value("seed", uint64_t(1)));
+    } else return false;
+    if (kind != "slow" && j.contains("delay_ms")) out.delayMs = j.value("delay_ms", 0);
+    out.times = j.value("times", -1);
+    return true;
+}
+
 } // namespace
 
 // ---- Requests and replies ---------------------------------------------------------------
@@ -249,6 +285,10 @@ bool FakeCloud::waitUnlessStopping(int ms) {
 }
 
 void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
+    if (req.path.compare(0, 7, "/_fake/") == 0) {
+        handleControl(req, res);
+        return;
+    }
     FakeCloudRequest r;
     r.method = req.method;
     r.target = req.target;
@@ -276,6 +316,12 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
         if (it == faults_.end()) it = faults_.find({r.endpoint, ""});
         if (it != faults_.end()) {
             plan = it->second;
+            if (plan.kind == FakeFault::Flap) {
+                // One roll of the plan's own die per request: heads answers as normal.
+                const uint64_t roll = nextRoll(it->second.dice);
+                const std::vector<FaultPlan> faces = std::move(plan.flapWith);
+                plan = (roll & 1) || faces.empty() ? FaultPlan() : faces[(roll >> 1) % faces.size()];
+            }
             if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
         }
     }
@@ -303,39 +349,79 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
         reply.body = gatewayPage(reply.status);
         break;
     case FakeFault::Refuse:
-        reply = envelope(false, plan.message, nullptr, plan.code);
+        reply = envelope(false, plan.message, nullptr, plan.code, plan.status > 0 ? plan.status : 200);
         break;
-    case FakeFault::None: {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // A repeated idempotency key gets the answer of its earlier success, like the service.
-        std::string clientUid;
-        if (r.method == "POST") {
-            nlohmann::json body = r.json();
-            if (body.is_object() && body.contains("client_uid") && body["client_uid"].is_string())
-                clientUid = r.endpoint + "\n" + body["client_uid"].get<std::string>();
-        }
-        auto replayed = clientUid.empty() ? repliesByClientUid_.end() : repliesByClientUid_.find(clientUid);
-        if (replayed != repliesByClientUid_.end()) {
-            reply = replayed->second;
-            break;
-        }
-        auto h = handlers_.find({r.endpoint, r.action});
-        if (h == handlers_.end()) h = handlers_.find({r.endpoint, ""});
-        if (!underRoot || h == handlers_.end()) {
-            reply = errorReply(404, "Endpoint tidak dikenal", "NOT_FOUND");
-            break;
-        }
-        reply = h->second(state_, r);
-        if (!clientUid.empty() && reply.status >= 200 && reply.status <= 299) {
-            nlohmann::json sent = nlohmann::json::parse(reply.body, nullptr, false);
-            const bool success = sent.is_object() && sent.contains("success") && sent["success"].is_boolean() &&
-                                 sent["success"].get<bool>();
-            if (success) repliesByClientUid_[clientUid] = reply;
-        }
+    case FakeFault::Raw:
+        reply.status = plan.status > 0 ? plan.status : 200;
+        reply.contentType = "text/plain";
+        reply.body = plan.body;
         break;
-    }
+    case FakeFault::LostReply:
+        answer(r, underRoot);
+        dropConnection(req.local_port, req.remote_port);
+        return;
+    case FakeFault::None:
+    case FakeFault::Flap:
+        reply = answer(r, underRoot);
+        break;
     }
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
     res.set_content(reply.body, reply.contentType.c_str());
+}
+
+FakeReply FakeCloud::answer(const FakeCloudRequest& r, bool underRoot) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A repeated idempotency key gets the answer of its earlier success, like the service,
+    // and the work is not done again.
+    std::string clientUid;
+    if (r.method == "POST") {
+        nlohmann::json body = r.json();
+        if (body.is_object() && body.contains("client_uid") && body["client_uid"].is_string())
+            clientUid = r.endpoint + "\n" + body["client_uid"].get<std::string>();
+    }
+    auto replayed = clientUid.empty() ? repliesByClientUid_.end() : repliesByClientUid_.find(clientUid);
+    if (replayed != repliesByClientUid_.end()) return replayed->second;
+    auto h = handlers_.find({r.endpoint, r.action});
+    if (h == handlers_.end()) h = handlers_.find({r.endpoint, ""});
+    if (!underRoot || h == handlers_.end()) return errorReply(404, "Endpoint tidak dikenal", "NOT_FOUND");
+    FakeReply reply = h->second(state_, r);
+    if (!clientUid.empty() && reply.status >= 200 && reply.status <= 299) {
+        nlohmann::json sent = nlohmann::json::parse(reply.body, nullptr, false);
+        const bool success = sent.is_object() && sent.contains("success") && sent["success"].is_boolean() &&
+                             sent["success"].get<bool>();
+        if (success) repliesByClientUid_[clientUid] = reply;
+    }
+    return reply;
+}
+
+void FakeCloud::handleControl(const httplib::Request& req, httplib::Response& res) {
+    auto reply = [&](int status, const nlohmann::json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+    };
+    if (req.method == "GET" && req.path == "/_fake/table") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = state_.tables.find(req.get_param_value("name"));
+        reply(200, it == state_.tables.end() ? nlohmann::json(nullptr) : it->second);
+        return;
+    }
+    if (req.method == "POST" && req.path == "/_fake/clear") {
+        clearFaults();
+        reply(200, {{"ok", true}});
+        return;
+    }
+    if (req.method == "POST" && req.path == "/_fake/fault") {
+        const nlohmann::json spec = nlohmann::json::parse(req.body, nullptr, false);
+        FaultPlan plan;
+        if (!spec.is_object() || !spec.contains("endpoint") || !spec["endpoint"].is_string() ||
+            !faultPlanFromJson(spec, plan)) {
+            reply(400, {{"ok", false}, {"message", "fault tidak dikenal"}});
+            return;
+        }
+        inject(spec["endpoint"].get<std::string>(), spec.value("action", std::string()), std::move(plan));
+        reply(200, {{"ok", true}});
+        return;
+    }
+    reply(404, {{"ok", false}, {"message", "kontrol tidak dikenal"}});
 }

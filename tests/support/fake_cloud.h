@@ -119,7 +119,10 @@ enum class FakeFault {
     CloseWithoutAnswer,  // read the request, then drop the connection without a byte
     Unauthorized,        // 401 envelope
     Html,                // `status` (502 by default) with a hosting error page
-    Refuse,              // 200 envelope with success false and `message`
+    Refuse,              // envelope with success false and `message`, at `status` (200 by default)
+    Raw,                 // `status` with `body` as it is (not the envelope)
+    LostReply,           // do the request's work, then drop the connection: done, but unconfirmed
+    Flap,                // each request: an answer as normal, or one of `flapWith`, by turns of a die
 };
 
 struct FaultPlan {
@@ -128,8 +131,11 @@ struct FaultPlan {
     int delayMs = 0;      // wait this long before answering (or closing)
     std::string message;  // for Refuse
     std::string code;     // for Refuse
+    std::string body;     // for Raw
     int times = -1;       // requests it applies to; -1 = until cleared
     bool held = false;    // wait for FakeCloud::release() before answering (or closing)
+    std::vector<FaultPlan> flapWith;  // for Flap
+    uint64_t dice = 0;                // for Flap: the state of its seeded die
 
     static FaultPlan closeWithoutAnswer() { return make(FakeFault::CloseWithoutAnswer); }
     static FaultPlan late(int ms) {
@@ -147,6 +153,27 @@ struct FaultPlan {
         FaultPlan p = make(FakeFault::Refuse);
         p.message = std::move(message);
         p.code = std::move(code);
+        return p;
+    }
+    // The envelope with success false at any status: 409, 422, 503 ...
+    static FaultPlan refuseWith(int status, std::string message, std::string code = "") {
+        FaultPlan p = refuse(std::move(message), std::move(code));
+        p.status = status;
+        return p;
+    }
+    static FaultPlan raw(int status, std::string body) {
+        FaultPlan p = make(FakeFault::Raw);
+        p.status = status;
+        p.body = std::move(body);
+        return p;
+    }
+    static FaultPlan lostReply() { return make(FakeFault::LostReply); }
+    // Half of the requests are answered as normal, the others get one of `faults`, chosen by
+    // a die seeded with `seed`.
+    static FaultPlan flapping(std::vector<FaultPlan> faults, uint64_t seed) {
+        FaultPlan p = make(FakeFault::Flap);
+        p.flapWith = std::move(faults);
+        p.dice = seed;
         return p;
     }
     // The request stays unanswered until the test calls release(), so a test can act while
@@ -201,6 +228,14 @@ public:
     // Lets one request held by an untilReleased() plan go on.
     void release();
 
+    // Control requests, for runs of the standalone program (outside the API prefix, never
+    // recorded):
+    //   POST /_fake/fault  {"endpoint","action","kind","status","delay_ms","times","message",
+    //                       "code","body","seed","faults":[...]}; kind is one of none, drop,
+    //                       lost, unauthorized, html, status, raw, slow, flap (flap takes
+    //                       "faults", a list of the same objects without "endpoint")
+    //   POST /_fake/clear  every fault off (a POST needs a body, even an empty one)
+    //   GET  /_fake/table?name=N  the state table N as JSON (e.g. tv_applied)
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
     void clearRequests();
@@ -216,6 +251,10 @@ public:
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
+    void handleControl(const httplib::Request& req, httplib::Response& res);
+    // The work of a request that is answered: the remembered answer of a repeated
+    // idempotency key, else the endpoint's handler.
+    FakeReply answer(const FakeCloudRequest& r, bool underRoot);
     bool waitUnlessStopping(int ms);
     bool waitForRelease();
 
@@ -270,8 +309,14 @@ inline constexpr const char* kMediaTable = "tv_media";
 } // namespace fake_media
 void installMediaEndpoints(FakeCloud& cloud);
 // The rental shop (fake_cloud_tv.cpp): tv.php (the unit list), paket.php, kategori.php,
-// voucher.php and pelanggan.php (customer search: q, limit), seeded with 22 units.
+// voucher.php and pelanggan.php (customer search: q, limit), seeded with 22 units, and the
+// rental actions of sewa.php (start, start_open, extend, pause, resume, stop), which change
+// the units and are logged in kAppliedTable in the order the shop applied them.
 namespace fake_tv {
+// {seq, client_uid, action, tv_id, offline_at} per applied action
+inline constexpr const char* kAppliedTable = "tv_applied";
+// {trx_id, tv_id, total_bayar, payment_method, cash_received} per stopped session
+inline constexpr const char* kTransactionsTable = "tv_transactions";
 inline constexpr const char* kUnitsTable = "tv_units";
 inline constexpr const char* kCategoriesTable = "tv_categories";
 inline constexpr const char* kPackagesTable = "tv_packages";

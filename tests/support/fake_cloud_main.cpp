@@ -3,6 +3,12 @@
 // The fake cloud service as a program of its own, for runs of the real binary. Prints the
 // port it listens on (useful with --port 0) and serves until SIGINT or SIGTERM. --log writes
 // every request it receives to standard error.
+// While it runs, faults are switched per endpoint through its control requests, e.g.
+//   curl -X POST http://127.0.0.1:N/_fake/fault -d '{"endpoint":"sewa","kind":"flap","seed":7,
+//        "faults":[{"kind":"drop"},{"kind":"lost"},{"kind":"status","status":503}]}'
+//   curl -X POST http://127.0.0.1:N/_fake/clear -d ''
+//   curl http://127.0.0.1:N/_fake/table?name=tv_applied      (the rental actions applied)
+// (a POST needs a body, even an empty one). FakeCloud in fake_cloud.h lists the kinds.
 // --publish-release makes update.php announce VERSION with PROGRAM as its file (served by
 // update_file.php, its SHA-256 published); --release-manifest adds the other keys of the
 // release description (notes, highlights, released, size_mb, mandatory) from a JSON file.

@@ -1,6 +1,6 @@
 // The rental shop of the fake cloud: the unit list of tv.php with the session running on
-// each unit, and the catalogs the rental dialogs read (paket.php, kategori.php,
-// voucher.php, and the customer search of pelanggan.php).
+// each unit, the catalogs the rental dialogs read (paket.php, kategori.php, voucher.php,
+// and the customer search of pelanggan.php), and the rental actions of sewa.php.
 //
 // One coherent shop: 22 units over three categories, with fixed sessions counting down,
 // open billing counting up, paused sessions, prepaid and member-paid sessions and F&B on
@@ -19,9 +19,15 @@
 //                    recovery_revision}
 //   "tv_categories", "tv_packages", "tv_vouchers", "tv_customers"  rows as served
 //   "tv_clock"       {"fixed_epoch": seconds or null}: the service's clock (null: the system's)
+//   "tv_applied"     every rental action applied, in order (a repeated client_uid is answered
+//                    from memory by FakeCloud and never reaches sewa.php twice)
+//   "tv_transactions" every stopped session with its payment
+// A unit also carries "last_action_at": the moment of its newest applied action, so an older
+// action that arrives after it is refused as out of order.
 //
 // The units' RA Rerada addresses are on 127.0.0.1, one port each: whatever talks to them
 // from a test or a demo stays on this machine.
+#include <algorithm>
 #include <chrono>
 
 #include "support/fake_cloud.h"
@@ -331,6 +337,216 @@ FakeReply customerSearch(FakeCloudState& s, const FakeCloudRequest& r) {
     return okReply({{"items", items}, {"total", items.size()}});
 }
 
+// ---- Rental actions (sewa.php) ------------------------------------------------------------------
+
+json* unitWithId(FakeCloudState& s, int64_t id) {
+    for (json& unit : tableOf(s, fake_tv::kUnitsTable))
+        if (unit.is_object() && unit.value("id", int64_t(0)) == id) return &unit;
+    return nullptr;
+}
+
+// A whole number member; `def` when absent or of another kind.
+int64_t intMember(const json& body, const char* key, int64_t def) {
+    auto it = body.find(key);
+    if (it == body.end()) return def;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_float()) return static_cast<int64_t>(it->get<double>());
+    return def;
+}
+
+// When the action happened at the counter: its "offline_at", unless that is missing or lies
+// in the shop's future; then now.
+int64_t actionMoment(const json& body, int64_t now) {
+    const int64_t at = intMember(body, "offline_at", 0);
+    return at > 0 && at <= now ? at : now;
+}
+
+struct Length {
+    int64_t minutes = 0;
+    int64_t price = 0;
+    std::string name;
+};
+
+// The time a start or extension buys: minutes with their price, or a package of the list.
+bool lengthOf(FakeCloudState& s, const json& body, Length& out, FakeReply& refusal) {
+    const int64_t minutes = intMember(body, "tambah_menit", 0);
+    if (minutes >= 1) {
+        out.minutes = minutes;
+        out.price = std::max<int64_t>(0, intMember(body, "tambah_harga", 0));
+        out.name = "Paket " + std::to_string(minutes) + " Menit";
+        return true;
+    }
+    const int64_t paketId = intMember(body, "paket_id", 0);
+    if (paketId >= 1) {
+        for (const json& p : tableOf(s, fake_tv::kPackagesTable)) {
+            if (p.value("id", int64_t(0)) != paketId) continue;
+            out.minutes = p.value("durasi_menit", int64_t(0));
+            out.price = p.value("harga", int64_t(0));
+            out.name = p.value("nama_paket", std::string());
+            return true;
+        }
+        refusal = errorReply(422, "Paket tidak ditemukan.", "PACKAGE_NOT_FOUND");
+        return false;
+    }
+    refusal = errorReply(422, "Pilih paket atau jumlah menit.", "NO_LENGTH");
+    return false;
+}
+
+json newSession(FakeCloudState& s, const char* kind, int64_t at) {
+    return {{"trx_id", s.nextId++},
+            {"status", "active"},
+            {"jenis_paket", kind},
+            {"nama_paket", ""},
+            {"nama_pelanggan", "Umum"},
+            {"start_epoch", at},
+            {"total_bayar", 0},
+            {"tarif_per_menit", 0},
+            {"payment_status", "unpaid"},
+            {"payment_timing", "bayar_nanti"},
+            {"payment_method", ""},
+            {"fnb_summary", ""},
+            {"fnb_total", 0},
+            {"recovery_revision", 1}};
+}
+
+// The bill of a session at `at`: open billing by the whole minute played.
+int64_t billOf(const json& session, int64_t at) {
+    int64_t bill = session.value("total_bayar", int64_t(0));
+    if (session.value("jenis_paket", std::string()) == "open") {
+        const int64_t played = session.value("status", std::string()) == "paused"
+                                   ? session.value("paused_elapsed", int64_t(0))
+                                   : std::max<int64_t>(0, at - session.value("start_epoch", at));
+        bill += session.value("tarif_per_menit", int64_t(0)) * (played / 60);
+    }
+    return bill;
+}
+
+// One rental action on a unit, at the moment `at`; a refusal leaves the shop unchanged.
+FakeReply applyRental(FakeCloudState& s, const std::string& action, const json& body, json& unit, int64_t at) {
+    json& session = unit["session"];
+    const bool busy = session.is_object();
+    const std::string status = busy ? session.value("status", std::string()) : std::string();
+    const bool open = busy && session.value("jenis_paket", std::string()) == "open";
+    const auto hasSisa = [&] { return intMember(body, "offline_sisa", -1) >= 0; };
+
+    if (action == "start" || action == "start_open") {
+        if (busy) return errorReply(409, "Unit sedang dipakai.", "UNIT_BUSY");
+        if (action == "start_open") {
+            session = newSession(s, "open", at);
+            int64_t tariff = 0;
+            for (const json& c : tableOf(s, fake_tv::kCategoriesTable))
+                if (c.value("id", int64_t(0)) == unit.value("kategori_id", int64_t(0)))
+                    tariff = c.value("tarif_open_per_menit", int64_t(0));
+            session["tarif_per_menit"] = tariff;
+            return okReply({{"trx_id", session["trx_id"]}}, "Open billing dimulai.");
+        }
+        Length length;
+        FakeReply refusal;
+        if (!lengthOf(s, body, length, refusal)) return refusal;
+        session = newSession(s, "paket", at);
+        session["nama_paket"] = length.name;
+        session["target_epoch"] = at + length.minutes * 60;
+        session["total_bayar"] = length.price;
+        if (body.value("bayar_di_depan", false)) {
+            session["payment_status"] = "paid";
+            session["payment_timing"] = "bayar_di_depan";
+            session["payment_method"] = body.value("payment_method", std::string("Cash"));
+            session["dibayar_depan"] = length.price;
+        }
+        return okReply({{"trx_id", session["trx_id"]}}, "Sewa dimulai.");
+    }
+    if (!busy) return errorReply(409, "Unit tidak sedang disewa.", "NOT_RENTED");
+
+    if (action == "extend") {
+        if (open) return errorReply(422, "Open Billing menghitung waktu otomatis.", "OPEN_BILLING");
+        Length length;
+        FakeReply refusal;
+        if (!lengthOf(s, body, length, refusal)) return refusal;
+        if (status == "paused") {
+            session["paused_left"] = session.value("paused_left", int64_t(0)) + length.minutes * 60;
+        } else {
+            const int64_t target = std::max(session.value("target_epoch", at), at);
+            session["target_epoch"] = target + length.minutes * 60;
+        }
+        session["total_bayar"] = session.value("total_bayar", int64_t(0)) + length.price;
+        return okReply(nullptr, "Waktu ditambah.");
+    }
+    if (action == "pause") {
+        if (status != "active") return errorReply(409, "Unit tidak sedang berjalan.", "NOT_RUNNING");
+        // The counter's own count at the moment of the pause, when it sent one.
+        if (open) {
+            session["paused_elapsed"] = hasSisa() ? intMember(body, "offline_sisa", 0)
+                                                  : std::max<int64_t>(0, at - session.value("start_epoch", at));
+        } else {
+            session["paused_left"] = hasSisa() ? intMember(body, "offline_sisa", 0)
+                                               : std::max<int64_t>(0, session.value("target_epoch", at) - at);
+            session.erase("target_epoch");
+        }
+        session["status"] = "paused";
+        return okReply(nullptr, "Sewa dijeda.");
+    }
+    if (action == "resume") {
+        if (status != "paused") return errorReply(409, "Unit tidak sedang dijeda.", "NOT_PAUSED");
+        if (open) {
+            const int64_t played = hasSisa() ? intMember(body, "offline_sisa", 0) : session.value("paused_elapsed", int64_t(0));
+            session["start_epoch"] = at - played;
+            session.erase("paused_elapsed");
+        } else {
+            const int64_t left = hasSisa() ? intMember(body, "offline_sisa", 0) : session.value("paused_left", int64_t(0));
+            session["target_epoch"] = at + left;
+            session.erase("paused_left");
+        }
+        session["status"] = "active";
+        return okReply(nullptr, "Sewa dilanjutkan.");
+    }
+    if (action == "stop") {
+        const int64_t bill = billOf(session, at);
+        const int64_t due = std::max<int64_t>(0, bill - session.value("dibayar_depan", int64_t(0)));
+        const std::string method = body.value("payment_method", std::string("Cash"));
+        const bool cashGiven = body.contains("cash_received");
+        const int64_t cash = intMember(body, "cash_received", 0);
+        if (method == "Cash" && cashGiven && cash < due)
+            return errorReply(422, "Uang tunai kurang dari tagihan.", "CASH_SHORT");
+        json trx = {{"trx_id", session.value("trx_id", int64_t(0))},
+                    {"tv_id", unit.value("id", int64_t(0))},
+                    {"total_bayar", bill},
+                    {"payment_method", method},
+                    {"cash_received", cashGiven ? json(cash) : json(nullptr)}};
+        tableOf(s, fake_tv::kTransactionsTable).push_back(trx);
+        session = nullptr;
+        json data = {{"trx_id", trx["trx_id"]}, {"total_bayar", bill}, {"sisa_tagihan", due}};
+        if (cashGiven) data["kembalian"] = std::max<int64_t>(0, cash - due);
+        return okReply(data, "Sewa selesai.");
+    }
+    return errorReply(404, "Aksi tidak dikenal", "NOT_FOUND");
+}
+
+FakeReply rentalAction(FakeCloudState& s, const FakeCloudRequest& r) {
+    if (!s.accountFor(r)) return unauthorizedReply();
+    const json body = r.json();
+    if (!body.is_object()) return errorReply(400, "Data tidak valid.", "BAD_REQUEST");
+    json* unit = unitWithId(s, intMember(body, "tv_id", 0));
+    if (!unit) return errorReply(404, "Unit tidak ditemukan.", "NOT_FOUND");
+    const int64_t at = actionMoment(body, fakeTvNow(s));
+    // The counter sends a unit's actions in the order they happened; an older one after a
+    // newer one would rewrite the session's history.
+    if (at < unit->value("last_action_at", int64_t(0)))
+        return errorReply(409, "Aksi lebih lama dari aksi terakhir unit ini.", "OUT_OF_ORDER");
+
+    FakeReply reply = applyRental(s, r.action, body, *unit, at);
+    const json sent = json::parse(reply.body, nullptr, false);
+    if (reply.status == 200 && sent.is_object() && sent.value("success", false)) {
+        (*unit)["last_action_at"] = at;
+        json& applied = tableOf(s, fake_tv::kAppliedTable);
+        applied.push_back({{"seq", applied.size() + 1},
+                           {"client_uid", body.value("client_uid", std::string())},
+                           {"action", r.action},
+                           {"tv_id", unit->value("id", int64_t(0))},
+                           {"offline_at", at}});
+    }
+    return reply;
+}
+
 } // namespace
 
 int64_t fakeTvNow(FakeCloudState& s) {
@@ -361,4 +577,5 @@ void installTvEndpoints(FakeCloud& cloud) {
     cloud.on("kategori", "", tableReply(fake_tv::kCategoriesTable));
     cloud.on("voucher", "", tableReply(fake_tv::kVouchersTable));
     cloud.on("pelanggan", "", customerSearch);
+    cloud.on("sewa", "", rentalAction);
 }

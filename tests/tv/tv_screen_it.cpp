@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "tv/offline_queue.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
@@ -72,6 +73,7 @@ protected:
                !tv->voucherRequest;
     }
     size_t requestsTo(const char* endpoint) { return cloud.requestsTo(endpoint, "").size(); }
+    const std::wstring& lastToast() { return app().toasts.text; }
     const TvUnit* named(const wchar_t* name) {
         for (const TvUnit& u : screen()->units)
             if (u.name == name) return &u;
@@ -252,25 +254,42 @@ TEST_F(TvOnline, AFailedCatalogKeepsTheSessionAndAsksAgainLater) {
 }
 
 TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
-    int queued = 1;
-    clearScreenMakers();
-    registerTvPageMaker([&](App&) {
-        auto tv = std::make_shared<TvScreen>();
-        tv->hooks.queuedActionCount = [&] { return queued; };
-        return tv;
-    });
+    cloud.inject("sewa", "", FaultPlan::closeWithoutAnswer());
     signIn();
+    // A start an earlier run of this account left in its queue.
+    OfflineAction left;
+    left.uid = "run-sebelumnya-1";
+    left.action = "start";
+    left.tv_id = 4;
+    left.paket_id = 1;
+    left.minutes = 60;
+    left.at = localEpochSeconds() + 90 - 120;
+    left.payload = JsonValue::makeObject();
+    left.payload.set("tv_id", left.tv_id);
+    left.payload.set("paket_id", left.paket_id);
+    left.payload.set("client_uid", left.uid);
+    left.payload.set("offline_at", left.at);
+    ASSERT_TRUE(OfflineQueue::Append(left));
+
     h->run(2000, 16);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->offlineCount, 1);
     EXPECT_EQ(requestsTo("tv"), 0u) << "the local view of queued actions stays";
     EXPECT_FALSE(screen()->unitsLoading);
+    EXPECT_GE(cloud.requestsTo("sewa", "start").size(), 1u) << "replayed on entry, unanswered";
 
-    queued = 0;
+    // The service answers again: the replay empties the queue, then the list follows.
+    cloud.clearFaults();
+    ASSERT_TRUE(runUntil([&] { return loaded(); }));
+    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(screen()->offlineCount, 0);
+    EXPECT_EQ(named(L"PS 4")->status, L"active");
+    EXPECT_EQ(named(L"PS 4")->remainingSeconds(), 3600 - 120) << "counted from when it happened";
+
     screen()->reload(app());
     screen()->reload(app());  // one list at a time
     ASSERT_TRUE(runUntil([&] { return loaded(); }));
-    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(requestsTo("tv"), 2u);
 
     // A rental request in flight holds the list back too.
     screen()->actionRequest = std::make_shared<HttpRequest>();
@@ -280,7 +299,60 @@ TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
     screen()->reload(app());
     screen()->replayRequest.reset();
     h->run(500, 16);
-    EXPECT_EQ(requestsTo("tv"), 1u);
+    EXPECT_EQ(requestsTo("tv"), 2u);
+}
+
+TEST_F(TvOnline, ActionsDuringAnOutageAreShownAtOnceAndReachTheServiceInOrderOnce) {
+    signIn();
+    h->frameAfter(16);
+    ASSERT_TRUE(runUntil([&] { return loaded(); }));
+    std::vector<std::wstring> stepsRan;
+    screen()->hooks.queueActionSteps = [&](TvScreen& tv, App&, const std::wstring& action, int64_t tvId, int64_t,
+                                           int32_t) {
+        tv.tvCallbacks.push_back([&stepsRan, action, tvId](App&) { stepsRan.push_back(action + std::to_wstring(tvId)); });
+    };
+    const int64_t ps1 = named(L"PS 1")->tvId;
+    const int32_t left = named(L"PS 1")->remainingSeconds();
+    const size_t listsBefore = requestsTo("tv");
+
+    // The internet drops; the cashier pauses PS 1.
+    cloud.inject("sewa", "", FaultPlan::closeWithoutAnswer());
+    EXPECT_EQ(screen()->kirimAksi(app(), L"pause", ps1, 0, 0, false, "Cash", false, 0), SubmitOutcome::Posted);
+    ASSERT_TRUE(runUntil([&] { return !screen()->actionRequest; }));
+    EXPECT_EQ(lastToast(), L"Mode offline: aksi disimpan & akan disinkronkan saat online.");
+    EXPECT_EQ(named(L"PS 1")->status, L"paused");
+    EXPECT_EQ(stepsRan, std::vector<std::wstring>{L"pause1"});
+
+    // ...resumes it, and the floor plan asks for 30 more minutes: both wait behind the pause.
+    EXPECT_EQ(screen()->kirimAksi(app(), L"resume", ps1, 0, 0, false, "Cash", false, 0), SubmitOutcome::Waiting);
+    EXPECT_EQ(lastToast(), L"Aksi disimpan dan menunggu sinkronisasi berurutan.");
+    app().requestTvAction(0, L"PS 1", L"extend", 30, false);
+    h->frameAfter(16);
+    EXPECT_EQ(named(L"PS 1")->status, L"active");
+    EXPECT_NEAR(named(L"PS 1")->remainingSeconds(), left + 1800, 2);
+    EXPECT_EQ(stepsRan, (std::vector<std::wstring>{L"pause1", L"resume1", L"extend1"}));
+    EXPECT_EQ(screen()->offlineCount, 3);
+
+    // The replay keeps trying; the list is not reloaded over the counter's view.
+    h->run(12000, 50);
+    EXPECT_GE(cloud.requestsTo("sewa", "pause").size(), 3u);
+    EXPECT_EQ(cloud.requestsTo("sewa", "resume").size(), 0u) << "nothing overtakes the first entry";
+    EXPECT_EQ(requestsTo("tv"), listsBefore);
+    EXPECT_EQ(named(L"PS 1")->status, L"active");
+
+    // The service is back: everything goes, oldest first, once, and the page shows its view.
+    cloud.clearFaults();
+    ASSERT_TRUE(runUntil([&] { return screen()->offlineCount == 0 && requestsTo("tv") > listsBefore && loaded(); }));
+    const json applied = cloud.withState([](FakeCloudState& s) { return s.tables[fake_tv::kAppliedTable]; });
+    ASSERT_EQ(applied.size(), 3u);
+    const char* order[] = {"pause", "resume", "extend"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(applied[i].value("action", std::string()), order[i]);
+        EXPECT_EQ(applied[i].value("tv_id", int64_t(0)), ps1);
+    }
+    EXPECT_EQ(named(L"PS 1")->status, L"active");
+    EXPECT_NEAR(named(L"PS 1")->remainingSeconds(), left + 1800, 30) << "the service counted what the counter showed";
+    EXPECT_EQ(stepsRan.size(), 3u) << "no TV step runs twice";
 }
 
 TEST_F(TvOnline, ATvThatAnswersKeepsItsLinkStateAcrossLists) {

@@ -33,9 +33,6 @@ protected:
         screen()->hooks.openUnitDialog = [this](TvScreen&, App&, UnitDialogKind kind, int64_t tvId) {
             dialogs.emplace_back(kind, tvId);
         };
-        screen()->hooks.extendRental = [this](TvScreen&, App&, int64_t tvId, int minutes) {
-            extensions.emplace_back(tvId, minutes);
-        };
     }
     void TearDown() override {
         h.reset();
@@ -57,7 +54,10 @@ protected:
 
     std::unique_ptr<HeadlessApp> h;
     std::vector<std::pair<UnitDialogKind, int64_t>> dialogs;
-    std::vector<std::pair<int64_t, int>> extensions;
+    // What a demo extension of a unit says.
+    std::wstring extended(int64_t id, int minutes) {
+        return L"Waktu " + unit(id).name + L" ditambah +" + std::to_wstring(minutes) + L" menit.";
+    }
 };
 
 } // namespace
@@ -266,7 +266,7 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
         int dialog;  // UnitDialogKind opened, -1 none
         int64_t dialogUnit;
         int64_t extendedUnit;  // 0 none
-        const wchar_t* toast;  // error toast, empty none
+        const wchar_t* toast;  // error toast, empty none; nullptr: the extension's own
     };
     const int start = static_cast<int>(UnitDialogKind::StartPackage);
     const int finish = static_cast<int>(UnitDialogKind::FinishPay);
@@ -277,10 +277,10 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
         {0, L"ps 3", L"stop", 0, finish, 3, 0, L""},       // paused sessions are finished too
         {0, L"4", L"start", 0, start, 4, 0, L""},          // the first name containing "4"
         {0, L"tv 3", L"stop", 0, finish, 3, 0, L""},       // the number in the text
-        {0, L"RACING", L"extend", 30, -1, 0, 6, L""},
-        {99, L"rig", L"extend", 15, -1, 0, 6, L""},        // an unknown id falls back to the name
-        {0, L"", L"extend", 10, -1, 0, 1, L""},            // an empty name matches the first unit
-        {0, L"ps 4", L"extend", 60, -1, 0, 4, L""},        // sent at once, whatever the state
+        {0, L"RACING", L"extend", 30, -1, 0, 6, nullptr},
+        {99, L"rig", L"extend", 15, -1, 0, 6, nullptr},     // an unknown id falls back to the name
+        {0, L"", L"extend", 10, -1, 0, 1, nullptr},         // an empty name matches the first unit
+        {0, L"ps 4", L"extend", 60, -1, 0, 4, nullptr},     // sent at once, whatever the state
         {0, L"Xbox", L"start", 0, -1, 0, 0, L"TV \"Xbox\" tidak ditemukan."},
         {0, L"Kamar 99", L"stop", 0, -1, 0, 0, L"TV \"Kamar 99\" tidak ditemukan."},
         {0, L"ps 4", L"stop", 0, -1, 0, 0, L"PS 4 sedang tidak disewa."},
@@ -291,8 +291,8 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
     for (const Case& c : cases) {
         const std::string what(c.name, c.name + std::wcslen(c.name));
         dialogs.clear();
-        extensions.clear();
         clearToast();
+        const int32_t leftBefore = c.extendedUnit ? unit(c.extendedUnit).remainingSeconds() : 0;
         app().requestTvAction(c.unitId, c.name, c.action, c.minutes, false);
         after(16);
         EXPECT_FALSE(screen()->pendingTvAction) << what << ": taken whatever happens";
@@ -304,10 +304,11 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
             EXPECT_TRUE(dialogs.empty()) << what;
         }
         if (c.extendedUnit) {
-            ASSERT_EQ(extensions.size(), 1u) << what;
-            EXPECT_EQ(extensions[0], std::make_pair(c.extendedUnit, c.minutes)) << what;
-        } else {
-            EXPECT_TRUE(extensions.empty()) << what;
+            // Demo mode extends the sample unit at once, by the minutes asked for.
+            EXPECT_EQ(app().toasts.text, extended(c.extendedUnit, c.minutes)) << what;
+            EXPECT_FALSE(app().toasts.isError) << what;
+            EXPECT_NEAR(unit(c.extendedUnit).remainingSeconds(), leftBefore + c.minutes * 60, 1) << what;
+            continue;
         }
         EXPECT_EQ(app().toasts.text, c.toast) << what;
         if (*c.toast) {
@@ -334,19 +335,20 @@ TEST_F(DemoTv, ARequestWaitsWhileTheScreenIsBusyAndTheNewestOneWins) {
     };
     screen()->hooks.timerRecoveryPending = [&](const TvScreen&) { return recovering; };
     for (const Blocker& b : blockers) {
-        extensions.clear();
+        clearToast();
         b.block();
         app().requestTvAction(0, L"PS 1", L"extend", 30, false);
         after(16);
         app().requestTvAction(0, L"PS 2", L"extend", 60, false);  // replaces the first
         after(16);
         after(5000);
-        EXPECT_TRUE(extensions.empty()) << b.what;
+        EXPECT_TRUE(app().toasts.text.empty()) << b.what;
         ASSERT_TRUE(screen()->pendingTvAction) << b.what;
         b.release();
+        const int64_t total1 = unit(1).total;
         after(16);
-        ASSERT_EQ(extensions.size(), 1u) << b.what;
-        EXPECT_EQ(extensions[0], std::make_pair(int64_t(2), 60)) << b.what;
+        EXPECT_EQ(app().toasts.text, extended(2, 60)) << b.what;
+        EXPECT_EQ(unit(1).total, total1) << b.what << ": the replaced request never ran";
         EXPECT_FALSE(screen()->pendingTvAction) << b.what;
     }
 }
