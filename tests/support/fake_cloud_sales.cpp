@@ -160,13 +160,18 @@ void seed(FakeCloudState& s) {
         }
         all.push_back(std::move(t));
     }
-    // The newest two are still running, one of them paid up front with no timing recorded.
+    // Two sessions still running, neither with a timing recorded: the newest paid up front,
+    // an open-billing one to be paid at the end.
     all[59]["status"] = "ongoing";
+    all[59]["jenis_paket"] = "paket";
+    all[59]["nama_paket"] = "Paket 2 Jam";
     all[59]["payment_timing"] = "";
-    all[58]["status"] = "ongoing";
-    all[58]["jenis_paket"] = "open";
-    all[58]["payment_timing"] = "";
-    all[58]["payment_status"] = "unpaid";
+    all[59]["payment_status"] = "paid";
+    all[57]["status"] = "ongoing";
+    all[57]["jenis_paket"] = "open";
+    all[57]["nama_paket"] = "";
+    all[57]["payment_timing"] = "";
+    all[57]["payment_status"] = "unpaid";
     // A guest whose name a spreadsheet would run as a formula.
     all[56]["nama_penyewa"] = "=HYPERLINK(\"http://contoh.invalid\")";
     s.tables[fake_sales::kVoidsTable] = json::array();
