@@ -6,23 +6,11 @@
 # rows without asking the service. Pictures: build/artifacts/sales_gui_*.png.
 source "$(dirname "$0")/lib.sh"
 
-CLOUD="$BUILD/tests/rilo-fake-cloud"
-[ -x "$CLOUD" ] || fail "no $CLOUD"
+gui_start_cloud
 
-"$CLOUD" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-GUI_PIDS+=($!)
-wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-GUI_API_BASE="http://127.0.0.1:$(head -n1 "$GUI_TMP/cloud.out")/mobile/api_native"
-
-count() { grep -cE "$1" "$GUI_TMP/cloud.log" || true; }
+count() { grep -cE -- "$1" "$GUI_TMP/cloud.log" || true; }
 list_loads() { count "GET /mobile/api_native/riwayat(\.php)?\?page="; }
 at_least() { [ "$(eval "$1")" -ge "$2" ]; }
-
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 40 -- "$1"
-    sleep 0.3
-}
 
 gui_start_display 1600x1000
 gui_new_home owner
@@ -65,7 +53,8 @@ mx=$(((W - 430) / 2))
 my=$(((H - 400) / 2))
 gui_click $((mx + 20 + 40)) $((my + 400 - 52 + 18))
 clip() { xclip -o -selection clipboard 2>/dev/null | grep -q "=== Rilo Game Center ==="; }
-wait_for 10 clip || fail "Salin did not put the receipt on the clipboard: $(xclip -o -selection clipboard 2>&1 | head -3)"
+wait_for 10 clip ||
+    fail "Salin did not put the receipt on the clipboard: $(xclip -o -selection clipboard 2>&1 | head -3)"
 xclip -o -selection clipboard | grep -q "No. Trx : #1060" || fail "the clipboard holds another receipt"
 gui_key Escape
 sleep 0.8

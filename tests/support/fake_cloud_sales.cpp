@@ -17,16 +17,11 @@
 #include <ctime>
 
 #include "support/fake_cloud.h"
+#include "support/fake_cloud_values.h"
 
 namespace {
 
 using nlohmann::json;
-
-json& arrayTable(FakeCloudState& state, const char* name) {
-    json& t = state.tables[name];
-    if (!t.is_array()) t = json::array();
-    return t;
-}
 
 std::string localStamp(std::time_t t) {
     std::tm local{};
@@ -34,30 +29,6 @@ std::string localStamp(std::time_t t) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
     return buf;
-}
-
-// A number the way a PHP service reads one: JSON numbers and numeric strings.
-bool numberIn(const json& body, const char* key, int64_t& out) {
-    if (!body.is_object() || !body.contains(key)) return false;
-    const json& v = body[key];
-    if (v.is_number_integer()) {
-        out = v.get<int64_t>();
-        return true;
-    }
-    if (v.is_string()) {
-        const std::string s = v.get<std::string>();
-        char* end = nullptr;
-        const long long n = std::strtoll(s.c_str(), &end, 10);
-        if (end == s.c_str() || *end != '\0') return false;
-        out = n;
-        return true;
-    }
-    return false;
-}
-
-std::string textIn(const json& body, const char* key) {
-    if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
-    return body[key].get<std::string>();
 }
 
 const char* const kCustomers[] = {"Raka", "Dimas", "Sinta", "Fajar", "Nadia", "Bayu", "Tari", "Yoga"};
@@ -237,7 +208,8 @@ FakeReply voidOne(FakeCloudState& s, const FakeCloudRequest& r) {
     const std::string jenis = textIn(body, "jenis");
     json* t = numberIn(body, "id", id) ? findTransaction(s, id, jenis) : nullptr;
     if (!t) return errorReply(404, "Transaksi tidak ditemukan", "NOT_FOUND");
-    if (jenis == "booking" || jenis == "topup") return errorReply(422, "Transaksi ini tidak bisa di-void", "VALIDATION");
+    if (jenis == "booking" || jenis == "topup")
+        return errorReply(422, "Transaksi ini tidak bisa di-void", "VALIDATION");
     const std::string status = (*t)["status"].get<std::string>();
     if (status == "void" || status == "batal") return errorReply(409, "Transaksi sudah dibatalkan", "ALREADY_VOID");
     (*t)["status"] = "void";

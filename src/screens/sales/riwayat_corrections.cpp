@@ -13,6 +13,36 @@
 #include "screens/sales/riwayat_screen.h"
 #include "screens/sales/sales_shell.h"
 
+namespace {
+
+// The two-click rule shared by Void and Hapus: true when this click confirms the action armed
+// on (id, jenis) in time, which disarms it; otherwise it arms the action for this row, drops
+// the other one and asks for the second click.
+bool confirmsArmed(RiwayatScreen& page, App& app, int64_t& armedId, int64_t& otherId, int64_t id,
+                   const std::wstring& jenis, const wchar_t* prompt) {
+    if (armedId == id && page.pendingJenis == jenis && page.confirmTimer > 0) {
+        armedId = 0;
+        page.confirmTimer = 0;
+        return true;
+    }
+    armedId = id;
+    page.pendingJenis = jenis;
+    otherId = 0;
+    page.confirmTimer = kRiwayatConfirmSeconds;
+    app.toast(prompt, false);
+    return false;
+}
+
+// {"id": number, "jenis": text}, the start of both correction bodies.
+JsonValue correctionBody(int64_t id, const std::wstring& jenis) {
+    JsonValue body = JsonValue::makeObject();
+    body.set("id", JsonValue(static_cast<long long>(id)));
+    body.set("jenis", JsonValue(jenis));
+    return body;
+}
+
+} // namespace
+
 bool RiwayatScreen::bisaVoid(const RiwayatItem& row) {
     return row.status != L"void" && row.status != L"batal" && row.jenis != kJenisBooking && row.jenis != kJenisTopup;
 }
@@ -39,16 +69,9 @@ void RiwayatScreen::eksporCsv(App& app) {
 }
 
 void RiwayatScreen::voidTransaksi(App& app, int64_t id, const std::wstring& jenis) {
-    if (!(pendingVoidId == id && pendingJenis == jenis && confirmTimer > 0)) {
-        pendingVoidId = id;
-        pendingJenis = jenis;
-        pendingDeleteId = 0;
-        confirmTimer = kRiwayatConfirmSeconds;
-        app.toast(L"Klik Void sekali lagi untuk membatalkan transaksi ini.", false);
+    if (!confirmsArmed(*this, app, pendingVoidId, pendingDeleteId, id, jenis,
+                       L"Klik Void sekali lagi untuk membatalkan transaksi ini."))
         return;
-    }
-    pendingVoidId = 0;
-    confirmTimer = 0;
     if (salesDemoMode(app)) {
         for (RiwayatItem& r : rows) {
             if (r.id != id) continue;
@@ -60,9 +83,7 @@ void RiwayatScreen::voidTransaksi(App& app, int64_t id, const std::wstring& jeni
     }
     // One correction at a time: the confirming click is used up and nothing is sent.
     if (actionRequest) return;
-    JsonValue body = JsonValue::makeObject();
-    body.set("id", JsonValue(static_cast<long long>(id)));
-    body.set("jenis", JsonValue(jenis));
+    JsonValue body = correctionBody(id, jenis);
     body.set("alasan", JsonValue(L"Dibatalkan dari aplikasi Windows"));
     actionRequest = apiPost(kRiwayatEndpoint, {paramAction("void")}, body, salesSessionToken(app));
 }
@@ -72,16 +93,9 @@ void RiwayatScreen::hapusRiwayat(App& app, int64_t id, const std::wstring& jenis
         app.toast(L"Anda tidak punya izin menghapus riwayat transaksi.", true);
         return;
     }
-    if (!(pendingDeleteId == id && pendingJenis == jenis && confirmTimer > 0)) {
-        pendingDeleteId = id;
-        pendingJenis = jenis;
-        pendingVoidId = 0;
-        confirmTimer = kRiwayatConfirmSeconds;
-        app.toast(L"Klik Hapus sekali lagi untuk menghapus permanen.", false);
+    if (!confirmsArmed(*this, app, pendingDeleteId, pendingVoidId, id, jenis,
+                       L"Klik Hapus sekali lagi untuk menghapus permanen."))
         return;
-    }
-    pendingDeleteId = 0;
-    confirmTimer = 0;
     if (salesDemoMode(app)) {
         std::erase_if(rows, [&](const RiwayatItem& r) { return r.id == id; });
         total = int64_t(rows.size());
@@ -89,10 +103,8 @@ void RiwayatScreen::hapusRiwayat(App& app, int64_t id, const std::wstring& jenis
         return;
     }
     if (actionRequest) return;
-    JsonValue body = JsonValue::makeObject();
-    body.set("id", JsonValue(static_cast<long long>(id)));
-    body.set("jenis", JsonValue(jenis));
-    actionRequest = apiPost(kRiwayatEndpoint, {paramAction("hapus")}, body, salesSessionToken(app));
+    actionRequest =
+        apiPost(kRiwayatEndpoint, {paramAction("hapus")}, correctionBody(id, jenis), salesSessionToken(app));
 }
 
 void RiwayatScreen::takeActionReply(App& app) {

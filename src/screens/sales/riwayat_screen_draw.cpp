@@ -410,7 +410,8 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
         r.drawText(receipt.nama_rental.empty() ? std::wstring(L"RILO BILLING") : receipt.nama_rental,
                    Rect(mx + 20, my + 56, mw - 40, 22), TextStyle(15, 800, true), Palette::text());
         std::wstring sub = receipt.alamat;
-        if (!receipt.whatsapp.empty()) sub += (sub.empty() ? L"" : L"  \u2022  ") + std::wstring(L"WA ") + receipt.whatsapp;
+        if (!receipt.whatsapp.empty())
+            sub += (sub.empty() ? L"" : L"  \u2022  ") + std::wstring(L"WA ") + receipt.whatsapp;
         if (sub.empty()) sub = L"Struk Transaksi Resmi";
         r.drawText(sub, Rect(mx + 20, my + 78, mw - 40, 16), TextStyle(9.5f, 500, true),
                    faded(Palette::textMuted(), 0.88f));

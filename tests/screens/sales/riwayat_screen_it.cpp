@@ -302,7 +302,8 @@ TEST_F(RiwayatOnline, CashierVoidsWithTwoClicksAndTheListShowsIt) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].endpoint, "riwayat");
     EXPECT_EQ(sent[0].action, "void");
-    EXPECT_EQ(withoutClientUid(sent[0].body), R"({"id":1055,"jenis":"sewa","alasan":"Dibatalkan dari aplikasi Windows"})");
+    EXPECT_EQ(withoutClientUid(sent[0].body),
+              R"({"id":1055,"jenis":"sewa","alasan":"Dibatalkan dari aplikasi Windows"})");
     EXPECT_EQ(toastOf(app()), L"Transaksi #1055 berhasil di-void");
     EXPECT_FALSE(toastIsErrorOf(app()));
     EXPECT_EQ(listLoads().size(), loadsBefore + 1) << "the page reloads after the change";
