@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "foundation/format.h"
 #include "foundation/operator.h"
+#include "foundation/safe_text.h"
 #include "foundation/settings.h"
 #include "screens/sales/riwayat_screen.h"
 #include "screens/sales/sales_shell.h"
@@ -293,7 +294,8 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     r.drawIcon(IconId(kind.icon), Rect(rx + 20, ry + 23, 18, 18), faded(kind.colour, 0.95f), 1.7f);
 
     const TextStyle titleStyle(12.5f, 700);
-    const std::wstring title = ellipsize(row.unitOrCustomer, 28);
+    // Names and details come from the service: one line, of a length a row can hold.
+    const std::wstring title = ellipsize(safeShownText(row.unitOrCustomer), 28);
     const float titleW = textWidth(r, title, titleStyle);
     r.drawText(title, Rect(rx + 58, ry + 11, titleW + 8, 18), titleStyle, Palette::text());
 
@@ -316,8 +318,8 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     }
 
     const std::wstring detail = row.rincian.empty() ? row.waktu : row.rincian + L"  \u2022  " + row.waktu;
-    r.drawText(ellipsize(detail, 54), Rect(rx + 58, ry + 33, std::max(rw - 490, 120.0f), 15), TextStyle(9.5f, 500),
-               faded(Palette::textMuted(), 0.88f));
+    r.drawText(ellipsize(safeShownText(detail), 54), Rect(rx + 58, ry + 33, std::max(rw - 490, 120.0f), 15),
+               TextStyle(9.5f, 500), faded(Palette::textMuted(), 0.88f));
 
     drawStatusPill(r, Rect(R - 404, ry + 21.5f, 92, 21), pill.caption, pill.colour);
     r.drawText(formatRupiah(row.nominal), Rect(R - 302, ry + 10, 118, 22), TextStyle(12.8f, 800, false, true),
@@ -375,9 +377,10 @@ void RiwayatScreen::drawPager(Renderer& r, float x, float py) {
 
 void RiwayatScreen::drawStrukRow(Renderer& r, const std::wstring& label, const std::wstring& value,
                                  bool highlighted, float mx, float mw, float& cy) {
-    r.drawText(label, Rect(mx + 24, cy, mw * 0.45f, 18), TextStyle(10.5f, highlighted ? 700 : 500),
+    // Item names, units and the cashier's name come from the service.
+    r.drawText(safeShownText(label), Rect(mx + 24, cy, mw * 0.45f, 18), TextStyle(10.5f, highlighted ? 700 : 500),
                highlighted ? Palette::text() : faded(Palette::textMuted(), 0.92f));
-    r.drawText(value, Rect(mx + mw * 0.42f, cy, mw * 0.58f - 24, 18),
+    r.drawText(safeShownText(value), Rect(mx + mw * 0.42f, cy, mw * 0.58f - 24, 18),
                TextStyle(10.5f, highlighted ? 800 : 600, false, true),
                highlighted ? Palette::accentLight() : Palette::text());
     cy += 22;
@@ -407,13 +410,13 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
             r.strokeRoundRect(qris, 4, white(0.9f), 1);
             r.drawText(L"QRIS", qris, TextStyle(8.5f, 800, true), rgb(0x0A0A0A));
         }
-        r.drawText(receipt.nama_rental.empty() ? std::wstring(L"RILO BILLING") : receipt.nama_rental,
+        r.drawText(receipt.nama_rental.empty() ? std::wstring(L"RILO BILLING") : safeShownText(receipt.nama_rental),
                    Rect(mx + 20, my + 56, mw - 40, 22), TextStyle(15, 800, true), Palette::text());
         std::wstring sub = receipt.alamat;
         if (!receipt.whatsapp.empty())
             sub += (sub.empty() ? L"" : L"  \u2022  ") + std::wstring(L"WA ") + receipt.whatsapp;
         if (sub.empty()) sub = L"Struk Transaksi Resmi";
-        r.drawText(sub, Rect(mx + 20, my + 78, mw - 40, 16), TextStyle(9.5f, 500, true),
+        r.drawText(safeShownText(sub), Rect(mx + 20, my + 78, mw - 40, 16), TextStyle(9.5f, 500, true),
                    faded(Palette::textMuted(), 0.88f));
         r.fillRect(Rect(mx + 22, my + 104, mw - 44, 1), white(0.08f));
 
