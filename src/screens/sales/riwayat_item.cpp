@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/format.h"
+#include "foundation/utf.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "foundation/printing.h"
 #include "foundation/settings.h"
 #include "foundation/share_link.h"
+#include "foundation/utf.h"
 #include "platform/clipboard.h"
 #include "platform/open_url.h"
 #include "screens/sales/riwayat_screen.h"

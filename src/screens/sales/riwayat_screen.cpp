@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/utf.h"
 #include "screens/sales/sales_shell.h"
 
 void RiwayatScreen::onEnter(App& app) {

@@ -19,6 +19,7 @@
 #include "foundation/operator.h"
 #include "foundation/safe_text.h"
 #include "foundation/settings.h"
+#include "foundation/utf.h"
 #include "screens/sales/riwayat_screen.h"
 #include "screens/sales/sales_shell.h"
 #include "ui/renderer.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr float kRowHeight = 64;
 constexpr uint32_t kEmerald = 0x10B981, kGreen = 0x22C55E, kAmber = 0xF59E0B, kRed = 0xEF4444;
-
-Color rgb(uint32_t c, float alpha = 1.0f) { return Color::fromRgb(c, alpha); }
-Color white(float alpha) { return Color(1, 1, 1, alpha); }
-Color faded(const Color& c, float alpha) { return Color::withAlpha(c, alpha); }
-
-float textWidth(Renderer& r, const std::wstring& text, const TextStyle& s) { return r.measureText(text, s, 10000).x; }
 
 struct KindLook {
     Color colour;
@@ -92,9 +87,9 @@ Color statusChipColour(int i) {
 // A small outlined caption box: the kind and payment-timing badges of a row.
 void drawBadge(Renderer& r, const Rect& box, const std::wstring& caption, const TextStyle& s, const Color& c,
                float outline, float text) {
-    r.fillRoundRect(box, 3, faded(c, 0.14f));
-    r.strokeRoundRect(box, 3, faded(c, outline), 1);
-    r.drawText(caption, box, s, faded(c, text));
+    r.fillRoundRect(box, 3, withAlpha(c, 0.14f));
+    r.strokeRoundRect(box, 3, withAlpha(c, outline), 1);
+    r.drawText(caption, box, s, withAlpha(c, text));
 }
 
 } // namespace
@@ -147,15 +142,15 @@ void RiwayatScreen::drawSummaryCard(Renderer& r, const Rect& k, int icon, const 
     r.fillRoundRect(k, 6, Palette::panel());
     r.strokeRoundRect(k, 6, Palette::border(), 1);
     r.fillRect(Rect(k.x, k.y, 2.5f, k.h), colour);
-    r.glowCircle(Vec2(k.right() - 24, k.centerY()), 42, faded(colour, 0.12f), 0);
+    r.glowCircle(Vec2(k.right() - 24, k.centerY()), 42, withAlpha(colour, 0.12f), 0);
     const Rect tile(k.x + 12, k.centerY() - 15, 30, 30);
-    r.fillRoundRect(tile, 5, faded(colour, 0.15f));
-    r.strokeRoundRect(tile, 5, faded(colour, 0.32f), 1);
-    r.drawIcon(IconId(icon), Rect(tile.x + 7, tile.y + 7, 16, 16), faded(colour, 0.95f), 1.65f);
+    r.fillRoundRect(tile, 5, withAlpha(colour, 0.15f));
+    r.strokeRoundRect(tile, 5, withAlpha(colour, 0.32f), 1);
+    r.drawIcon(IconId(icon), Rect(tile.x + 7, tile.y + 7, 16, 16), withAlpha(colour, 0.95f), 1.65f);
     const float tw = k.w - 56;
-    r.drawText(title, Rect(k.x + 52, k.y + 8, tw, 13), TextStyle(9.2f, 600), faded(Palette::textMuted(), 0.9f));
+    r.drawText(title, Rect(k.x + 52, k.y + 8, tw, 13), TextStyle(9.2f, 600), withAlpha(Palette::textMuted(), 0.9f));
     r.drawText(value, Rect(k.x + 52, k.y + 21, tw, 18), TextStyle(13.5f, 800), Palette::text());
-    r.drawText(subtitle, Rect(k.x + 52, k.y + 39, tw, 12), TextStyle(8.5f, 600), faded(colour, 0.9f));
+    r.drawText(subtitle, Rect(k.x + 52, k.y + 39, tw, 12), TextStyle(8.5f, 600), withAlpha(colour, 0.9f));
 }
 
 // ---- drawToolbar ------------------------------------------------------------------------
@@ -168,8 +163,8 @@ void RiwayatScreen::drawToolbar(Renderer& r, const RiwayatRingkasan& sum, float 
     toolbarRects[1] = csv;
     const float hv = toolbarAnims[1].hover.value;
     const Color emerald = Palette::emerald();
-    r.fillRoundRect(csv, 5, faded(emerald, 0.12f + 0.1f * hv));
-    r.strokeRoundRect(csv, 5, faded(emerald, 0.34f + 0.22f * hv), 1);
+    r.fillRoundRect(csv, 5, withAlpha(emerald, 0.12f + 0.1f * hv));
+    r.strokeRoundRect(csv, 5, withAlpha(emerald, 0.34f + 0.22f * hv), 1);
     r.drawIcon(IconDocument, Rect(csv.x + 10, csv.centerY() - 7, 14, 14), emerald, 1.6f);
     r.drawText(L"Ekspor CSV", Rect(csv.x + 28, csv.y, 66, 34), TextStyle(9.5f, 700), emerald);
 
@@ -179,12 +174,12 @@ void RiwayatScreen::drawToolbar(Renderer& r, const RiwayatRingkasan& sum, float 
     search.focusAnim.target = search.focused ? 1.0f : 0.0f;
     const float f = search.focusAnim.value;
     r.fillRoundRect(searchRect, 5, white(0.03f + (0.055f - 0.03f) * f));
-    r.strokeRoundRect(searchRect, 5, lerpColor(Palette::border(), faded(Palette::green(), 0.75f), f), 1);
-    r.drawIcon(IconSearch, Rect(x + 10, ty + 10, 14, 14), faded(Palette::green(), 0.9f), 1.6f);
+    r.strokeRoundRect(searchRect, 5, lerpColor(Palette::border(), withAlpha(Palette::green(), 0.75f), f), 1);
+    r.drawIcon(IconSearch, Rect(x + 10, ty + 10, 14, 14), withAlpha(Palette::green(), 0.9f), 1.6f);
     const TextStyle fieldStyle(11, 500);
     const Rect textBox(x + 30, ty, sw - 38, 34);
     if (search.text.empty() && !search.focused)
-        r.drawText(L"Cari unit, pelanggan, menu...", textBox, fieldStyle, faded(Palette::textMuted(), 0.75f));
+        r.drawText(L"Cari unit, pelanggan, menu...", textBox, fieldStyle, withAlpha(Palette::textMuted(), 0.75f));
     else
         r.drawText(search.text, textBox, fieldStyle, Palette::text());
     if (search.focused) {
@@ -192,7 +187,7 @@ void RiwayatScreen::drawToolbar(Renderer& r, const RiwayatRingkasan& sum, float 
         if (std::fmod(search.blinkTime, 1.0f) < 0.55f) {
             const size_t caret = std::min(search.caret, search.text.size());
             const float cx =
-                std::min(x + 30 + textWidth(r, search.text.substr(0, caret), fieldStyle), x + sw - 8);
+                std::min(x + 30 + r.textWidth(search.text.substr(0, caret), fieldStyle), x + sw - 8);
             r.fillRect(Rect(cx, ty + 9, 1.5f, 16), Palette::green());
         }
     }
@@ -206,7 +201,7 @@ void RiwayatScreen::drawToolbar(Renderer& r, const RiwayatRingkasan& sum, float 
     float cx = x + sw + 10;
     for (int i = 0; i < 5; ++i) {
         const std::wstring caption = std::wstring(kTypeChipNames[i]) + L" (" + std::to_wstring(counts[i]) + L")";
-        const Rect chip(cx, ty + 3, textWidth(r, caption, chipStyle) + 20, 28);
+        const Rect chip(cx, ty + 3, r.textWidth(caption, chipStyle) + 20, 28);
         typeChipRects.push_back(chip);
         drawChip(r, chip, caption, typeFilter == i, typeChipAnims[size_t(i)], typeChipColour(i));
         cx += chip.w + 6;
@@ -216,7 +211,7 @@ void RiwayatScreen::drawToolbar(Renderer& r, const RiwayatRingkasan& sum, float 
 
     // Status chips: those that would reach the CSV button are left out (and catch nothing).
     for (int i = 0; i < 4; ++i) {
-        const float width = textWidth(r, kStatusChipNames[i], chipStyle) + 18;
+        const float width = r.textWidth(kStatusChipNames[i], chipStyle) + 18;
         if (cx + width > csv.x - 8) {
             statusChipRects[i] = Rect();
             continue;
@@ -258,7 +253,7 @@ void RiwayatScreen::drawTable(Renderer& r, const RiwayatRingkasan& sum, float x,
         r.fillRoundRect(band, 4, white(0.025f));
         r.fillRect(Rect(x + 8, band.y + 29, w - 16, 1), white(0.06f));
         const TextStyle caption(9, 800);
-        const Color muted = faded(Palette::textMuted(), 0.85f);
+        const Color muted = withAlpha(Palette::textMuted(), 0.85f);
         const float R = x + w - 8;
         r.drawText(L"UNIT / PELANGGAN & RINCIAN WAKTU", Rect(x + 64, band.y, 280, 30), caption, muted);
         r.drawText(L"STATUS", Rect(R - 404, band.y, 94, 30), caption, muted);
@@ -289,37 +284,37 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     r.fillRect(Rect(rx + 8, ry + 63, rw - 16, 1), white(0.035f));
 
     const Rect tile(rx + 12, ry + 15, 34, 34);
-    r.fillRoundRect(tile, 5, faded(kind.colour, 0.15f));
-    r.strokeRoundRect(tile, 5, faded(kind.colour, 0.32f), 1);
-    r.drawIcon(IconId(kind.icon), Rect(rx + 20, ry + 23, 18, 18), faded(kind.colour, 0.95f), 1.7f);
+    r.fillRoundRect(tile, 5, withAlpha(kind.colour, 0.15f));
+    r.strokeRoundRect(tile, 5, withAlpha(kind.colour, 0.32f), 1);
+    r.drawIcon(IconId(kind.icon), Rect(rx + 20, ry + 23, 18, 18), withAlpha(kind.colour, 0.95f), 1.7f);
 
     const TextStyle titleStyle(12.5f, 700);
     // Names and details come from the service: one line, of a length a row can hold.
     const std::wstring title = ellipsize(safeShownText(row.unitOrCustomer), 28);
-    const float titleW = textWidth(r, title, titleStyle);
+    const float titleW = r.textWidth(title, titleStyle);
     r.drawText(title, Rect(rx + 58, ry + 11, titleW + 8, 18), titleStyle, Palette::text());
 
     const TextStyle badgeStyle(8.2f, 800, true);
-    const Rect badge(rx + 64 + titleW, ry + 13, textWidth(r, kind.badge, badgeStyle) + 12, 15);
+    const Rect badge(rx + 64 + titleW, ry + 13, r.textWidth(kind.badge, badgeStyle) + 12, 15);
     drawBadge(r, badge, kind.badge, badgeStyle, kind.colour, 0.3f, 0.95f);
 
     const TextStyle idStyle(8.5f, 700);
     const std::wstring idTag = L"#" + std::to_wstring(row.id);
-    const Rect idBox(badge.right() + 6, ry + 13, textWidth(r, idTag, idStyle) + 6, 15);
-    r.drawText(idTag, idBox, idStyle, faded(Palette::textMuted(), 0.75f));
+    const Rect idBox(badge.right() + 6, ry + 13, r.textWidth(idTag, idStyle) + 6, 15);
+    r.drawText(idTag, idBox, idStyle, withAlpha(Palette::textMuted(), 0.75f));
 
     if (!labelSistemBayar(row.paymentTiming).empty()) {
         const bool upFront = toLowerW(row.paymentTiming) == L"depan";
         const std::wstring caption = upFront ? L"BAYAR DI DEPAN" : L"BAYAR DI BELAKANG";
         const TextStyle timingStyle(7.8f, 800, true);
-        const Rect timing(idBox.right() + 4, ry + 13, textWidth(r, caption, timingStyle) + 12, 15);
+        const Rect timing(idBox.right() + 4, ry + 13, r.textWidth(caption, timingStyle) + 12, 15);
         if (timing.right() < R - 412)
             drawBadge(r, timing, caption, timingStyle, rgb(upFront ? kGreen : kAmber), 0.34f, 0.96f);
     }
 
     const std::wstring detail = row.rincian.empty() ? row.waktu : row.rincian + L"  \u2022  " + row.waktu;
     r.drawText(ellipsize(safeShownText(detail), 54), Rect(rx + 58, ry + 33, std::max(rw - 490, 120.0f), 15),
-               TextStyle(9.5f, 500), faded(Palette::textMuted(), 0.88f));
+               TextStyle(9.5f, 500), withAlpha(Palette::textMuted(), 0.88f));
 
     drawStatusPill(r, Rect(R - 404, ry + 21.5f, 92, 21), pill.caption, pill.colour);
     r.drawText(formatRupiah(row.nominal), Rect(R - 302, ry + 10, 118, 22), TextStyle(12.8f, 800, false, true),
@@ -328,7 +323,7 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     const Rect track(R - 272, ry + 36, 88, 3.5f);
     r.fillRoundRect(track, 1.8f, white(0.06f));
     const float b = std::clamp(float(double(row.nominal) / double(sum.maxNominal)), 0.0f, 1.0f);
-    if (b > 0) r.fillRoundRect(Rect(track.right() - b * 88, track.y, b * 88, 3.5f), 1.8f, faded(pill.colour, 0.8f));
+    if (b > 0) r.fillRoundRect(Rect(track.right() - b * 88, track.y, b * 88, 3.5f), 1.8f, withAlpha(pill.colour, 0.8f));
 
     const bool receiptKind = row.jenis == kJenisSewa || row.jenis == kJenisFnb;
     const bool voidArmed = pendingVoidId == row.id && pendingJenis == row.jenis;
@@ -345,7 +340,7 @@ void RiwayatScreen::drawRowAction(Renderer& r, const Rect& box, const std::wstri
     if (!pressable) {
         r.fillRoundRect(box, 5, white(0.018f));
         r.strokeRoundRect(box, 5, white(0.05f), 1);
-        r.drawText(caption, box, TextStyle(9, 600, true), faded(Palette::textDim(), 0.55f));
+        r.drawText(caption, box, TextStyle(9, 600, true), withAlpha(Palette::textDim(), 0.55f));
         return;
     }
     bool hovered = false;
@@ -356,9 +351,9 @@ void RiwayatScreen::drawRowAction(Renderer& r, const Rect& box, const std::wstri
         rowActions.push_back({hit, kind, row.id, row.jenis});
     }
     const Color c = rgb(colour);
-    r.fillRoundRect(box, 5, faded(c, hovered ? 0.24f : 0.11f));
-    r.strokeRoundRect(box, 5, faded(c, hovered ? 0.6f : 0.32f), 1);
-    r.drawText(caption, box, TextStyle(9, 700, true), faded(c, 0.96f));
+    r.fillRoundRect(box, 5, withAlpha(c, hovered ? 0.24f : 0.11f));
+    r.strokeRoundRect(box, 5, withAlpha(c, hovered ? 0.6f : 0.32f), 1);
+    r.drawText(caption, box, TextStyle(9, 700, true), withAlpha(c, 0.96f));
 }
 
 // ---- drawPager --------------------------------------------------------------------------
@@ -370,7 +365,7 @@ void RiwayatScreen::drawPager(Renderer& r, float x, float py) {
     drawSecondaryButton(r, toolbarRects[3], L"Berikutnya", IconChevronRight, toolbarAnims[3],
                         adaHalamanBerikutnya());
     r.drawText(L"Halaman " + std::to_wstring(page) + L"  \u2022  Total " + formatInt(total) + L" transaksi",
-               Rect(x + 236, py, 240, 32), TextStyle(10.5f, 600), faded(Palette::textMuted(), 0.9f));
+               Rect(x + 236, py, 240, 32), TextStyle(10.5f, 600), withAlpha(Palette::textMuted(), 0.9f));
 }
 
 // ---- drawReceiptView --------------------------------------------------------------------
@@ -379,7 +374,7 @@ void RiwayatScreen::drawStrukRow(Renderer& r, const std::wstring& label, const s
                                  bool highlighted, float mx, float mw, float& cy) {
     // Item names, units and the cashier's name come from the service.
     r.drawText(safeShownText(label), Rect(mx + 24, cy, mw * 0.45f, 18), TextStyle(10.5f, highlighted ? 700 : 500),
-               highlighted ? Palette::text() : faded(Palette::textMuted(), 0.92f));
+               highlighted ? Palette::text() : withAlpha(Palette::textMuted(), 0.92f));
     r.drawText(safeShownText(value), Rect(mx + mw * 0.42f, cy, mw * 0.58f - 24, 18),
                TextStyle(10.5f, highlighted ? 800 : 600, false, true),
                highlighted ? Palette::accentLight() : Palette::text());
@@ -397,7 +392,7 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
     r.strokeRoundRect(box, 6, white(0.12f), 1);
 
     if (receiptLoading) {
-        r.drawText(L"Memuat detail struk\u2026", box, TextStyle(11.5f, 500, true), faded(Palette::textMuted(), 0.9f));
+        r.drawText(L"Memuat detail struk\u2026", box, TextStyle(11.5f, 500, true), withAlpha(Palette::textMuted(), 0.9f));
     } else {
         const Rect logo(mx + mw / 2 - 19, my + 12, 38, 38);
         if (!r.drawImageRounded(logo, 8, kSalesLogoKey, salesLogo(app))) {
@@ -417,7 +412,7 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
             sub += (sub.empty() ? L"" : L"  \u2022  ") + std::wstring(L"WA ") + receipt.whatsapp;
         if (sub.empty()) sub = L"Struk Transaksi Resmi";
         r.drawText(safeShownText(sub), Rect(mx + 20, my + 78, mw - 40, 16), TextStyle(9.5f, 500, true),
-                   faded(Palette::textMuted(), 0.88f));
+                   withAlpha(Palette::textMuted(), 0.88f));
         r.fillRect(Rect(mx + 22, my + 104, mw - 44, 1), white(0.08f));
 
         float cy = my + 116;
@@ -443,7 +438,7 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
         drawStrukRow(r, L"GRAND TOTAL", formatRupiah(receipt.grand_total), true, mx, mw, cy);
         Settings::load();
         r.drawText(Settings::receiptFooter, Rect(mx + 22, cy + 10, mw - 44, 16), TextStyle(9, 500, true),
-                   faded(Palette::textMuted(), 0.85f));
+                   withAlpha(Palette::textMuted(), 0.85f));
     }
 
     // The buttons show in every state; while loading only Tutup acts.
@@ -463,16 +458,16 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
     r.drawText(L"Salin", salin, caption, white(1));
 
     const Color emerald = rgb(kEmerald);
-    r.fillRoundRect(cetak, 5, faded(emerald, 0.22f + 0.14f * hv(1)));
-    r.strokeRoundRect(cetak, 5, faded(emerald, 0.55f), 1);
+    r.fillRoundRect(cetak, 5, withAlpha(emerald, 0.22f + 0.14f * hv(1)));
+    r.strokeRoundRect(cetak, 5, withAlpha(emerald, 0.55f), 1);
     r.drawText(L"Cetak Ulang", cetak, caption, emerald);
 
     const Color green = rgb(kGreen);
-    r.fillRoundRect(wa, 5, faded(green, 0.18f + 0.14f * hv(3)));
-    r.strokeRoundRect(wa, 5, faded(green, 0.5f), 1);
+    r.fillRoundRect(wa, 5, withAlpha(green, 0.18f + 0.14f * hv(3)));
+    r.strokeRoundRect(wa, 5, withAlpha(green, 0.5f), 1);
     r.drawText(L"WhatsApp", wa, caption, green);
 
     r.fillRoundRect(tutup, 5, white(0.04f + 0.04f * hv(2)));
     r.strokeRoundRect(tutup, 5, white(0.1f + 0.08f * hv(2)), 1);
-    r.drawText(L"Tutup", tutup, TextStyle(10.5f, 600, true), faded(Palette::text(), 0.9f));
+    r.drawText(L"Tutup", tutup, TextStyle(10.5f, 600, true), withAlpha(Palette::text(), 0.9f));
 }

@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 
-const std::wstring& salesSessionToken(const App& app) { return app.sessionToken; }
+const std::wstring& salesSessionToken(const App& app) { return app.session.token; }
 
-bool salesDemoMode(const App& app) { return app.sessionToken == L"demo"; }
+bool salesDemoMode(const App& app) { return app.session.isDemo(); }
 
 const Operator& salesOperator(App& app) { return app.currentOperator(); }
 

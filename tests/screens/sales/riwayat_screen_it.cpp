@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,8 @@
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
 #include "support/ipp_peers.h"
+#include "support/request_wait.h"
+#include "support/scoped_env_var.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     // Frames until every request of the page is answered and taken (and one more, so the
     // hit areas are those of the rows now loaded).
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestWaitMs);
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             h->frameAfter(16);
@@ -98,7 +99,7 @@ protected:
     // Frames until `done` holds.
     template <typename F>
     void framesUntil(F done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestWaitMs);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             h->frameAfter(16);
@@ -385,31 +386,19 @@ TEST_F(RiwayatOnline, OwnerDeletesAndTheServiceHasTheLastWord) {
     EXPECT_EQ(transaction(1043)["status"], "completed");
 }
 
+// No printer of the machine's own: the counter printer is the test's.
 class RiwayatReceipt : public RiwayatOnline {
 protected:
-    void SetUp() override {
-        RiwayatOnline::SetUp();
-        for (const char* v : {"LPDEST", "PRINTER", "HOME"}) {
-            const char* value = getenv(v);
-            saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(v);
-        }
-        setenv("HOME", printHome.path().c_str(), 1);
-    }
     void TearDown() override {
         platform::setPrintBackend(nullptr);
         platform::setOpenerForTests("");
-        for (auto& [name, value] : saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
         RiwayatOnline::TearDown();
     }
 
     testpeers::ScratchDir printHome{"rilo-print-home"};
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    ScopedEnvVar lpdest{"LPDEST", nullptr};
+    ScopedEnvVar printerVar{"PRINTER", nullptr};
+    ScopedEnvVar home{"HOME", printHome.path().c_str()};
 };
 
 TEST_F(RiwayatReceipt, LoadedPrintedOnTheCounterPrinterAndShared) {

@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 
-inline const std::wstring& toastOf(App& app) { return app.toastText; }
-inline bool toastIsErrorOf(App& app) { return app.toastIsError; }
-inline void clearToast(App& app) { app.toastText.clear(); }
-inline Operator& operatorOf(App& app) { return app.operatorInfo; }
-inline const std::wstring& tokenOf(App& app) { return app.sessionToken; }
+inline const std::wstring& toastOf(App& app) { return app.toasts.text; }
+inline bool toastIsErrorOf(App& app) { return app.toasts.isError; }
+inline void clearToast(App& app) { app.toasts.text.clear(); }
+inline Operator& operatorOf(App& app) { return app.session.operatorInfo; }
+inline const std::wstring& tokenOf(App& app) { return app.session.token; }
