@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "assistant/assistant_registration.h"
 #include "screens/fnb/fnb_registration.h"
+#include "screens/sales/sales_registration.h"
 #include "tv/tv_registration.h"
 
 namespace {
@@ -15,6 +16,7 @@ void registerSubsystems() {
     registerTvSubsystem();
     registerAssistantSubsystem();
     registerFnbSubsystem();
+    registerSalesSubsystem();
 }
 
 } // namespace

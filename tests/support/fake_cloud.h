@@ -339,5 +339,13 @@ inline constexpr const char* kStockLogTable = "fnb_stock_log";
 inline constexpr const char* kPhotosTable = "fnb_photos";
 } // namespace fake_fnb
 void installFnbEndpoints(FakeCloud& cloud);
+// riwayat.php (list by page and date range, void, hapus) and struk.php, seeded with 60
+// transactions of the last days (ids 1001..1060, newest last; 1058 and 1060 still running).
+namespace fake_sales {
+inline constexpr const char* kTransactionsTable = "sales_transactions";
+inline constexpr const char* kVoidsTable = "sales_voids";
+inline constexpr const char* kShopTable = "sales_shop";
+} // namespace fake_sales
+void installSalesEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

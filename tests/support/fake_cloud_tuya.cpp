@@ -3,16 +3,11 @@
 // (lan_report). Plugs live in the table "tuya_plugs" as the service sends them; every
 // report body is appended to "tuya_reports" and its states are applied to the plugs.
 #include "support/fake_cloud.h"
+#include "support/fake_cloud_values.h"
 
 namespace {
 
 using nlohmann::json;
-
-json& arrayTable(FakeCloudState& state, const char* name) {
-    json& t = state.tables[name];
-    if (!t.is_array()) t = json::array();
-    return t;
-}
 
 FakeReply plugList(FakeCloudState& state, const FakeCloudRequest& r) {
     if (!state.accountFor(r)) return unauthorizedReply();
