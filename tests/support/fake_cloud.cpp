@@ -412,14 +412,14 @@ void FakeCloud::handleControl(const httplib::Request& req, httplib::Response& re
         return;
     }
     if (req.method == "POST" && req.path == "/_fake/fault") {
-        const nlohmann::json spec = nlohmann::json::parse(req.body, nullptr, false);
+        const nlohmann::json wanted = nlohmann::json::parse(req.body, nullptr, false);
         FaultPlan plan;
-        if (!spec.is_object() || !spec.contains("endpoint") || !spec["endpoint"].is_string() ||
-            !faultPlanFromJson(spec, plan)) {
+        if (!wanted.is_object() || !wanted.contains("endpoint") || !wanted["endpoint"].is_string() ||
+            !faultPlanFromJson(wanted, plan)) {
             reply(400, {{"ok", false}, {"message", "fault tidak dikenal"}});
             return;
         }
-        inject(spec["endpoint"].get<std::string>(), spec.value("action", std::string()), std::move(plan));
+        inject(wanted["endpoint"].get<std::string>(), wanted.value("action", std::string()), std::move(plan));
         reply(200, {{"ok", true}});
         return;
     }

@@ -18,7 +18,8 @@
 //                    payment_method, [dibayar_depan], fnb_summary, fnb_total,
 //                    recovery_revision}
 //   "tv_categories", "tv_packages", "tv_vouchers", "tv_customers"  rows as served
-//   "tv_clock"       {"fixed_epoch": seconds or null}: the service's clock (null: the system's)
+//   "tv_clock"       {"fixed_epoch": seconds or null, "seeded_at": seconds}: the service's
+//                    clock (null: the system's) and the moment the shop was seeded
 //   "tv_applied"     every rental action applied, in order (a repeated client_uid is answered
 //                    from memory by FakeCloud and never reaches sewa.php twice)
 //   "tv_transactions" every stopped session with its payment
@@ -166,7 +167,7 @@ json seedSession(FakeCloudState& s, const SeedSession& in, int64_t trxId, int64_
 }
 
 void seedShop(FakeCloudState& s) {
-    s.tables[fake_tv::kClockTable] = {{"fixed_epoch", nullptr}};
+    s.tables[fake_tv::kClockTable] = {{"fixed_epoch", nullptr}, {"seeded_at", fakeTvNow(s)}};
     s.tables[fake_tv::kCategoriesTable] = json::array({
         {{"id", 1}, {"nama_kategori", "PlayStation"}, {"tarif_open_per_menit", 500}},
         {{"id", 2}, {"nama_kategori", "Ruang VIP"}, {"tarif_open_per_menit", 800}},
@@ -559,7 +560,14 @@ int64_t fakeTvNow(FakeCloudState& s) {
 
 void setFakeTvClock(FakeCloud& cloud, int64_t epoch) {
     cloud.withState([&](FakeCloudState& s) {
-        const int64_t shift = epoch - fakeTvNow(s);
+        // The first hold of a shop nothing has changed yet starts from the moment it was
+        // seeded: its sessions show the seeded times however long a test took to get here.
+        const json& clock = s.tables[fake_tv::kClockTable];
+        int64_t base = fakeTvNow(s);
+        if (clock.is_object() && clock.contains("seeded_at") && clock["seeded_at"].is_number_integer() &&
+            !clock["fixed_epoch"].is_number_integer() && tableOf(s, fake_tv::kAppliedTable).empty())
+            base = clock["seeded_at"].get<int64_t>();
+        const int64_t shift = epoch - base;
         for (json& unit : tableOf(s, fake_tv::kUnitsTable)) {
             if (!unit.is_object() || !unit["session"].is_object()) continue;
             json& session = unit["session"];

@@ -367,6 +367,16 @@ TEST_F(RentalActions, TheReplayStartsOnlyWhenNothingElseIsInFlight) {
     tv.flushOfflineQueue(host);
     EXPECT_EQ(tv.replayRequest, first);
 
+    // A stored body without its key gets the entry's: a key of the API client's own would
+    // differ on every replay.
+    tv.replayRequest.reset();
+    a.payload = JsonValue::makeObject();
+    a.payload.set("tv_id", 4);
+    ASSERT_TRUE(putQueue({a}));
+    tv.flushOfflineQueue(host);
+    ASSERT_TRUE(tv.replayRequest);
+    EXPECT_EQ(tv.replayPayload.dump(), R"({"tv_id":4,"client_uid":"antre-1"})");
+
     // An empty queue resets the count.
     tv.replayRequest.reset();
     ASSERT_TRUE(putQueue({}));
