@@ -90,7 +90,7 @@ bool PendingExchangeFiles::mergeBack() {
         logLine("[AI-CHAT] file antrean gagal ditulis ulang: " + pending_);
         return false;
     }
-    return platform::removeFile(sending_);
+    return platform::removeFileSynced(sending_);
 }
 
 bool PendingExchangeFiles::takeBatch(size_t maxItems, PendingBatch& batch) {
@@ -117,7 +117,7 @@ bool PendingExchangeFiles::takeBatch(size_t maxItems, PendingBatch& batch) {
     }
     if (batch.size() > 0) return true;
     // Nothing to send: the file goes, but only once its other lines are kept elsewhere.
-    if (!sending.failed() && setAsideLines(notEntries)) platform::removeFile(sending_);
+    if (!sending.failed() && setAsideLines(notEntries)) platform::removeFileSynced(sending_);
     return false;
 }
 
@@ -141,7 +141,7 @@ bool PendingExchangeFiles::batchDelivered(const PendingBatch& batch) {
         ++kept;
     }
     if (sending.failed() || !setAsideLines(notEntries)) return false;
-    if (kept == 0) return platform::removeFile(sending_);
+    if (kept == 0) return platform::removeFileSynced(sending_);
     // The sending file shrinks to the lines not carried before they are merged back, so a
     // crash in between never offers the delivered ones again.
     if (!rest.commit()) return false;

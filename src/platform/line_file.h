@@ -42,14 +42,18 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
+    // Buffered: the bytes reach the .tmp in large writes, at the latest on commit.
     bool write(std::string_view bytes);
     bool commit();
     // Nothing was lost on the way so far.
     bool ok() const { return fd_ >= 0 && ok_; }
 
 private:
+    bool flush();
+
     std::string path_;
     std::string tmp_;
+    std::string buffer_;
     int fd_ = -1;
     bool ok_ = true;
     bool committed_ = false;
@@ -63,5 +67,14 @@ bool moveFileNoReplace(const std::string& from, const std::string& to);
 // (a line cut short by a crash) a line feed goes first, so the new line never fuses with the
 // broken one.
 bool appendLine(const std::string& path, const std::string& line, unsigned mode = 0600);
+
+// Removes a file (a missing one is no error) and syncs its folder, so the removal is on disk
+// before whatever comes next.
+bool removeFileSynced(const std::string& path);
+
+// Test seam: called just before every step above that changes something on disk (each
+// write, sync, rename and removal), so a test can stop a process between any two of them.
+// nullptr = none.
+void setLineFileStepHookForTests(void (*hook)());
 
 } // namespace platform

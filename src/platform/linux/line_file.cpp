@@ -7,14 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
 namespace platform {
 namespace {
 
+std::atomic<void (*)()> g_stepHook{nullptr};
+
+void step() {
+    if (auto hook = g_stepHook.load()) hook();
+}
+
 bool writeAllBytes(int fd, const char* p, size_t n) {
     while (n > 0) {
+        step();
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
@@ -36,6 +44,7 @@ std::string folderOf(const std::string& path) {
 void syncFolder(const std::string& path) {
     int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    step();
     ::fsync(fd);
     ::close(fd);
 }
@@ -88,17 +97,26 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) ::unlink(tmp_.c_str());
 }
 
-bool AtomicFileWriter::write(std::string_view bytes) {
+bool AtomicFileWriter::flush() {
     if (!ok()) return false;
-    if (!writeAllBytes(fd_, bytes.data(), bytes.size())) ok_ = false;
+    if (!buffer_.empty() && !writeAllBytes(fd_, buffer_.data(), buffer_.size())) ok_ = false;
+    buffer_.clear();
     return ok_;
 }
 
+bool AtomicFileWriter::write(std::string_view bytes) {
+    if (!ok()) return false;
+    buffer_.append(bytes);
+    return buffer_.size() < 65536 || flush();
+}
+
 bool AtomicFileWriter::commit() {
-    if (!ok() || committed_) return false;
+    if (committed_ || !flush()) return false;
+    step();
     bool good = ::fsync(fd_) == 0;
     if (::close(fd_) != 0) good = false;
     fd_ = -1;
+    if (good) step();
     if (!good || ::rename(tmp_.c_str(), path_.c_str()) != 0) {
         ok_ = false;
         return false;
@@ -111,6 +129,7 @@ bool AtomicFileWriter::commit() {
 // ---- Moving and appending ---------------------------------------------------------------
 
 bool moveFileNoReplace(const std::string& from, const std::string& to) {
+    step();
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         // File systems without the flag: a hard link refuses an existing target just the same.
         if (errno != EINVAL && errno != ENOSYS) return false;
@@ -123,6 +142,15 @@ bool moveFileNoReplace(const std::string& from, const std::string& to) {
     syncFolder(to);
     return true;
 }
+
+bool removeFileSynced(const std::string& path) {
+    step();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    syncFolder(path);
+    return true;
+}
+
+void setLineFileStepHookForTests(void (*hook)()) { g_stepHook.store(hook); }
 
 bool appendLine(const std::string& path, const std::string& line, unsigned mode) {
     int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(mode));
