@@ -88,7 +88,15 @@ void ExchangeLog::sendRating(const std::string& replyId, int32_t rating, const E
     JsonValue body = JsonValue::makeObject();
     body.set("client_id", JsonValue(replyId));
     body.set("nilai", JsonValue(rating));
-    feedbackRequests.push_back(apiPost(kEndpoint, {paramAction("feedback")}, body, c.sessionToken));
+    ratingQueue_.push_back({std::move(body), c.sessionToken});
+    if (feedbackRequests.empty()) startNextRating();
+}
+
+void ExchangeLog::startNextRating() {
+    if (ratingQueue_.empty()) return;
+    QueuedRating next = std::move(ratingQueue_.front());
+    ratingQueue_.pop_front();
+    feedbackRequests.push_back(apiPost(kEndpoint, {paramAction("feedback")}, next.body, next.sessionToken));
 }
 
 void ExchangeLog::finish(AiChatLogRequest& r) {
@@ -134,6 +142,7 @@ void ExchangeLog::pump(float dt, const ExchangeContext& c) {
     }
 
     std::erase_if(feedbackRequests, done);
+    if (feedbackRequests.empty()) startNextRating();
 
     batchTimer -= dt;
     if (batchTimer > 0) return;

@@ -10,6 +10,7 @@
 //
 // UI thread only: logExchange at each delivery, pump once per frame.
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,12 +50,15 @@ public:
 
     // At the delivery of `reply`: the local line, then the upload.
     void logExchange(const AiChatMessage& reply, const std::string& sessionId, const ExchangeContext& context);
-    // A rating change of the reply `replyId` (1, -1 or 0).
+    // A rating change of the reply `replyId` (1, -1 or 0). Ratings go out one at a time, in
+    // the order they were given, so the service never ends on an older value than the last.
     void sendRating(const std::string& replyId, int32_t rating, const ExchangeContext& context);
     // Every frame: finished uploads, finished ratings, then the batch timer.
     void pump(float dt, const ExchangeContext& context);
 
     bool batchInFlight() const;
+    // Rating changes not yet sent because an earlier one is still on its way.
+    size_t ratingsWaiting() const { return ratingQueue_.size(); }
     std::string folder() const;
     std::string logPath() const;
     PendingExchangeFiles filesOf(const std::string& accountKey) const;
@@ -64,10 +68,17 @@ public:
     float batchTimer = kFirstBatchDelay;
 
 private:
+    struct QueuedRating {
+        JsonValue body;
+        std::wstring sessionToken;
+    };
+
     void finish(AiChatLogRequest& request);
     void startBatch(const ExchangeContext& context);
+    void startNextRating();
 
     std::string dataFolder_;
+    std::deque<QueuedRating> ratingQueue_;
 };
 
 // The entry as uploaded: client_id, sesi, pesan, balasan, intent, dikenali, halaman,
