@@ -294,5 +294,11 @@ inline constexpr const char* kStockLogTable = "fnb_stock_log";
 inline constexpr const char* kPhotosTable = "fnb_photos";
 } // namespace fake_fnb
 void installFnbEndpoints(FakeCloud& cloud);
+// ai_chat.php: the assistant's exchange log (log, log_batch, feedback), kept per account.
+namespace fake_ai_chat {
+inline constexpr const char* kEntriesTable = "ai_chat_entries";    // {account, action, entry}
+inline constexpr const char* kFeedbackTable = "ai_chat_feedback";  // {account, client_id, nilai}
+} // namespace fake_ai_chat
+void installAiChatEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);
