@@ -21,7 +21,6 @@ void Assistant::say(std::wstring text, int kind, const Color& colour, int icon, 
 }
 
 void Assistant::onSignOut(App& app) {
-    owner_.reply.clear();
     bubbleShown = false;
     bubbleTimer = 0;
     reaction = 0;
@@ -29,7 +28,7 @@ void Assistant::onSignOut(App& app) {
 }
 
 void Assistant::update(App& app, float dt) {
-    bubbleLift = (owner_.chat.isOpen && owner_.chat.minimised) ? 66.0f : 0.0f;
+    bubbleLift = (owner_.chat.conversation.panelOpen && owner_.chat.conversation.minimised) ? 66.0f : 0.0f;
     if (!app.canShowAssistant()) return;
     reaction = std::fmax(0.0f, reaction - dt / 1.4f);
     if (bubbleShown) bubbleTimer += dt;
@@ -103,10 +102,11 @@ bool Assistant::onPointerDown(App& app, Vec2 p) {
             case 11: {
                 owner_.chat.open(app);
                 AiChatMessage reply;
-                reply.role = 0;
+                reply.role = AiChatAssistant;
                 reply.text = app.securitySummaryText();
-                owner_.chat.messages.push_back(std::move(reply));
-                owner_.reply = owner_.chat.messages.back().text;
+                ChatConversation& c = owner_.chat.conversation;
+                c.messages.push_back(std::move(reply));
+                c.assistantReply = c.messages.back().text;
                 break;
             }
             default: break;

@@ -1,81 +1,102 @@
-// The chat panel's state rules and its input. Its drawing, the replies and the exchange log
-// come through the assistant services.
+// The chat panel's input routing around its conversation. Its drawing and its pointer
+// layout come through the assistant services.
 #include "assistant/assistant_chat.h"
 
 #include <cmath>
-#include <random>
+#include <iterator>
 
 #include "app/app.h"
+#include "app/updater.h"
 #include "assistant/assistant_feature.h"
 #include "assistant/assistant_services.h"
+#include "assistant/shell_assistant_host.h"
+#include "foundation/utf.h"
 #include "platform/input.h"
 
-namespace {
-
-// 16 hexadecimal digits for a new chat conversation.
-std::string newConversationId() {
-    static std::mt19937_64 gen{std::random_device{}()};
-    static const char* hex = "0123456789abcdef";
-    uint64_t v = gen();
-    std::string id(16, '0');
-    for (int i = 15; i >= 0; --i, v >>= 4) id[i] = hex[v & 15];
-    return id;
+AssistantChat::AssistantChat(AssistantFeature& owner) : owner_(owner) {
+    // Stamped on every logged exchange.
+    conversation.appVersion = toUtf8(kRunningVersion);
 }
-
-} // namespace
 
 void AssistantChat::open(App& app) {
-    if (!isOpen) openAnim = 0;
-    isOpen = true;
-    minimised = false;
-    inputFocused = true;
-    stickToBottom = true;
-    if (sessionId.empty()) sessionId = newConversationId();
-    if (assistantServices().chatOpened) assistantServices().chatOpened(app);
+    ShellAssistantHost host(app, owner_);
+    conversation.open(host);
 }
 
-void AssistantChat::minimise() {
-    minimised = true;
-    inputFocused = false;
-}
+void AssistantChat::minimise() { conversation.minimise(); }
+
+void AssistantChat::close() { conversation.close(); }
 
 void AssistantChat::toggle(App& app) {
-    if (!isOpen || minimised) open(app);
+    if (!conversation.panelOpen || conversation.minimised) open(app);
     else minimise();
 }
 
-void AssistantChat::send(App& app) {
-    if (assistantServices().sendAiChat) assistantServices().sendAiChat(app);
+void AssistantChat::clearInput() {
+    input.text.clear();
+    input.caret = 0;
+    input.scrollX = 0;
+}
+
+void AssistantChat::sendInput(App& app) { send(app, input.text); }
+
+bool AssistantChat::send(App& app, const std::wstring& text) {
+    ShellAssistantHost host(app, owner_);
+    if (!conversation.send(host, text)) return false;
+    clearInput();
+    return true;
+}
+
+void AssistantChat::sendSuggestion(App& app, size_t row) {
+    if (row < std::size(aiChatSuggestions)) send(app, aiChatSuggestions[row].text);
+}
+
+void AssistantChat::rate(App& app, size_t index, int32_t value) {
+    ShellAssistantHost host(app, owner_);
+    conversation.rate(host, index, value);
+}
+
+void AssistantChat::runChip(App& app, int32_t kind) {
+    ShellAssistantHost host(app, owner_);
+    // The help chip sends "bantuan" like a typed text; the field keeps its draft.
+    conversation.runChip(host, kind);
+}
+
+void AssistantChat::startNew(App& app) {
+    ShellAssistantHost host(app, owner_);
+    conversation.startNew(host);
+    scroll = 0;
 }
 
 void AssistantChat::scrollBy(float delta) {
     scroll = std::fmax(0.0f, std::fmin(scroll + delta, scrollMax));
-    stickToBottom = scroll >= scrollMax - 2;
+    conversation.stickToBottom = scroll >= scrollMax - 2;
 }
 
 void AssistantChat::onSignOut(App&) {
-    isOpen = false;
-    minimised = false;
-    inputFocused = false;
-    messages.clear();
-    pendingReply.reset();
-    sessionId.clear();
+    conversation.signOut();
+    clearInput();
+    scroll = 0;
+    scrollMax = 0;
 }
 
 void AssistantChat::update(App& app, float dt) {
-    if (assistantServices().pumpAiChat) assistantServices().pumpAiChat(app, dt);
+    ShellAssistantHost host(app, owner_);
+    conversation.pump(host, dt);
 }
 
 void AssistantChat::drawOverlay(App& app, Renderer& r) {
     const bool authPage = app.currentScreenId == ScreenLogin || app.currentScreenId == ScreenRegister;
-    if (!isOpen || !app.signedIn() || authPage) return;
+    if (!conversation.panelOpen || !app.signedIn() || authPage) return;
     if (assistantServices().drawAiChat) assistantServices().drawAiChat(app, r);
 }
 
-bool AssistantChat::showing(const App& app) const { return isOpen && app.currentScreenId != ScreenLogin; }
+bool AssistantChat::showing(const App& app) const {
+    return conversation.panelOpen && app.currentScreenId != ScreenLogin;
+}
 
 bool AssistantChat::holdsKeyboard(const App& app) const {
-    return showing(app) && !minimised && inputFocused && !app.palette.isOpen;
+    return showing(app) && !conversation.minimised && conversation.inputFocused && !app.palette.isOpen;
 }
 
 bool AssistantChat::onPointerMove(App& app, Vec2 p) {
@@ -87,8 +108,8 @@ bool AssistantChat::onPointerDown(App& app, Vec2 p) {
     if (!showing(app) || app.palette.isOpen) return false;
     if (assistantServices().onAiChatClick) return assistantServices().onAiChatClick(app, p);
     // Without the panel's own layout nothing inside it can be hit; a press elsewhere takes
-    // the focus from its input.
-    inputFocused = false;
+    // the focus from its field.
+    conversation.inputFocused = false;
     return false;
 }
 
@@ -98,7 +119,7 @@ bool AssistantChat::onKey(App& app, const KeyPress& k) {
     if (k.vk == vk::Escape || (k.ctrl && k.vk == 'I')) {
         minimise();
     } else if (k.vk == vk::Return) {
-        send(app);
+        sendInput(app);
     } else if (k.vk == vk::Prior || k.vk == vk::Next) {
         scrollBy(k.vk == vk::Prior ? -240.0f : 240.0f);
     } else {
@@ -114,7 +135,8 @@ bool AssistantChat::onChar(App& app, wchar_t c) {
 }
 
 bool AssistantChat::onWheel(App& app, float delta) {
-    if (!showing(app) || app.palette.isOpen || minimised || !messageArea.contains(app.mousePos)) return false;
+    if (!showing(app) || app.palette.isOpen || conversation.minimised || !messageArea.contains(app.mousePos))
+        return false;
     scrollBy(delta);
     return true;
 }

@@ -1,56 +1,55 @@
-// AssistantChat: the assistant's chat panel: open, minimised to a bubble, or closed; its
-// input field, the message list with its scrolling, the one reply on its way and the
-// conversation id. While its input has focus it holds the keyboard: only Esc and Ctrl+I
-// (minimise), Enter (send) and Page Up/Down act outside the field.
+// AssistantChat: the assistant's chat panel as a shell layer: its message field, scrolling
+// and input routing around one ChatConversation, which keeps the conversation itself (open,
+// minimised, messages, the reply on its way, unread count, the exchange log). While its
+// field has focus it holds the keyboard: only Esc and Ctrl+I (minimise), Enter (send) and
+// Page Up/Down act outside the field.
+//
+// Where a Part names the chat's state on App: App::aiChat* is `conversation.*` (see
+// chat_conversation.h), App::aiChatInput is `input`, App::aiChatScroll is `scroll`.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/shell_feature.h"
+#include "assistant/chat_conversation.h"
 #include "ui/text_input.h"
 #include "ui/ui_kit.h"
 
 class AssistantFeature;
 
-struct AiChatChip {
-    std::wstring label;
-    std::wstring command;
-};
-
-// One message of the assistant chat panel.
-struct AiChatMessage {
-    uint8_t role = 0;  // 1 user, 0 assistant
-    uint8_t flag = 0;
-    std::wstring text;
-    std::wstring time;      // "HH:MM"
-    std::wstring question;  // the question an assistant reply answers
-    std::vector<AiChatChip> chips;
-    std::string replyId;    // 20 hexadecimal digits
-    std::string intent;
-    int rating = 0;         // 0, +1 or -1
-};
-
 class AssistantChat : public ShellFeature {
 public:
-    explicit AssistantChat(AssistantFeature& owner) : owner_(owner) {}
+    explicit AssistantChat(AssistantFeature& owner);
 
-    // Opens the panel expanded with the input focused; a new conversation id when there is
-    // none; the opening animation starts again when it was closed.
+    // Opens the panel expanded with the field focused (the welcome on a first opening).
     void open(App& app);
     void minimise();
+    // "×": closed; the conversation stays for the next opening.
+    void close();
     // Closed or minimised: open; expanded: minimise.
     void toggle(App& app);
-    // Enter in the input: sends its text.
-    void send(App& app);
+    // Enter or the send button: sends the field's text; the field empties when it was taken.
+    void sendInput(App& app);
+    // A suggestion or any other text sent as if typed; true when it was taken (the field is
+    // then emptied, as after a typed send).
+    bool send(App& app, const std::wstring& text);
+    // The suggestion of row `row` of aiChatSuggestions.
+    void sendSuggestion(App& app, size_t row);
+    // The rating buttons under the reply at `index`: +1 or -1, the same again takes it back.
+    void rate(App& app, size_t index, int32_t value);
+    // A chip under a reply.
+    void runChip(App& app, int32_t kind);
+    // "Baru": a new conversation from the welcome, scrolled to its top.
+    void startNew(App& app);
     // Moves the list by `delta` within 0..scrollMax; sticks to the bottom near the end.
     void scrollBy(float delta);
 
     const char* name() const override { return "chat"; }
     int rank() const override { return RankAssistantChat; }
-    // The panel closes and forgets the conversation (the exchange log stays).
+    // The panel closes and forgets the conversation and the draft (the exchange log stays).
     void onSignOut(App& app) override;
+    // Every frame, open or not: the reply's delivery and the exchange log's uploads.
     void update(App& app, float dt) override;
     void drawOverlay(App& app, Renderer& r) override;
     bool holdsKeyboard(const App& app) const override;
@@ -60,20 +59,14 @@ public:
     bool onChar(App& app, wchar_t c) override;
     bool onWheel(App& app, float delta) override;
 
-    bool isOpen = false;
-    bool minimised = false;
-    bool inputFocused = false;
+    ChatConversation conversation;
     TextInput input;
-    float openAnim = 0;
     float scroll = 0;
     float scrollMax = 0;
-    bool stickToBottom = true;
     Rect messageArea;
-    std::vector<AiChatMessage> messages;
-    std::optional<AiChatMessage> pendingReply;
-    std::string sessionId;
 
 private:
+    void clearInput();
     // Open and not on the login page.
     bool showing(const App& app) const;
     AssistantFeature& owner_;

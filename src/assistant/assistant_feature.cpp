@@ -21,5 +21,5 @@ void AssistantFeature::say(std::wstring text, int kind, const Color& colour, int
 }
 
 bool AssistantFeature::coversWindow() const {
-    return summary.isOpen || tour.step >= 0 || (chat.isOpen && !chat.minimised);
+    return summary.isOpen || tour.step >= 0 || (chat.conversation.panelOpen && !chat.conversation.minimised);
 }

@@ -6,8 +6,8 @@
 //
 // Where a Part names the assistant's state on App: App::assistant is `widget`, App::aiChat*
 // is `chat.*`, App::summaryPanelOpen is `summary.isOpen`, App::tour* and App::signInUptime
-// are `tour.*`, App::confetti is `confetti.particles`, App::assistantReply is `reply` and
-// App::assistantLift is `widget.bubbleLift`.
+// are `tour.*`, App::confetti is `confetti.particles`, App::assistantReply is
+// `chat.conversation.assistantReply` and App::assistantLift is `widget.bubbleLift`.
 #pragma once
 #include <string>
 #include <vector>
@@ -36,7 +36,6 @@ public:
     void toggleChat() override { chat.toggle(app_); }
     bool coversWindow() const override;
 
-    std::wstring reply;  // the command interpreter's last reply text
     Assistant widget;
     AssistantChat chat;
     DailySummary summary;

@@ -1,5 +1,5 @@
 // The assistant's operations that are not built yet: the widget's hints and drawing, the
-// chat's replies, exchange log and drawing, the daily summary's figures and panel, the
+// chat panel's drawing and pointer layout, the daily summary's figures and panel, the
 // tour's and the confetti's drawing. Whatever installs them gets the application object and
 // reaches the assistant's state through App::feature<AssistantFeature>(). Until then the
 // widget keeps only its reaction and bubble state, nothing is drawn but plain confetti, and
@@ -16,16 +16,11 @@ class Renderer;
 struct AssistantServices {
     std::function<void(App&, float dt)> widgetUpdate;
     std::function<void(App&, Renderer&)> widgetDraw;
-    std::function<void(App&, float dt)> pumpAiChat;
     std::function<void(App&, float dt)> pollDailySummary;
     std::function<void(App&, Renderer&)> drawAiChat;
     std::function<void(App&, Renderer&)> drawDailySummary;
     std::function<void(App&, Renderer&)> drawTour;
     std::function<void(App&, Renderer&)> drawConfetti;
-    // After the chat panel opened (welcome message and the like).
-    std::function<void(App&)> chatOpened;
-    // Enter in the chat input: send the input's text.
-    std::function<void(App&)> sendAiChat;
     std::function<bool(App&, Vec2)> onAiChatHover;
     std::function<bool(App&, Vec2)> onAiChatClick;
     // After the daily-summary panel opened: start loading its figures.

@@ -156,11 +156,11 @@ TEST(OwnerAlertsApp, TheMascotShowsOnlyWhenNothingElseClaimsTheWindow) {
         {"no user name", [](App& a) { a.session.operatorInfo.username.clear(); }, false},
         {"login page", [](App& a) { a.currentScreenId = ScreenLogin; }, false},
         {"registration page", [](App& a) { a.currentScreenId = ScreenRegister; }, false},
-        {"chat open", [](App& a) { assistantOf(a).chat.isOpen = true; }, false},
+        {"chat open", [](App& a) { assistantOf(a).chat.conversation.panelOpen = true; }, false},
         {"chat minimised",
          [](App& a) {
-             assistantOf(a).chat.isOpen = true;
-             assistantOf(a).chat.minimised = true;
+             assistantOf(a).chat.conversation.panelOpen = true;
+             assistantOf(a).chat.conversation.minimised = true;
          },
          true},
         {"palette", [](App& a) { a.palette.isOpen = true; }, false},

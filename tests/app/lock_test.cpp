@@ -248,7 +248,7 @@ TEST(Lock, SwallowsEverythingButItsOwnInput) {
     s.h->onMouseMove({700, 20});
     EXPECT_EQ(s.h->currentScreenId, ScreenDashboard);
     EXPECT_FALSE(s.h->palette.isOpen);
-    EXPECT_FALSE(s.h.assistant().chat.isOpen);
+    EXPECT_FALSE(s.h.assistant().chat.conversation.panelOpen);
     EXPECT_EQ(page->log.events.size(), events) << "the page below hears nothing";
 
     // Backspace with nothing typed leaves the message; Esc clears entry and message.

@@ -169,7 +169,7 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
         {"Ctrl+L in the focused chat input does not lock", [](App& a) { assistantOf(a).chat.open(a); }, key('L', true), "chat",
          [](App& a) { return !a.lock.active; }},
         {"Esc minimises the chat", [](App& a) { assistantOf(a).chat.open(a); }, key(vk::Escape), "chat",
-         [](App& a) { return assistantOf(a).chat.minimised && !assistantOf(a).chat.inputFocused; }},
+         [](App& a) { return assistantOf(a).chat.conversation.minimised && !assistantOf(a).chat.conversation.inputFocused; }},
         {"Ctrl+L locks once the chat is minimised",
          [](App& a) {
              assistantOf(a).chat.open(a);
@@ -178,7 +178,7 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
          key('L', true), "shortcuts",
          [](App& a) { return a.lock.active && a.toasts.text == L"Layar kasir dikunci (Ctrl+L)."; }},
         {"Ctrl+I opens the chat", nullptr, key('I', true), "shortcuts",
-         [](App& a) { return assistantOf(a).chat.isOpen && assistantOf(a).chat.inputFocused; }},
+         [](App& a) { return assistantOf(a).chat.conversation.panelOpen && assistantOf(a).chat.conversation.inputFocused; }},
         {"the tour takes moves", [](App& a) { assistantOf(a).tour.step = 0; }, move(700, 500), "tour", nullptr},
         {"the tour takes presses", [](App& a) { assistantOf(a).tour.step = 0; }, press(100, 200), "tour",
          [](App& a) { return a.currentScreenId == ScreenDashboard; }},
@@ -352,7 +352,7 @@ TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
 
     // The mascot opens the chat.
     app().onMouseDown(Vec2(1210, 770));
-    EXPECT_TRUE(h->assistant().chat.isOpen);
+    EXPECT_TRUE(h->assistant().chat.conversation.panelOpen);
 }
 
 TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {

@@ -47,12 +47,12 @@ TEST(AssistantFeature, TheShellsQuestionsReachIt) {
     ASSERT_EQ(&app.assistant(), static_cast<AssistantAccess*>(&a));
 
     app.assistant().toggleChat();
-    EXPECT_TRUE(a.chat.isOpen);
-    EXPECT_TRUE(a.chat.inputFocused);
-    EXPECT_EQ(a.chat.sessionId.size(), 16u);
+    EXPECT_TRUE(a.chat.conversation.panelOpen);
+    EXPECT_TRUE(a.chat.conversation.inputFocused);
+    EXPECT_EQ(a.chat.conversation.sessionId.size(), 16u);
     EXPECT_TRUE(app.assistant().coversWindow()) << "the expanded chat";
     app.assistant().toggleChat();
-    EXPECT_TRUE(a.chat.minimised);
+    EXPECT_TRUE(a.chat.conversation.minimised);
     EXPECT_FALSE(app.assistant().coversWindow()) << "a minimised chat leaves room for the mascot";
 
     app.assistant().say(L"Halo", 6, Color(1, 1, 1, 1), 7, true);
@@ -67,8 +67,8 @@ TEST(AssistantFeature, TheShellsQuestionsReachIt) {
     app.assistant().burstConfetti(-1, -1);
     EXPECT_EQ(a.confetti.particles.size(), 140u);
     app.logout();
-    EXPECT_FALSE(a.chat.isOpen);
-    EXPECT_TRUE(a.chat.sessionId.empty());
+    EXPECT_FALSE(a.chat.conversation.panelOpen);
+    EXPECT_TRUE(a.chat.conversation.sessionId.empty());
     EXPECT_FALSE(a.summary.isOpen);
     EXPECT_EQ(a.tour.step, -1);
     EXPECT_FALSE(a.widget.bubbleShown);

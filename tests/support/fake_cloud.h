@@ -347,5 +347,11 @@ inline constexpr const char* kVoidsTable = "sales_voids";
 inline constexpr const char* kShopTable = "sales_shop";
 } // namespace fake_sales
 void installSalesEndpoints(FakeCloud& cloud);
+// ai_chat.php: the assistant's exchange log (log, log_batch, feedback), kept per account.
+namespace fake_ai_chat {
+inline constexpr const char* kEntriesTable = "ai_chat_entries";    // {account, action, entry}
+inline constexpr const char* kFeedbackTable = "ai_chat_feedback";  // {account, client_id, nilai}
+} // namespace fake_ai_chat
+void installAiChatEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -12,4 +12,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installTvEndpoints(cloud);
     installFnbEndpoints(cloud);
     installSalesEndpoints(cloud);
+    installAiChatEndpoints(cloud);
 }
