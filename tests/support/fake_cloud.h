@@ -294,5 +294,12 @@ inline constexpr const char* kStockLogTable = "fnb_stock_log";
 inline constexpr const char* kPhotosTable = "fnb_photos";
 } // namespace fake_fnb
 void installFnbEndpoints(FakeCloud& cloud);
+// stock.php: overview, suppliers, purchase orders (receiving adds to the menu's stock) and
+// stock counts, over fnb.php's menu; starts with two suppliers and one received order.
+namespace fake_stock {
+inline constexpr const char* kSuppliersTable = "stock_suppliers";
+inline constexpr const char* kPurchaseOrdersTable = "stock_purchase_orders";
+} // namespace fake_stock
+void installStockEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -11,4 +11,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installMediaEndpoints(cloud);
     installTvEndpoints(cloud);
     installFnbEndpoints(cloud);
+    installStockEndpoints(cloud);
 }

@@ -1,0 +1,77 @@
+// The stock page as the operator reaches it: the module entry "Stok & Supplier" opened through
+// the shell of a headless application. Clicks, keys and the wheel go through the shell's input
+// routing to the page, so what a test clicks is what the last frame drew.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/app.h"
+#include "app/screen_registry.h"
+#include "screens/fnb/fnb_registration.h"
+#include "screens/fnb/stock_screen.h"
+#include "support/headless_app.h"
+
+class StockPageTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        h.reset();
+        clearScreenMakers();
+    }
+
+    void makeApp(HeadlessOptions options) {
+        registerFnbSubsystem();
+        h = std::make_unique<HeadlessApp>(std::move(options));
+    }
+
+    // Opens the page from wherever the shell stands and lets its entrance finish.
+    void enterPage() {
+        app().openModuleByName(L"Stok & Supplier");
+        ASSERT_NE(dynamic_cast<StockScreen*>(app().currentScreen.get()), nullptr);
+        h->run(600);
+    }
+
+    App& app() { return h->app(); }
+    StockScreen& page() { return *dynamic_cast<StockScreen*>(app().currentScreen.get()); }
+    bool onStockPage() { return dynamic_cast<StockScreen*>(app().currentScreen.get()) != nullptr; }
+
+    void frame() { h->frameAfter(16); }
+
+    void click(Vec2 p) {
+        app().onMouseMove(p);
+        app().onMouseDown(p);
+        app().onMouseUp(p);
+        frame();
+    }
+    void click(const Rect& r) {
+        ASSERT_FALSE(r.isEmpty()) << "nothing drawn there";
+        click(Vec2(r.centerX(), r.centerY()));
+    }
+    void key(int virtualKey, bool ctrl = false) {
+        app().onKeyDown(virtualKey, ctrl, false);
+        frame();
+    }
+    void typeText(const std::wstring& text) {
+        for (wchar_t c : text) app().onChar(c);
+        frame();
+    }
+
+    // Frames until the page has no request out (real time: the replies come from a worker).
+    void settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((page().overviewRequest || page().actionRequest) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            frame();
+        }
+        ASSERT_FALSE(page().overviewRequest || page().actionRequest);
+        frame();
+    }
+
+    const std::wstring& toast() { return app().toastText; }
+    bool toastIsError() { return app().toastIsError; }
+
+    std::unique_ptr<HeadlessApp> h;
+};
