@@ -66,6 +66,10 @@ FakeReply okReply(const nlohmann::json& data = nullptr, const std::string& messa
 FakeReply errorReply(int status, const std::string& message, const std::string& code = "");
 FakeReply unauthorizedReply();  // 401, the reply to a missing or unknown session token
 
+// A POST body as the client sent it, less the idempotency key it adds last, so tests can
+// compare bodies exactly; a text saying what is wrong when there is no such key.
+std::string bodyWithoutClientUid(const std::string& body);
+
 // ---- 2. State ---------------------------------------------------------------------------
 
 struct FakeAccount {

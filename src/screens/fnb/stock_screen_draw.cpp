@@ -275,7 +275,8 @@ float StockScreen::layoutChips(Renderer& r, const std::vector<std::wstring>& lab
     float x = left, y = top;
     out.clear();
     for (const std::wstring& label : labels) {
-        const float w = r.measureText(label, TextStyle(9.5f, 600), 100000).x + 22;
+        // Measured in the chip's own bold face, so a chosen label never spills over its edge.
+        const float w = r.measureText(label, TextStyle(10.8f, 700), 100000).x + 22;
         if (x > left && x + w > right) {
             x = left;
             y += 30;
@@ -290,7 +291,6 @@ void StockScreen::drawPoDialog(Renderer& r, float dt) {
     drawDialogFrame(r, 500, 560, Palette::accent(), L"Buat Purchase Order");
     const float bx = dialogBox.x, by = dialogBox.y;
     r.drawText(L"Supplier", Rect(bx + 20, by + 46, 120, 14), TextStyle(9.5f, 600), Palette::textMuted());
-    r.drawText(L"Barang F&B", Rect(bx + 20, by + 132, 120, 14), TextStyle(9.5f, 600), Palette::textMuted());
 
     // A very long name would make a chip wider than the dialog.
     std::vector<std::wstring> supplierLabels{L"Tanpa Supplier"};
@@ -302,10 +302,13 @@ void StockScreen::drawPoDialog(Renderer& r, float dt) {
 
     // The chips have no hover of their own.
     ButtonAnim still;
-    layoutChips(r, supplierLabels, by + 62, chipRects[0]);
+    const float supplierLine = layoutChips(r, supplierLabels, by + 62, chipRects[0]);
     for (size_t i = 0; i < chipRects[0].size(); ++i)
         drawChip(r, chipRects[0][i], supplierLabels[i], int(i) - 1 == poSupplierIndex, still, Palette::accent());
-    const float lastLine = layoutChips(r, itemLabels, by + 148, chipRects[1]);
+    // Long supplier names may need a third line; the items then move down under it.
+    const float itemsLabel = std::max(by + 132, supplierLine + 40);
+    r.drawText(L"Barang F&B", Rect(bx + 20, itemsLabel, 120, 14), TextStyle(9.5f, 600), Palette::textMuted());
+    const float lastLine = layoutChips(r, itemLabels, itemsLabel + 16, chipRects[1]);
     for (size_t i = 0; i < chipRects[1].size(); ++i)
         drawChip(r, chipRects[1][i], itemLabels[i], int(i) == poItemIndex, still, Palette::green());
 

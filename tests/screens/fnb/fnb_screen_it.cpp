@@ -98,16 +98,6 @@ protected:
         return n;
     }
 
-    // The body as sent, less the idempotency key the client adds last.
-    static std::string withoutClientUid(const std::string& body) {
-        const std::string marker = ",\"client_uid\":\"";
-        const size_t at = body.rfind(marker);
-        if (at == std::string::npos || body.back() != '}') return "no client_uid in " + body;
-        const std::string uid = body.substr(at + marker.size(), body.size() - at - marker.size() - 2);
-        if (uid.empty() || uid.find('"') != std::string::npos) return "odd client_uid in " + body;
-        return body.substr(0, at) + "}";
-    }
-
     json menuItem(int64_t id) {
         return cloud.withState([&](FakeCloudState& s) {
             for (const json& i : s.tables[fake_fnb::kMenuTable])
@@ -260,7 +250,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
         const std::vector<FakeCloudRequest> sent = posts();
         ASSERT_EQ(sent.size(), sentBefore + 1) << c.body;
         EXPECT_EQ(sent.back().action, c.action);
-        EXPECT_EQ(withoutClientUid(sent.back().body), c.body);
+        EXPECT_EQ(bodyWithoutClientUid(sent.back().body), c.body);
         EXPECT_FALSE(app().toastIsError) << toUtf8(app().toastText);
     }
 }

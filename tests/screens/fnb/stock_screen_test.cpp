@@ -135,7 +135,8 @@ TEST_F(StockDemo, WheelScrollsOnlyAsFarAsTheListGoes) {
 
 TEST_F(StockDemo, ThePurchaseOrderDialogOffersSixSuppliersAndEightItems) {
     page().items = itemsNamed(10);
-    for (int i = 2; i <= 9; ++i) page().suppliers.push_back({i, L"S" + std::to_wstring(i), L"", L""});
+    for (int i = 2; i <= 9; ++i)
+        page().suppliers.push_back({i, L"Distributor Minuman Nusantara Cabang " + std::to_wstring(i), L"", L""});
     showTab(StockTabPurchaseOrder);
     click(page().actionRect);
     ASSERT_EQ(page().dialog, StockDialogPurchaseOrder);
@@ -158,9 +159,13 @@ TEST_F(StockDemo, ThePurchaseOrderDialogOffersSixSuppliersAndEightItems) {
     EXPECT_EQ(page().poSupplierIndex, -1);
     click(page().chipRects[0][6]);
     EXPECT_EQ(page().poSupplierIndex, 5);
-    // Chips keep inside the dialog, line after line.
+    // Chips keep inside the dialog, line after line, and the items stay under the suppliers
+    // however many lines the names take.
     for (const auto& chips : page().chipRects)
         for (const Rect& chip : chips) EXPECT_LE(chip.right(), page().dialogBox.x + 480 + 0.01f);
+    EXPECT_GT(page().chipRects[0].back().y, page().chipRects[0].front().y + 50);  // three lines or more
+    EXPECT_GT(page().chipRects[1].front().y, page().chipRects[0].back().bottom() + 20);
+    EXPECT_GT(page().dialogFieldRects[0].y, page().chipRects[1].back().bottom());
     expectNothingSent();
 }
 
