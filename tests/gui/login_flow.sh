@@ -4,29 +4,11 @@
 # then the sidebar's sign-out button back to the login page.
 source "$(dirname "$0")/lib.sh"
 
-CLOUD="$BUILD/tests/rilo-fake-cloud"
-[ -x "$CLOUD" ] || fail "no $CLOUD"
-
-# The fake cloud on a free loopback port; it prints the port, then every request it gets.
-start_cloud() {
-    "$CLOUD" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-    GUI_PIDS+=($!)
-    wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-    CLOUD_PORT=$(head -n1 "$GUI_TMP/cloud.out")
-    GUI_API_BASE="http://127.0.0.1:$CLOUD_PORT/mobile/api_native"
-}
 cloud_saw() { grep -q -- "$1" "$GUI_TMP/cloud.log"; }
 cloud_count() { grep -c -- "$1" "$GUI_TMP/cloud.log" || true; }
 
-# Types text into the focused window, one character at a time.
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 40 -- "$1"
-    sleep 0.3
-}
-
 gui_start_display 1600x1000
-start_cloud
+gui_start_cloud
 export RILO_DEMO=""  # a real sign-in: no demo session at start
 gui_start_app
 read -r X Y W H < <(gui_geometry)

@@ -6,24 +6,9 @@
 # signs in.
 source "$(dirname "$0")/lib.sh"
 
-CLOUD="$BUILD/tests/rilo-fake-cloud"
-[ -x "$CLOUD" ] || fail "no $CLOUD"
-
-start_cloud() {
-    "$CLOUD" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-    GUI_PIDS+=($!)
-    wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-    GUI_API_BASE="http://127.0.0.1:$(head -n1 "$GUI_TMP/cloud.out")/mobile/api_native"
-}
 cloud_count() { grep -c -- "$1" "$GUI_TMP/cloud.log" || true; }
 # Waits until the service has seen more than $2 requests matching $1.
 wait_requests() { wait_for 20 sh -c "[ \$(grep -c -- '$1' '$GUI_TMP/cloud.log') -gt $2 ]"; }
-
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 40 -- "$1"
-    sleep 0.3
-}
 
 # Places on the 1360 x 860 login card (split layout: the card is 404 wide from x ≈ 812,
 # 470 high from y = 195; the pointer's parallax moves it by a few pixels at most).
@@ -52,7 +37,7 @@ sign_out() {
 }
 
 gui_start_display 1600x1000
-start_cloud
+gui_start_cloud
 export RILO_DEMO=""
 gui_start_app
 read -r X Y W H < <(gui_geometry)

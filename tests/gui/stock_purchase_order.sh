@@ -5,22 +5,10 @@
 # "Terima". The service itself is asked afterwards what it holds: the order, then the stock.
 source "$(dirname "$0")/lib.sh"
 
-CLOUD="$BUILD/tests/rilo-fake-cloud"
-[ -x "$CLOUD" ] || fail "no $CLOUD"
-
-"$CLOUD" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-GUI_PIDS+=($!)
-wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-API="http://127.0.0.1:$(head -n1 "$GUI_TMP/cloud.out")/mobile/api_native"
-GUI_API_BASE="$API"
-cloud_count() { grep -c -- "$1" "$GUI_TMP/cloud.log" || true; }
+gui_start_cloud
+API="$GUI_API_BASE"
+cloud_count() { grep -c -- "$1" "$CLOUD_LOG" || true; }
 cloud_count_above() { [ "$(cloud_count "$1")" -gt "$2" ]; }
-
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 60 -- "$1"
-    sleep 0.4
-}
 
 # What the service holds, read with a session of its own.
 TOKEN=$(curl --noproxy '*' -sf -X POST -H 'Content-Type: application/json' \

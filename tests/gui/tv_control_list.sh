@@ -4,22 +4,10 @@
 # sample units on F2 and asks the service for none of it.
 source "$(dirname "$0")/lib.sh"
 
-CLOUD="$BUILD/tests/rilo-fake-cloud"
-[ -x "$CLOUD" ] || fail "no $CLOUD"
-
-"$CLOUD" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-GUI_PIDS+=($!)
-wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-GUI_API_BASE="http://127.0.0.1:$(head -n1 "$GUI_TMP/cloud.out")/mobile/api_native"
+gui_start_cloud
 list_requests() { grep -cE "GET /mobile/api_native/(tv|paket|kategori|voucher)( |\?|$)" "$GUI_TMP/cloud.log" || true; }
 unit_lists() { grep -cE "GET /mobile/api_native/tv( |\?|$)" "$GUI_TMP/cloud.log" || true; }
 lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
-
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 40 -- "$1"
-    sleep 0.3
-}
 
 gui_start_display 1600x1000
 

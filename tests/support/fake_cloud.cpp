@@ -228,6 +228,14 @@ std::vector<FakeCloudRequest> FakeCloud::requestsTo(const std::string& endpoint,
     return out;
 }
 
+std::vector<FakeCloudRequest> FakeCloud::posts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<FakeCloudRequest> out;
+    for (const FakeCloudRequest& r : requests_)
+        if (r.method == "POST") out.push_back(r);
+    return out;
+}
+
 void FakeCloud::clearRequests() {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();

@@ -207,6 +207,8 @@ public:
 
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
+    // Every POST, in the order received.
+    std::vector<FakeCloudRequest> posts() const;
     void clearRequests();
     // Waits until at least `count` requests have been recorded.
     bool waitForRequests(size_t count, int timeoutMs) const;

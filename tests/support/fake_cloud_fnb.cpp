@@ -138,9 +138,7 @@ FakeReply stockIn(FakeCloudState& s, const FakeCloudRequest& r) {
     const int64_t before = (*item)["stok"].get<int64_t>();
     if (qty > kMaxStock - before) return errorReply(422, "Stok melebihi batas", "VALIDATION");
     (*item)["stok"] = before + qty;
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", id}, {"jenis", "masuk"}, {"qty", qty}, {"keterangan", textIn(body, "keterangan")},
-                    {"before", before}, {"after", before + qty}});
+    logStockChange(s, id, "masuk", "qty", qty, textIn(body, "keterangan"), before, before + qty);
     return okReply({{"stok", before + qty}}, "Stok " + (*item)["nama_barang"].get<std::string>() + " bertambah " +
                                                  std::to_string(qty));
 }
@@ -156,9 +154,7 @@ FakeReply stockCount(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
     const int64_t before = (*item)["stok"].get<int64_t>();
     (*item)["stok"] = counted;
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", id}, {"jenis", "opname"}, {"stok_fisik", counted},
-                    {"keterangan", textIn(body, "keterangan")}, {"before", before}, {"after", counted}});
+    logStockChange(s, id, "opname", "stok_fisik", counted, textIn(body, "keterangan"), before, counted);
     // No message: the page's own wording stands.
     return okReply({{"stok", counted}}, "");
 }
@@ -199,13 +195,8 @@ FakeReply removeItem(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!allowed(s, r, true, refusal)) return refusal;
     int64_t id = 0;
     json& table = arrayTable(s, fake_fnb::kMenuTable);
-    if (!numberIn(r.json(), "id", id) || !rowWithId(table, id))
+    if (!numberIn(r.json(), "id", id) || !eraseRowWithId(table, id))
         return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->value("id", int64_t(0)) == id) {
-            table.erase(it);
-            break;
-        }
     objectTable(s, fake_fnb::kPhotosTable).erase(std::to_string(id));
     return okReply(nullptr, "Menu dihapus");
 }

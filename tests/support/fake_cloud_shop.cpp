@@ -72,6 +72,22 @@ json* rowWithId(json& table, int64_t id) {
     return nullptr;
 }
 
+bool eraseRowWithId(json& table, int64_t id) {
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (it->value("id", int64_t(0)) == id) {
+            table.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void logStockChange(FakeCloudState& s, int64_t itemId, const char* kind, const char* amountKey, int64_t amount,
+                    const json& note, int64_t before, int64_t after) {
+    arrayTable(s, fake_fnb::kStockLogTable)
+        .push_back({{"item_id", itemId}, {"jenis", kind}, {amountKey, amount}, {"keterangan", note},
+                    {"before", before}, {"after", after}});
+}
+
 bool allowed(FakeCloudState& s, const FakeCloudRequest& r, bool write, FakeReply& refusal) {
     FakeAccount* account = s.accountFor(r);
     if (!account) {

@@ -25,6 +25,11 @@ std::string now();
 // One above the largest id of the table, never below `floor`.
 int64_t nextIdIn(const nlohmann::json& table, int64_t floor);
 nlohmann::json* rowWithId(nlohmann::json& table, int64_t id);
+// Removes the row with this id, keeping the others in their order; false when none has it.
+bool eraseRowWithId(nlohmann::json& table, int64_t id);
+// One line of fake_fnb's stock log: a change of the item's stock by hand or by an order.
+void logStockChange(FakeCloudState& s, int64_t itemId, const char* kind, const char* amountKey, int64_t amount,
+                    const nlohmann::json& note, int64_t before, int64_t after);
 // The account behind the token may read; `write` also wants a POST and the F&B right
 // (kelola_fnb; the owner always has it). Otherwise `refusal` is the reply.
 bool allowed(FakeCloudState& s, const FakeCloudRequest& r, bool write, FakeReply& refusal);

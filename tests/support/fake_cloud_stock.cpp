@@ -93,14 +93,9 @@ FakeReply deleteSupplier(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!allowed(s, r, true, refusal)) return refusal;
     int64_t id = 0;
     json& table = supplierTable(s);
-    if (!numberIn(r.json(), "id", id) || !rowWithId(table, id))
-        return errorReply(404, "Supplier tidak ditemukan", "NOT_FOUND");
     // Orders keep the name they were made with.
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->value("id", int64_t(0)) == id) {
-            table.erase(it);
-            break;
-        }
+    if (!numberIn(r.json(), "id", id) || !eraseRowWithId(table, id))
+        return errorReply(404, "Supplier tidak ditemukan", "NOT_FOUND");
     return okReply(nullptr, "Supplier dihapus");
 }
 
@@ -169,9 +164,7 @@ FakeReply receiveOrder(FakeCloudState& s, const FakeCloudRequest& r) {
     if (qty > kMaxStock - before) return errorReply(422, "Stok melebihi batas", "VALIDATION");
     (*item)["stok"] = before + qty;
     (*order)["status"] = "received";
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", itemId}, {"jenis", "po"}, {"qty", qty}, {"keterangan", (*order)["nomor"]},
-                    {"before", before}, {"after", before + qty}});
+    logStockChange(s, itemId, "po", "qty", qty, (*order)["nomor"], before, before + qty);
     return okReply({{"stok", before + qty}},
                    "PO diterima, stok " + item->value("nama_barang", "") + " bertambah " + std::to_string(qty));
 }
@@ -181,13 +174,7 @@ FakeReply deleteOrder(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!allowed(s, r, true, refusal)) return refusal;
     json* order = openOrder(s, r, refusal);
     if (!order) return refusal;
-    const int64_t id = order->value("id", int64_t(0));
-    json& table = orderTable(s);
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->value("id", int64_t(0)) == id) {
-            table.erase(it);
-            break;
-        }
+    eraseRowWithId(orderTable(s), order->value("id", int64_t(0)));
     return okReply(nullptr, "Purchase order dihapus");
 }
 
@@ -202,9 +189,7 @@ FakeReply countStock(FakeCloudState& s, const FakeCloudRequest& r) {
         return errorReply(422, "Stok fisik tidak valid", "VALIDATION");
     const int64_t before = item->value("stok", int64_t(0));
     (*item)["stok"] = counted;
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", itemId}, {"jenis", "opname"}, {"stok_fisik", counted},
-                    {"keterangan", textIn(body, "keterangan")}, {"before", before}, {"after", counted}});
+    logStockChange(s, itemId, "opname", "stok_fisik", counted, textIn(body, "keterangan"), before, counted);
     return okReply({{"stok", counted}}, "Stok opname " + item->value("nama_barang", "") + " tersimpan");
 }
 

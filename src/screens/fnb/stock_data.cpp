@@ -31,14 +31,10 @@ PurchaseOrder orderFromJson(const JsonValue& v) {
     return o;
 }
 
+// The overview's items are F&B menu items under the same keys.
 StockItem itemFromJson(const JsonValue& v) {
-    StockItem i;
-    i.id = v.get("id").asInt64();
-    i.namaBarang = v.get("nama_barang").asWString();
-    i.stok = clampToStock(v.get("stok").asInt64());
-    i.stokMinimum = clampToStock(v.get("stok_minimum").asInt64());
-    i.hargaBeli = v.get("harga_beli").asInt64();
-    return i;
+    const FnbItem f = fnbItemFromJson(v);
+    return {f.id, f.nama_barang, f.stok, f.stok_minimum, f.harga_beli};
 }
 
 template <typename T, typename Read>

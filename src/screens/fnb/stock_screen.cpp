@@ -136,11 +136,15 @@ void StockScreen::simpanSupplier(App& app) {
 }
 
 void StockScreen::hapusSupplier(App& app, int64_t id) {
-    if (actionInFlight()) return;
-    if (!confirmed(app, StockRowDeleteSupplier, id, L"Klik Hapus sekali lagi untuk menghapus supplier ini.")) return;
+    aksiBaris(app, StockRowDeleteSupplier, id, L"Klik Hapus sekali lagi untuk menghapus supplier ini.",
+              "delete_supplier");
+}
+
+void StockScreen::aksiBaris(App& app, int rowAction, int64_t id, const wchar_t* ask, const char* action) {
+    if (actionInFlight() || !confirmed(app, rowAction, id, ask)) return;
     JsonValue body = JsonValue::makeObject();
     body.set("id", JsonValue(id));
-    kirim(app, "delete_supplier", body);
+    kirim(app, action, body);
 }
 
 void StockScreen::buatPo(App& app) {
@@ -159,19 +163,20 @@ void StockScreen::buatPo(App& app) {
 }
 
 void StockScreen::terimaPo(App& app, int64_t id) {
-    if (actionInFlight()) return;
-    if (!confirmed(app, StockRowReceivePo, id, L"Klik Terima sekali lagi untuk menerima barang PO ini.")) return;
-    JsonValue body = JsonValue::makeObject();
-    body.set("id", JsonValue(id));
-    kirim(app, "receive_po", body);
+    aksiBaris(app, StockRowReceivePo, id, L"Klik Terima sekali lagi untuk menerima barang PO ini.", "receive_po");
 }
 
 void StockScreen::hapusPo(App& app, int64_t id) {
-    if (actionInFlight()) return;
-    if (!confirmed(app, StockRowDeletePo, id, L"Klik Hapus sekali lagi untuk menghapus PO ini.")) return;
-    JsonValue body = JsonValue::makeObject();
-    body.set("id", JsonValue(id));
-    kirim(app, "delete_po", body);
+    aksiBaris(app, StockRowDeletePo, id, L"Klik Hapus sekali lagi untuk menghapus PO ini.", "delete_po");
+}
+
+void StockScreen::kirimDialog(App& app) {
+    if (dialog == StockDialogSupplier)
+        simpanSupplier(app);
+    else if (dialog == StockDialogPurchaseOrder)
+        buatPo(app);
+    else if (dialog == StockDialogOpname)
+        simpanOpname(app);
 }
 
 void StockScreen::simpanOpname(App& app) {

@@ -82,6 +82,8 @@ public:
     void terimaPo(App& app, int64_t id);
     void hapusPo(App& app, int64_t id);
     void simpanOpname(App& app);
+    // The open dialog's confirm button (or Enter).
+    void kirimDialog(App& app);
     bool actionInFlight() const { return actionRequest != nullptr; }
     // Whether this row button is armed and waiting for its second click.
     bool isArmed(int rowAction, int64_t id) const;
@@ -160,6 +162,8 @@ private:
     void kirim(App& app, const char* action, const JsonValue& body);
     // The first click on a row button arms it (with the toast `ask`); true on the second.
     bool confirmed(App& app, int rowAction, int64_t id, const wchar_t* ask);
+    // A row button's action: armed first, then POSTed with the row's id as its body.
+    void aksiBaris(App& app, int rowAction, int64_t id, const wchar_t* ask, const char* action);
     void clearDialogRects();
 
     // Drawing pieces (stock_screen_draw.cpp); each list returns its content height.

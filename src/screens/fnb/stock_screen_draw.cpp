@@ -33,6 +33,35 @@ void iconTile(Renderer& r, float x, float y, Color colour, IconId icon, Color ic
     r.drawIcon(icon, Rect(x + 8, y + 8, 16, 16), iconColour, 1.6f);
 }
 
+// How one of the three card lists looks: row step, card height, and its empty state.
+struct ListLook {
+    float step;
+    float card;
+    IconId emptyIcon;
+    const wchar_t* emptyTitle;
+    const wchar_t* emptyText;
+};
+
+// The cards of a list from `top` on, each drawn by drawRow(index, rowTop) over its card when
+// it shows in the band; with no rows the empty state, or nothing while a load runs. Returns
+// the list's height.
+template <class DrawRow>
+float listRows(Renderer& r, const Rect& c, const Rect& band, float top, size_t count, bool loading,
+               const ListLook& look, DrawRow drawRow) {
+    if (count == 0) {
+        if (loading) return 0;
+        drawEmptyState(r, Rect(c.x, top, c.w, 220), look.emptyIcon, look.emptyTitle, look.emptyText);
+        return 240;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const float row = top + float(k) * look.step;
+        if (row + look.card < band.y || row > band.bottom()) continue;
+        rowCard(r, Rect(c.x, row, c.w, look.card));
+        drawRow(k, row);
+    }
+    return float(count) * look.step;
+}
+
 } // namespace
 
 void StockScreen::draw(App& app, Renderer& r, float dt) {
@@ -136,18 +165,10 @@ void StockScreen::drawRowButton(Renderer& r, const Rect& band, const Rect& rect,
 }
 
 float StockScreen::drawSuppliers(Renderer& r, const Rect& c, const Rect& band, float top) {
-    if (suppliers.empty()) {
-        if (loading) return 0;
-        drawEmptyState(r, Rect(c.x, top, c.w, 220), IconBox, L"Belum ada supplier",
-                       L"Klik Tambah Supplier untuk menambahkan.");
-        return 240;
-    }
     const float x = c.x, w = c.w;
-    for (size_t k = 0; k < suppliers.size(); ++k) {
-        const float row = top + float(k) * 64;
-        if (row + 56 < band.y || row > band.bottom()) continue;
+    const ListLook look{64, 56, IconBox, L"Belum ada supplier", L"Klik Tambah Supplier untuk menambahkan."};
+    return listRows(r, c, band, top, suppliers.size(), loading, look, [&](size_t k, float row) {
         const StockSupplier& s = suppliers[k];
-        rowCard(r, Rect(x, row, w, 56));
         iconTile(r, x + 14, row + 12, Palette::accent(), IconBox, Palette::accentLight());
         r.drawText(s.nama, Rect(x + 58, row + 8, w - 220, 18), TextStyle(12, 800), Palette::text());
         std::wstring detail = s.kontak;
@@ -157,38 +178,28 @@ float StockScreen::drawSuppliers(Renderer& r, const Rect& c, const Rect& band, f
                    with(Palette::textMuted(), 0.9f));
         drawRowButton(r, band, Rect(x + w - 84, row + 14, 70, 28), L"Hapus", Palette::red(), 0.12f, 0.35f, 9.5f,
                       StockRowDeleteSupplier, s.id);
-    }
-    return float(suppliers.size()) * 64;
+    });
 }
 
 float StockScreen::drawOrders(Renderer& r, const Rect& c, const Rect& band, float top) {
-    if (purchaseOrders.empty()) {
-        if (loading) return 0;
-        drawEmptyState(r, Rect(c.x, top, c.w, 220), IconDocument, L"Belum ada purchase order",
-                       L"Klik Buat PO untuk membuat pesanan.");
-        return 240;
-    }
     const float x = c.x, w = c.w;
-    for (size_t k = 0; k < purchaseOrders.size(); ++k) {
-        const float row = top + float(k) * 68;
-        if (row + 60 < band.y || row > band.bottom()) continue;
+    const ListLook look{68, 60, IconDocument, L"Belum ada purchase order", L"Klik Buat PO untuk membuat pesanan."};
+    return listRows(r, c, band, top, purchaseOrders.size(), loading, look, [&](size_t k, float row) {
         const PurchaseOrder& o = purchaseOrders[k];
         const Color status = poStatusColor(o.status);
-        rowCard(r, Rect(x, row, w, 60));
         iconTile(r, x + 14, row + 14, status, IconDocument, status);
         r.drawText(o.nomor, Rect(x + 58, row + 8, w - 340, 18), TextStyle(11.5f, 800), Palette::text());
-        const std::wstring detail = o.supplierNama + L"  \u2022  " + std::to_wstring(o.itemCount) + L" item  \u2022  " +
-                                    formatRupiah(o.total);
+        const std::wstring detail = o.supplierNama + L"  \u2022  " + std::to_wstring(o.itemCount) +
+                                    L" item  \u2022  " + formatRupiah(o.total);
         r.drawText(ellipsize(detail, 66), Rect(x + 58, row + 29, w - 340, 16), TextStyle(9.5f, 500),
                    with(Palette::textMuted(), 0.9f));
         drawStatusPill(r, Rect(x + w - 322, row + 19, 92, 22), poStatusLabel(o.status), status);
-        if (!poIsOpen(o.status)) continue;
+        if (!poIsOpen(o.status)) return;
         drawRowButton(r, band, Rect(x + w - 220, row + 16, 82, 28), L"Terima", Palette::green(), 0.14f, 0.40f, 9,
                       StockRowReceivePo, o.id);
         drawRowButton(r, band, Rect(x + w - 130, row + 16, 70, 28), L"Hapus", Palette::red(), 0.12f, 0.35f, 9,
                       StockRowDeletePo, o.id);
-    }
-    return float(purchaseOrders.size()) * 68;
+    });
 }
 
 float StockScreen::drawLowStock(Renderer& r, const Rect& c, float top) {
@@ -214,19 +225,11 @@ float StockScreen::drawLowStock(Renderer& r, const Rect& c, float top) {
 }
 
 float StockScreen::drawOpnameList(Renderer& r, const Rect& c, const Rect& band, float top) {
-    if (items.empty()) {
-        if (loading) return 0;
-        drawEmptyState(r, Rect(c.x, top, c.w, 220), IconBox, L"Belum ada barang F&B",
-                       L"Tambahkan barang di menu F&B terlebih dahulu.");
-        return 240;
-    }
     const float x = c.x, w = c.w;
     const Color emerald = Palette::emerald();
-    for (size_t k = 0; k < items.size(); ++k) {
-        const float row = top + float(k) * 62;
-        if (row + 54 < band.y || row > band.bottom()) continue;
+    const ListLook look{62, 54, IconBox, L"Belum ada barang F&B", L"Tambahkan barang di menu F&B terlebih dahulu."};
+    return listRows(r, c, band, top, items.size(), loading, look, [&](size_t k, float row) {
         const StockItem& item = items[k];
-        rowCard(r, Rect(x, row, w, 54));
         iconTile(r, x + 14, row + 11, emerald, IconBox, emerald);
         r.drawText(item.namaBarang, Rect(x + 58, row + 8, w - 300, 18), TextStyle(11.5f, 800), Palette::text());
         r.drawText(L"Stok sistem: " + std::to_wstring(item.stok) + L"  \u2022  minimum " +
@@ -234,8 +237,7 @@ float StockScreen::drawOpnameList(Renderer& r, const Rect& c, const Rect& band, 
                    Rect(x + 58, row + 28, w - 300, 16), TextStyle(9.5f, 500), with(Palette::textMuted(), 0.9f));
         drawRowButton(r, band, Rect(x + w - 116, row + 13, 102, 28), L"Hitung Fisik", emerald, 0.14f, 0.40f, 9,
                       StockRowCount, item.id);
-    }
-    return float(items.size()) * 62;
+    });
 }
 
 // ---- Dialogs ----------------------------------------------------------------------------

@@ -56,16 +56,10 @@ bool StockScreen::onMouseDown(App& app, Vec2 p) {
                 focusField(i);
                 return true;
             }
-        if (confirmRect.contains(p)) {
-            if (dialog == StockDialogSupplier)
-                simpanSupplier(app);
-            else if (dialog == StockDialogPurchaseOrder)
-                buatPo(app);
-            else
-                simpanOpname(app);
-        } else if (cancelRect.contains(p) || !dialogBox.contains(p)) {
+        if (confirmRect.contains(p))
+            kirimDialog(app);
+        else if (cancelRect.contains(p) || !dialogBox.contains(p))
             tutupDialog();
-        }
         return true;
     }
 
@@ -117,12 +111,7 @@ void StockScreen::onKeyDown(App& app, int key, bool ctrl, bool) {
         tutupDialog();
         return;
     case platform::vk::Return:
-        if (dialog == StockDialogSupplier)
-            simpanSupplier(app);
-        else if (dialog == StockDialogPurchaseOrder)
-            buatPo(app);
-        else
-            simpanOpname(app);
+        kirimDialog(app);
         return;
     case platform::vk::Tab:
         if (dialog == StockDialogSupplier)

@@ -83,13 +83,6 @@ protected:
         input.caret = text.size();
     }
 
-    // Every POST the service saw, in order.
-    std::vector<FakeCloudRequest> posts() {
-        std::vector<FakeCloudRequest> out;
-        for (const FakeCloudRequest& r : cloud.requests())
-            if (r.method == "POST") out.push_back(r);
-        return out;
-    }
 
     size_t menuLoads() {
         size_t n = 0;
@@ -230,7 +223,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
          [&] {
              forms().bukaEditorMenu(5);
              forms().hapusMenu(app());
-             EXPECT_TRUE(posts().size() == sentBefore) << "the first press only arms";
+             EXPECT_TRUE(cloud.posts().size() == sentBefore) << "the first press only arms";
              forms().hapusMenu(app());
          },
          R"({"id":5})"},
@@ -243,11 +236,11 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
         {"qr_order_proses", [&] { data().prosesPesananQr(app(), 201); }, R"({"id":201,"status":"diproses"})"},
     };
     for (const Case& c : cases) {
-        sentBefore = posts().size();
+        sentBefore = cloud.posts().size();
         c.act();
         EXPECT_FALSE(forms().isOpen()) << c.body;
         settle();
-        const std::vector<FakeCloudRequest> sent = posts();
+        const std::vector<FakeCloudRequest> sent = cloud.posts();
         ASSERT_EQ(sent.size(), sentBefore + 1) << c.body;
         EXPECT_EQ(sent.back().action, c.action);
         EXPECT_EQ(bodyWithoutClientUid(sent.back().body), c.body);
@@ -278,7 +271,7 @@ TEST_F(FnbOnline, NothingIsSentWhileAWriteWaitsForItsAnswer) {
     data().prosesPesananQr(app(), 201);
 
     settle();
-    const std::vector<FakeCloudRequest> sent = posts();
+    const std::vector<FakeCloudRequest> sent = cloud.posts();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, "jual");
     EXPECT_EQ(menuItem(5)["nama_barang"], "Keripik Singkong Balado");
@@ -298,7 +291,7 @@ TEST_F(FnbOnline, SalesAndStockChangesShowAfterTheReload) {
     EXPECT_EQ(menuLoads(), loads + 2) << "each write reloads the menu";
     const auto sales = cloud.withState([](FakeCloudState& s) { return s.tables[fake_fnb::kSalesTable]; });
     EXPECT_EQ(sales.size(), 2u);
-    const std::vector<FakeCloudRequest> sent = posts();
+    const std::vector<FakeCloudRequest> sent = cloud.posts();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(json::parse(sent[0].body)["client_uid"], json::parse(sent[1].body)["client_uid"]);
 

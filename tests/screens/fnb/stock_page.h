@@ -4,16 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/app.h"
 #include "app/screen_registry.h"
 #include "screens/fnb/fnb_registration.h"
 #include "screens/fnb/stock_screen.h"
 #include "support/headless_app.h"
+#include "support/poll_until.h"
 
 class StockPageTest : public ::testing::Test {
 protected:
@@ -59,14 +58,9 @@ protected:
         frame();
     }
 
-    // Frames until the page has no request out (real time: the replies come from a worker).
+    // Frames until the page has no request out.
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((page().overviewRequest || page().actionRequest) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            frame();
-        }
-        ASSERT_FALSE(page().overviewRequest || page().actionRequest);
+        ASSERT_TRUE(pollUntil([&] { return !page().overviewRequest && !page().actionRequest; }, [&] { frame(); }));
         frame();
     }
 

@@ -4,10 +4,8 @@
 // raising the F&B stock, and pictures of the four tabs and the three dialogs.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -16,6 +14,7 @@
 #include "screens/fnb/stock_screen.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "support/poll_until.h"
 
 namespace {
 
@@ -62,14 +61,10 @@ protected:
 
     // Updates the page until every request it sent is answered and taken.
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((screen.overviewRequest || screen.actionRequest) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            screen.update(app(), 0.016f);
-        }
-        ASSERT_FALSE(screen.overviewRequest || screen.actionRequest);
-        screen.update(app(), 0.016f);
+        ASSERT_TRUE(pollUntil([&] { return !screen.overviewRequest && !screen.actionRequest; }, [&] { step(); }));
+        step();
     }
+    void step() { screen.update(app(), 0.016f); }
 
     void enter() {
         screen.onEnter(app());
@@ -81,12 +76,6 @@ protected:
         input.caret = text.size();
     }
 
-    std::vector<FakeCloudRequest> posts() {
-        std::vector<FakeCloudRequest> out;
-        for (const FakeCloudRequest& r : cloud.requests())
-            if (r.method == "POST") out.push_back(r);
-        return out;
-    }
     size_t overviewLoads() { return cloud.requestsTo("stock", "overview").size(); }
 
     App& app() { return h->app(); }
@@ -184,18 +173,20 @@ TEST_F(StockOnline, EveryActionSendsExactlyItsBody) {
          R"({"fnb_id":1,"stok_fisik":30,"keterangan":"2 gelas pecah"})", L"Stok opname Es Teh Manis tersimpan"},
     };
     for (const Case& c : cases) {
-        const size_t before = posts().size();
+        const size_t before = cloud.posts().size();
         const size_t loads = overviewLoads();
         c.act();
         settle();
-        const auto sent = posts();
+        const auto sent = cloud.posts();
         ASSERT_EQ(sent.size(), before + 1) << c.action;
         EXPECT_EQ(sent.back().action, c.action);
         EXPECT_EQ(sent.back().endpoint, "stock");
         EXPECT_EQ(toWide(sent.back().bearer()), token);
         EXPECT_EQ(bodyWithoutClientUid(sent.back().body), c.body) << c.action;
         EXPECT_FALSE(app().toastIsError) << toUtf8(toast());
-        if (!c.toast.empty()) EXPECT_EQ(toast(), c.toast);
+        if (!c.toast.empty()) {
+            EXPECT_EQ(toast(), c.toast);
+        }
         EXPECT_EQ(screen.dialog, StockDialogNone) << c.action;
         EXPECT_EQ(overviewLoads(), loads + 1) << c.action;  // the page reloads what changed
     }
@@ -354,12 +345,7 @@ TEST_F(StockOnline, AnActionAnsweredDuringALoadIsFollowedByAnotherLoad) {
     ASSERT_TRUE(cloud.waitForRequests(2, 10000));
     screen.hapusSupplier(app(), 2);
     screen.hapusSupplier(app(), 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (screen.actionRequest && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        screen.update(app(), 0.016f);
-    }
-    ASSERT_FALSE(screen.actionRequest);
+    ASSERT_TRUE(pollUntil([&] { return !screen.actionRequest; }, [&] { step(); }));
     EXPECT_TRUE(screen.reloadQueued);
     cloud.release();
     settle();
