@@ -14,6 +14,11 @@
 #include "support/headless_app.h"
 #include "support/poll_until.h"
 
+// The shell state the stock tests read, in one place.
+inline std::wstring& shownToast(App& app) { return app.toastText; }
+inline bool shownToastIsError(App& app) { return app.toastIsError; }
+inline const std::wstring& sessionTokenOf(App& app) { return app.sessionToken; }
+
 class StockPageTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -64,8 +69,8 @@ protected:
         frame();
     }
 
-    const std::wstring& toast() { return app().toastText; }
-    bool toastIsError() { return app().toastIsError; }
+    const std::wstring& toast() { return shownToast(app()); }
+    bool toastIsError() { return shownToastIsError(app()); }
 
     std::unique_ptr<HeadlessApp> h;
 };

@@ -56,7 +56,7 @@ protected:
         op.username = L"kasir";
         op.role = L"pegawai";
         app().setSession(toWide(openSession(cloud, fake_accounts::kStaffUser)), op);
-        token = app().sessionToken;
+        token = sessionTokenOf(app());
     }
 
     // Updates the page until every request it sent is answered and taken.
@@ -79,7 +79,8 @@ protected:
     size_t overviewLoads() { return cloud.requestsTo("stock", "overview").size(); }
 
     App& app() { return h->app(); }
-    const std::wstring& toast() { return app().toastText; }
+    const std::wstring& toast() { return shownToast(app()); }
+    bool toastIsError() { return shownToastIsError(app()); }
 
     FakeCloud cloud;
     std::unique_ptr<HeadlessApp> h;
@@ -183,7 +184,7 @@ TEST_F(StockOnline, EveryActionSendsExactlyItsBody) {
         EXPECT_EQ(sent.back().endpoint, "stock");
         EXPECT_EQ(toWide(sent.back().bearer()), token);
         EXPECT_EQ(bodyWithoutClientUid(sent.back().body), c.body) << c.action;
-        EXPECT_FALSE(app().toastIsError) << toUtf8(toast());
+        EXPECT_FALSE(toastIsError()) << toUtf8(toast());
         if (!c.toast.empty()) {
             EXPECT_EQ(toast(), c.toast);
         }
@@ -224,7 +225,7 @@ TEST_F(StockOnline, AnOrderMadeAndReceivedRaisesTheStockOfBothPages) {
     screen.terimaPo(app(), made.id);
     settle();
     EXPECT_EQ(toast(), L"Purchase order ini sudah diterima");
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_TRUE(toastIsError());
     EXPECT_EQ(screen.items[2].stok, 18);
 }
 
@@ -249,7 +250,7 @@ TEST_F(StockOnline, OneActionAtATime) {
     screen.bukaDialogSupplier();
     screen.simpanSupplier(app());
     EXPECT_EQ(toast(), L"Nama supplier wajib diisi.");
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_TRUE(toastIsError());
 
     cloud.release();
     settle();
@@ -270,14 +271,14 @@ TEST_F(StockOnline, RepliesToastAndKeepTheDialogOnFailure) {
     screen.simpanSupplier(app());
     settle();
     EXPECT_EQ(toast(), L"Nama supplier sudah terdaftar");
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_TRUE(toastIsError());
     EXPECT_EQ(screen.dialog, StockDialogSupplier);
     EXPECT_EQ(screen.supplierFields[1].text, L"0812");
     EXPECT_EQ(overviewLoads(), 1u);
     type(screen.supplierFields[0], L"CV Sumber Segar 2");
     screen.simpanSupplier(app());
     settle();
-    EXPECT_FALSE(app().toastIsError);
+    EXPECT_FALSE(toastIsError());
     EXPECT_EQ(screen.dialog, StockDialogNone);
 
     // A success without a message gets the page's own word.
@@ -286,7 +287,7 @@ TEST_F(StockOnline, RepliesToastAndKeepTheDialogOnFailure) {
     screen.hapusPo(app(), 1);
     settle();
     EXPECT_EQ(toast(), L"Berhasil.");
-    EXPECT_FALSE(app().toastIsError);
+    EXPECT_FALSE(toastIsError());
 
     // A 401 is one more failure here: the operator stays signed in.
     cloud.inject("stock", "opname", FaultPlan::unauthorized().once());
@@ -294,9 +295,9 @@ TEST_F(StockOnline, RepliesToastAndKeepTheDialogOnFailure) {
     screen.simpanOpname(app());
     settle();
     EXPECT_EQ(toast(), kSessionRefused);
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_TRUE(toastIsError());
     EXPECT_EQ(screen.dialog, StockDialogOpname);
-    EXPECT_EQ(app().sessionToken, token);
+    EXPECT_EQ(sessionTokenOf(app()), token);
 }
 
 TEST_F(StockOnline, LoadFailuresShowInTheBannerAndKeepTheListsAndTheSession) {
@@ -320,7 +321,7 @@ TEST_F(StockOnline, LoadFailuresShowInTheBannerAndKeepTheListsAndTheSession) {
         EXPECT_EQ(screen.errorText, c.banner);
         EXPECT_EQ(screen.suppliers.size(), 2u);
         EXPECT_EQ(screen.items.size(), 6u);
-        EXPECT_EQ(app().sessionToken, token);
+        EXPECT_EQ(sessionTokenOf(app()), token);
     }
     // The refresh that works clears the banner.
     screen.muatStok(app());
@@ -368,7 +369,7 @@ TEST_F(StockOnline, DemoActionsGoToTheServiceWithTheDemoToken) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bearer(), "demo");
     EXPECT_EQ(toast(), kSessionRefused);
-    EXPECT_TRUE(app().toastIsError);
+    EXPECT_TRUE(toastIsError());
     ASSERT_EQ(screen.suppliers.size(), 1u);
     EXPECT_EQ(screen.suppliers[0].nama, L"Supplier Demo");
 
@@ -379,7 +380,7 @@ TEST_F(StockOnline, DemoActionsGoToTheServiceWithTheDemoToken) {
     screen.hapusSupplier(app(), 1);
     settle();
     EXPECT_EQ(toast(), L"Supplier dihapus");
-    EXPECT_FALSE(app().toastIsError);
+    EXPECT_FALSE(toastIsError());
     ASSERT_EQ(screen.suppliers.size(), 1u);
     EXPECT_EQ(overviewLoads(), 0u);
 }

@@ -279,7 +279,7 @@ TEST_F(StockDemo, ValidationSpeaksWithoutSending) {
     EXPECT_EQ(page().dialog, StockDialogOpname);
 
     // A count for no item is dropped silently.
-    app().toastText.clear();
+    shownToast(app()).clear();
     page().opnameItemId = 0;
     page().simpanOpname(app());
     EXPECT_TRUE(toast().empty());
