@@ -17,19 +17,19 @@
 
 namespace {
 
-Color white(float a) { return Color(1, 1, 1, a); }
-Color with(Color c, float a) { return Color::withAlpha(c, a); }
+Color whiteAt(float a) { return Color(1, 1, 1, a); }
+Color tinted(Color c, float a) { return Color::withAlpha(c, a); }
 
 const wchar_t* const kTabLabels[4] = {L"Supplier", L"Purchase Order", L"Stok Tipis", L"Stok Opname"};
 
 // The card every list row stands on, and the icon tile at its left.
 void rowCard(Renderer& r, const Rect& card) {
     r.fillRoundRect(card, 6, Palette::panel());
-    r.strokeRoundRect(card, 6, white(0.075f), 1);
+    r.strokeRoundRect(card, 6, whiteAt(0.075f), 1);
 }
 
 void iconTile(Renderer& r, float x, float y, Color colour, IconId icon, Color iconColour) {
-    r.fillRoundRect(Rect(x, y, 32, 32), 8, with(colour, 0.14f));
+    r.fillRoundRect(Rect(x, y, 32, 32), 8, tinted(colour, 0.14f));
     r.drawIcon(icon, Rect(x + 8, y + 8, 16, 16), iconColour, 1.6f);
 }
 
@@ -121,7 +121,7 @@ void StockScreen::drawHeader(Renderer& r, const Rect& c) {
     const float x = c.x, y = c.y, w = c.w;
     r.fillRect(c, Palette::background());
     r.fillRoundRectGradient(c, 0, Color::fromRgb(0x0B0B0E), Color::fromRgb(0x030304), false);
-    r.fillRect(Rect(x, y, w, 1), white(0.04f));
+    r.fillRect(Rect(x, y, w, 1), whiteAt(0.04f));
     r.drawText(L"Stok & Supplier", Rect(x, y, 320, 22), TextStyle(16, 800), Palette::text());
     r.drawText(L"Stok opname, supplier, purchase order, dan peringatan stok menipis.", Rect(x, y + 22, w - 180, 16),
                TextStyle(10, 500), Palette::textMuted());
@@ -132,8 +132,8 @@ void StockScreen::drawHeader(Renderer& r, const Rect& c) {
     actionRect = Rect(x + w - 158, y + 2, 112, 34);
     const float hover = actionAnim.hover.value;
     const Color accent = Palette::accent();
-    r.fillRoundRect(actionRect, 6, with(accent, 0.14f + 0.10f * hover));
-    r.strokeRoundRect(actionRect, 6, with(accent, 0.36f + 0.24f * hover), 1);
+    r.fillRoundRect(actionRect, 6, tinted(accent, 0.14f + 0.10f * hover));
+    r.strokeRoundRect(actionRect, 6, tinted(accent, 0.36f + 0.24f * hover), 1);
     r.drawIcon(IconBox, Rect(actionRect.x + 10, actionRect.y + 10, 14, 14), Palette::accentLight(), 1.5f);
     const wchar_t* label = tab == StockTabSupplier        ? L"Tambah Supplier"
                            : tab == StockTabPurchaseOrder ? L"Buat PO"
@@ -155,8 +155,8 @@ void StockScreen::drawRowButton(Renderer& r, const Rect& band, const Rect& rect,
                                 Color colour, float fill, float stroke, float size, int rowAction, int64_t id) {
     // An armed button asks for the second click in a stronger tint.
     const bool armed = isArmed(rowAction, id);
-    r.fillRoundRect(rect, 5, with(colour, armed ? fill + 0.2f : fill));
-    r.strokeRoundRect(rect, 5, with(colour, armed ? 0.8f : stroke), 1);
+    r.fillRoundRect(rect, 5, tinted(colour, armed ? fill + 0.2f : fill));
+    r.strokeRoundRect(rect, 5, tinted(colour, armed ? 0.8f : stroke), 1);
     r.drawText(armed ? std::wstring(L"Yakin?") : label, rect, TextStyle(size, 700, true), colour);
     // Only the part inside the list band takes clicks: a row scrolled under the header
     // must not act on a click aimed at the header.
@@ -175,7 +175,7 @@ float StockScreen::drawSuppliers(Renderer& r, const Rect& c, const Rect& band, f
         if (!s.alamat.empty()) detail += (s.kontak.empty() ? L"" : L"  \u2022  ") + s.alamat;
         if (detail.empty()) detail = L"Tanpa kontak";
         r.drawText(ellipsize(detail, 72), Rect(x + 58, row + 28, w - 220, 16), TextStyle(9.5f, 500),
-                   with(Palette::textMuted(), 0.9f));
+                   tinted(Palette::textMuted(), 0.9f));
         drawRowButton(r, band, Rect(x + w - 84, row + 14, 70, 28), L"Hapus", Palette::red(), 0.12f, 0.35f, 9.5f,
                       StockRowDeleteSupplier, s.id);
     });
@@ -192,7 +192,7 @@ float StockScreen::drawOrders(Renderer& r, const Rect& c, const Rect& band, floa
         const std::wstring detail = o.supplierNama + L"  \u2022  " + std::to_wstring(o.itemCount) +
                                     L" item  \u2022  " + formatRupiah(o.total);
         r.drawText(ellipsize(detail, 66), Rect(x + 58, row + 29, w - 340, 16), TextStyle(9.5f, 500),
-                   with(Palette::textMuted(), 0.9f));
+                   tinted(Palette::textMuted(), 0.9f));
         drawStatusPill(r, Rect(x + w - 322, row + 19, 92, 22), poStatusLabel(o.status), status);
         if (!poIsOpen(o.status)) return;
         drawRowButton(r, band, Rect(x + w - 220, row + 16, 82, 28), L"Terima", Palette::green(), 0.14f, 0.40f, 9,
@@ -215,7 +215,7 @@ float StockScreen::drawLowStock(Renderer& r, const Rect& c, float top) {
         if (!isLowStock(item)) continue;
         const float row = top + float(shown++) * 56;
         r.fillRoundRect(Rect(x, row, w, 48), 6, Palette::panel());
-        r.strokeRoundRect(Rect(x, row, w, 48), 6, with(amber, 0.28f), 1);
+        r.strokeRoundRect(Rect(x, row, w, 48), 6, tinted(amber, 0.28f), 1);
         r.fillRect(Rect(x, row, 3, 48), amber);
         r.drawText(item.namaBarang, Rect(x + 16, row, w - 260, 48), TextStyle(11, 700), Palette::text());
         r.drawText(L"Stok " + std::to_wstring(item.stok) + L" / min " + std::to_wstring(item.stokMinimum),
@@ -234,7 +234,7 @@ float StockScreen::drawOpnameList(Renderer& r, const Rect& c, const Rect& band, 
         r.drawText(item.namaBarang, Rect(x + 58, row + 8, w - 300, 18), TextStyle(11.5f, 800), Palette::text());
         r.drawText(L"Stok sistem: " + std::to_wstring(item.stok) + L"  \u2022  minimum " +
                        std::to_wstring(item.stokMinimum),
-                   Rect(x + 58, row + 28, w - 300, 16), TextStyle(9.5f, 500), with(Palette::textMuted(), 0.9f));
+                   Rect(x + 58, row + 28, w - 300, 16), TextStyle(9.5f, 500), tinted(Palette::textMuted(), 0.9f));
         drawRowButton(r, band, Rect(x + w - 116, row + 13, 102, 28), L"Hitung Fisik", emerald, 0.14f, 0.40f, 9,
                       StockRowCount, item.id);
     });
@@ -247,7 +247,7 @@ void StockScreen::drawDialogFrame(Renderer& r, float bw, float bh, Color edge, c
     r.fillRect(Rect(0, 0, W, H), Color(0, 0, 0, 0.72f));
     dialogBox = Rect((W - bw) / 2, (H - bh) / 2, bw, bh);
     r.fillRoundRect(dialogBox, 8, Color::fromRgb(0x0D0E14, 0.99f));
-    r.strokeRoundRect(dialogBox, 8, with(edge, 0.38f), 1.2f);
+    r.strokeRoundRect(dialogBox, 8, tinted(edge, 0.38f), 1.2f);
     r.drawText(title, Rect(dialogBox.x + 20, dialogBox.y + 16, bw - 40, 22), TextStyle(14.5f, 800), Palette::text());
 }
 
@@ -334,6 +334,6 @@ void StockScreen::drawOpnameDialog(Renderer& r, float dt) {
     drawTextField(r, dialogFieldRects[0], opnameFields[0], IconBox, L"Jumlah stok fisik", dt);
     drawTextField(r, dialogFieldRects[1], opnameFields[1], IconDocument, L"Catatan (opsional)", dt);
     r.drawText(L"Stok sistem akan disesuaikan dengan hasil hitung fisik.", Rect(bx + 20, by + 188, 390, 14),
-               TextStyle(9, 500), with(Palette::textDim(), 0.9f));
+               TextStyle(9, 500), tinted(Palette::textDim(), 0.9f));
     drawDialogButtons(r, 120, L"Simpan Opname", 4, dt);
 }

@@ -83,7 +83,6 @@ protected:
         input.caret = text.size();
     }
 
-
     size_t menuLoads() {
         size_t n = 0;
         for (const FakeCloudRequest& r : cloud.requests())
