@@ -5,6 +5,7 @@
 #   gui_start_display 1600x1000        # Xvfb + openbox; DISPLAY exported
 #   gui_start_app                      # rilo-billing in demo mode; APP_PID, APP_WIN set
 #   gui_key F2; gui_shot name          # key to the window; $ARTIFACTS/name.png
+#   gui_start_cloud                    # rilo-fake-cloud on loopback; the program uses it
 #
 # Everything started here is ended by its process id when the script exits.
 set -euo pipefail
@@ -127,6 +128,26 @@ gui_key() {
     xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers "$@"
     sleep 0.6
+}
+
+# Types text into the focused window, one character at a time.
+gui_type() {
+    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
+    xdotool type --clearmodifiers --delay 40 -- "$1"
+    sleep 0.3
+}
+
+# The standalone fake cloud on a free loopback port, logging every request it gets to
+# $CLOUD_LOG; GUI_API_BASE (what gui_launch hands the program) and CLOUD_PORT point at it.
+gui_start_cloud() {
+    local cloud="$BUILD/tests/rilo-fake-cloud"
+    [ -x "$cloud" ] || fail "no $cloud"
+    CLOUD_LOG="$GUI_TMP/cloud.log"
+    "$cloud" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$CLOUD_LOG" &
+    GUI_PIDS+=($!)
+    wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$CLOUD_LOG")"
+    CLOUD_PORT=$(head -n1 "$GUI_TMP/cloud.out")
+    GUI_API_BASE="http://127.0.0.1:$CLOUD_PORT/mobile/api_native"
 }
 
 gui_click() {

@@ -145,6 +145,15 @@ FakeReply unauthorizedReply() {
     return errorReply(401, "Sesi tidak valid, silakan masuk lagi", "UNAUTHORIZED");
 }
 
+std::string bodyWithoutClientUid(const std::string& body) {
+    const std::string marker = ",\"client_uid\":\"";
+    const size_t at = body.rfind(marker);
+    if (at == std::string::npos || body.back() != '}') return "no client_uid in " + body;
+    const std::string uid = body.substr(at + marker.size(), body.size() - at - marker.size() - 2);
+    if (uid.empty() || uid.find('"') != std::string::npos) return "odd client_uid in " + body;
+    return body.substr(0, at) + "}";
+}
+
 // ---- State ------------------------------------------------------------------------------
 
 nlohmann::json FakeAccount::userJson() const {
@@ -252,6 +261,14 @@ std::vector<FakeCloudRequest> FakeCloud::requestsTo(const std::string& endpoint,
     std::vector<FakeCloudRequest> out;
     for (const FakeCloudRequest& r : requests_)
         if (r.endpoint == endpoint && (action.empty() || r.action == action)) out.push_back(r);
+    return out;
+}
+
+std::vector<FakeCloudRequest> FakeCloud::posts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<FakeCloudRequest> out;
+    for (const FakeCloudRequest& r : requests_)
+        if (r.method == "POST") out.push_back(r);
     return out;
 }
 

@@ -66,6 +66,10 @@ FakeReply okReply(const nlohmann::json& data = nullptr, const std::string& messa
 FakeReply errorReply(int status, const std::string& message, const std::string& code = "");
 FakeReply unauthorizedReply();  // 401, the reply to a missing or unknown session token
 
+// A POST body as the client sent it, less the idempotency key it adds last, so tests can
+// compare bodies exactly; a text saying what is wrong when there is no such key.
+std::string bodyWithoutClientUid(const std::string& body);
+
 // ---- 2. State ---------------------------------------------------------------------------
 
 struct FakeAccount {
@@ -238,6 +242,8 @@ public:
     //   GET  /_fake/table?name=N  the state table N as JSON (e.g. tv_applied)
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
+    // Every POST, in the order received.
+    std::vector<FakeCloudRequest> posts() const;
     void clearRequests();
     // Waits until at least `count` requests have been recorded.
     bool waitForRequests(size_t count, int timeoutMs) const;
@@ -353,5 +359,12 @@ inline constexpr const char* kEntriesTable = "ai_chat_entries";    // {account, 
 inline constexpr const char* kFeedbackTable = "ai_chat_feedback";  // {account, client_id, nilai}
 } // namespace fake_ai_chat
 void installAiChatEndpoints(FakeCloud& cloud);
+// stock.php: overview, suppliers, purchase orders (receiving adds to the menu's stock) and
+// stock counts, over fnb.php's menu; starts with two suppliers and one received order.
+namespace fake_stock {
+inline constexpr const char* kSuppliersTable = "stock_suppliers";
+inline constexpr const char* kPurchaseOrdersTable = "stock_purchase_orders";
+} // namespace fake_stock
+void installStockEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -13,4 +13,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installFnbEndpoints(cloud);
     installSalesEndpoints(cloud);
     installAiChatEndpoints(cloud);
+    installStockEndpoints(cloud);
 }

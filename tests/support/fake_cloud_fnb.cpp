@@ -14,44 +14,16 @@
 //
 // Reading wants a signed-in token; writing also wants kelola_fnb (the owner always has it).
 // Photos are served without a token at <base>/fnb.php?action=foto&id=N, like a web host.
-#include <algorithm>
-#include <cstdlib>
-#include <ctime>
-
 #include "foundation/base64.h"
 #include "support/fake_cloud.h"
 #include "support/fake_cloud_values.h"
+#include "support/fake_cloud_shop.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Stock is a 32-bit count at the service, as in the page.
-constexpr int64_t kMaxStock = 2147483647;
-
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-std::string now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    return buf;
-}
-
-int64_t nextIdIn(const json& table, int64_t floor) {
-    int64_t next = floor;
-    for (const json& row : table)
-        if (row.contains("id") && row["id"].is_number_integer()) next = std::max(next, row["id"].get<int64_t>() + 1);
-    return next;
-}
-
-json* rowWithId(json& table, int64_t id) {
-    for (json& row : table)
-        if (row.value("id", int64_t(0)) == id) return &row;
-    return nullptr;
-}
+using namespace fake_shop;
 
 json menuItem(int64_t id, const char* name, const char* category, int64_t buy, int64_t sell, int64_t stock,
               int64_t minimum) {
@@ -88,24 +60,6 @@ void seed(FakeCloudState& s) {
     s.tables[fake_fnb::kSalesTable] = json::array();
     s.tables[fake_fnb::kStockLogTable] = json::array();
     s.tables[fake_fnb::kPhotosTable] = json::object();
-}
-
-// The account behind the token may read; `write` also wants the F&B right.
-bool allowed(FakeCloudState& s, const FakeCloudRequest& r, bool write, FakeReply& refusal) {
-    FakeAccount* account = s.accountFor(r);
-    if (!account) {
-        refusal = unauthorizedReply();
-        return false;
-    }
-    if (!write) return true;
-    if (r.method != "POST") {
-        refusal = errorReply(405, "Gunakan POST", "METHOD");
-        return false;
-    }
-    const bool may = account->role == "admin" ||
-                     (account->permissions.contains("kelola_fnb") && account->permissions["kelola_fnb"] == true);
-    if (!may) refusal = errorReply(403, "Anda tidak punya izin mengelola F&B", "FORBIDDEN");
-    return may;
 }
 
 FakeReply menu(FakeCloudState& s, const FakeCloudRequest& r) {
@@ -185,9 +139,7 @@ FakeReply stockIn(FakeCloudState& s, const FakeCloudRequest& r) {
     const int64_t before = (*item)["stok"].get<int64_t>();
     if (qty > kMaxStock - before) return errorReply(422, "Stok melebihi batas", "VALIDATION");
     (*item)["stok"] = before + qty;
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", id}, {"jenis", "masuk"}, {"qty", qty}, {"keterangan", textIn(body, "keterangan")},
-                    {"before", before}, {"after", before + qty}});
+    logStockChange(s, id, "masuk", "qty", qty, textIn(body, "keterangan"), before, before + qty);
     return okReply({{"stok", before + qty}}, "Stok " + (*item)["nama_barang"].get<std::string>() + " bertambah " +
                                                  std::to_string(qty));
 }
@@ -203,9 +155,7 @@ FakeReply stockCount(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
     const int64_t before = (*item)["stok"].get<int64_t>();
     (*item)["stok"] = counted;
-    arrayTable(s, fake_fnb::kStockLogTable)
-        .push_back({{"item_id", id}, {"jenis", "opname"}, {"stok_fisik", counted},
-                    {"keterangan", textIn(body, "keterangan")}, {"before", before}, {"after", counted}});
+    logStockChange(s, id, "opname", "stok_fisik", counted, textIn(body, "keterangan"), before, counted);
     // No message: the page's own wording stands.
     return okReply({{"stok", counted}}, "");
 }
@@ -246,13 +196,8 @@ FakeReply removeItem(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!allowed(s, r, true, refusal)) return refusal;
     int64_t id = 0;
     json& table = arrayTable(s, fake_fnb::kMenuTable);
-    if (!numberIn(r.json(), "id", id) || !rowWithId(table, id))
+    if (!numberIn(r.json(), "id", id) || !eraseRowWithId(table, id))
         return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
-    for (auto it = table.begin(); it != table.end(); ++it)
-        if (it->value("id", int64_t(0)) == id) {
-            table.erase(it);
-            break;
-        }
     objectTable(s, fake_fnb::kPhotosTable).erase(std::to_string(id));
     return okReply(nullptr, "Menu dihapus");
 }

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
-#include "foundation/format.h"
 #include "foundation/printing.h"
 
 const wchar_t* const fnbPaymentMethods[kFnbPaymentMethodCount] = {L"Cash", L"QRIS", L"Transfer", L"E-Wallet"};
@@ -55,12 +54,14 @@ int32_t stockFrom(const TextInput& input) { return clampToStock(textInputInt64(i
 
 } // namespace
 
-int64_t textInputInt64(const TextInput& input) {
+int64_t typedInt64(const std::wstring& text) {
     int64_t value = 0;
-    if (parseRupiahInput(input.text, value, true)) return value;
+    if (parseRupiahInput(text, value, true)) return value;
     bool found = false;
-    return leadingInteger(input.text, found);
+    return leadingInteger(text, found);
 }
+
+int64_t textInputInt64(const TextInput& input) { return typedInt64(input.text); }
 
 bool textInputHasNumber(const TextInput& input) {
     int64_t value = 0;

@@ -49,6 +49,8 @@ inline constexpr int64_t kFnbCashChipAmounts[kFnbCashChipCount] = {0, 20000, 500
 // starting with a number: 0. Too many digits hold at the largest 64-bit value instead of
 // wrapping.
 int64_t textInputInt64(const TextInput& input);
+// The same reading of a plain text.
+int64_t typedInt64(const std::wstring& text);
 // Whether the input holds a number at all by the same reading (an empty text does not).
 bool textInputHasNumber(const TextInput& input);
 

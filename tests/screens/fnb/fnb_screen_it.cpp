@@ -83,29 +83,11 @@ protected:
         input.caret = text.size();
     }
 
-    // Every POST the service saw, in order.
-    std::vector<FakeCloudRequest> posts() {
-        std::vector<FakeCloudRequest> out;
-        for (const FakeCloudRequest& r : cloud.requests())
-            if (r.method == "POST") out.push_back(r);
-        return out;
-    }
-
     size_t menuLoads() {
         size_t n = 0;
         for (const FakeCloudRequest& r : cloud.requests())
             if (r.endpoint == "fnb" && r.method == "GET" && r.action.empty()) ++n;
         return n;
-    }
-
-    // The body as sent, less the idempotency key the client adds last.
-    static std::string withoutClientUid(const std::string& body) {
-        const std::string marker = ",\"client_uid\":\"";
-        const size_t at = body.rfind(marker);
-        if (at == std::string::npos || body.back() != '}') return "no client_uid in " + body;
-        const std::string uid = body.substr(at + marker.size(), body.size() - at - marker.size() - 2);
-        if (uid.empty() || uid.find('"') != std::string::npos) return "odd client_uid in " + body;
-        return body.substr(0, at) + "}";
     }
 
     json menuItem(int64_t id) {
@@ -240,7 +222,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
          [&] {
              forms().bukaEditorMenu(5);
              forms().hapusMenu(app());
-             EXPECT_TRUE(posts().size() == sentBefore) << "the first press only arms";
+             EXPECT_TRUE(cloud.posts().size() == sentBefore) << "the first press only arms";
              forms().hapusMenu(app());
          },
          R"({"id":5})"},
@@ -253,14 +235,14 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
         {"qr_order_proses", [&] { data().prosesPesananQr(app(), 201); }, R"({"id":201,"status":"diproses"})"},
     };
     for (const Case& c : cases) {
-        sentBefore = posts().size();
+        sentBefore = cloud.posts().size();
         c.act();
         EXPECT_FALSE(forms().isOpen()) << c.body;
         settle();
-        const std::vector<FakeCloudRequest> sent = posts();
+        const std::vector<FakeCloudRequest> sent = cloud.posts();
         ASSERT_EQ(sent.size(), sentBefore + 1) << c.body;
         EXPECT_EQ(sent.back().action, c.action);
-        EXPECT_EQ(withoutClientUid(sent.back().body), c.body);
+        EXPECT_EQ(bodyWithoutClientUid(sent.back().body), c.body);
         EXPECT_FALSE(app().toasts.isError) << toUtf8(app().toasts.text);
     }
 }
@@ -288,7 +270,7 @@ TEST_F(FnbOnline, NothingIsSentWhileAWriteWaitsForItsAnswer) {
     data().prosesPesananQr(app(), 201);
 
     settle();
-    const std::vector<FakeCloudRequest> sent = posts();
+    const std::vector<FakeCloudRequest> sent = cloud.posts();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, "jual");
     EXPECT_EQ(menuItem(5)["nama_barang"], "Keripik Singkong Balado");
@@ -308,7 +290,7 @@ TEST_F(FnbOnline, SalesAndStockChangesShowAfterTheReload) {
     EXPECT_EQ(menuLoads(), loads + 2) << "each write reloads the menu";
     const auto sales = cloud.withState([](FakeCloudState& s) { return s.tables[fake_fnb::kSalesTable]; });
     EXPECT_EQ(sales.size(), 2u);
-    const std::vector<FakeCloudRequest> sent = posts();
+    const std::vector<FakeCloudRequest> sent = cloud.posts();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(json::parse(sent[0].body)["client_uid"], json::parse(sent[1].body)["client_uid"]);
 

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The stock page in the real window against the standalone fake cloud: signed in as the owner,
+# the page is opened from the command palette, a purchase order is made with the mouse and the
+# keyboard (supplier and item chips, quantity, Enter) and then received with two clicks on
+# "Terima". The service itself is asked afterwards what it holds: the order, then the stock.
+source "$(dirname "$0")/lib.sh"
+
+gui_start_cloud
+API="$GUI_API_BASE"
+cloud_count() { grep -c -- "$1" "$CLOUD_LOG" || true; }
+cloud_count_above() { [ "$(cloud_count "$1")" -gt "$2" ]; }
+
+# What the service holds, read with a session of its own.
+TOKEN=$(curl --noproxy '*' -sf -X POST -H 'Content-Type: application/json' \
+    -d '{"username":"owner","password":"owner-sandi-1"}' "$API/auth?action=login" | jq -r .data.token)
+[ -n "$TOKEN" ] && [ "$TOKEN" != null ] || fail "no session for the checks"
+overview() { curl --noproxy '*' -sf -H "Authorization: Bearer $TOKEN" "$API/stock?action=overview"; }
+service_has() { overview | jq -e "$1" >/dev/null; }
+
+gui_start_display 1600x1000
+export RILO_DEMO=""
+gui_start_app
+read -r X Y W H < <(gui_geometry)
+[ "$W" = 1360 ] && [ "$H" = 860 ] || fail "window is ${W}x${H}"
+sleep 1
+gui_key Tab
+gui_type "owner"
+gui_key Tab
+gui_type "owner-sandi-1"
+gui_key Return
+wait_for 30 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "the sign-in did not reach the dashboard"
+sleep 1.5
+
+# The module entry through the palette.
+gui_key ctrl+k
+gui_type "stok"
+gui_key Return
+wait_for 30 cloud_count_above "GET /mobile/api_native/stock?action=overview" 0 ||
+    fail "the stock page did not load its overview: $(tail -n 5 "$GUI_TMP/cloud.log")"
+sleep 1.5
+gui_shot stock_gui_suppliers
+spread=$(gui_spread "$ARTIFACTS/stock_gui_suppliers.png")
+gt "$spread" 0.05 || fail "the stock page looks blank (spread $spread)"
+
+# Content starts at (230, 118): tabs at y 166..198, the action button at the top right, and
+# the order dialog (500 x 560) in the middle of the window.
+gui_click 361 182      # "Purchase Order"
+gui_click 1232 137     # "Buat PO"
+gui_click 743 225      # supplier chip "Toko Grosir Makmur"
+gui_click 519 341      # item chip "Air Mineral 600ml  (0)"
+gui_key BackSpace      # the quantity starts as "1" with the focus
+gui_type "24"
+gui_shot stock_gui_order_dialog
+loads=$(cloud_count "stock?action=overview")
+gui_key Return
+wait_for 30 cloud_count_above "POST /mobile/api_native/stock?action=create_po" 0 || fail "no order was sent"
+wait_for 30 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after the order"
+service_has '.data.purchase_orders[0] | .supplier_nama == "Toko Grosir Makmur" and .fnb_id == 4 and .qty == 24
+    and .harga_beli == 3000 and .status == "ordered"' ||
+    fail "the service does not hold the order: $(overview)"
+sleep 1
+gui_shot stock_gui_ordered
+
+# "Terima" of the newest order (the first row): once to arm, once to receive.
+loads=$(cloud_count "stock?action=overview")
+gui_click 1155 240
+sleep 0.5
+[ "$(cloud_count "action=receive_po")" = 0 ] || fail "one click received the order"
+gui_click 1155 240
+wait_for 30 cloud_count_above "POST /mobile/api_native/stock?action=receive_po" 0 || fail "the order was not received"
+wait_for 30 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after receiving"
+service_has '(.data.purchase_orders[0].status == "received") and
+    ([.data.items[] | select(.id == 4) | .stok] == [24])' ||
+    fail "the stock did not rise at the service: $(overview)"
+sleep 1
+gui_shot stock_gui_received
+moved=$(gui_region_diff "$ARTIFACTS/stock_gui_ordered.png" "$ARTIFACTS/stock_gui_received.png" "300x40+$((X + 1000))+$((Y + 220))")
+gt "$moved" 0.005 || fail "the order's row did not change after receiving (difference $moved)"
+echo "PASS"
