@@ -16,7 +16,6 @@
 // Photos are served without a token at <base>/fnb.php?action=foto&id=N, like a web host.
 #include "foundation/base64.h"
 #include "support/fake_cloud.h"
-#include "support/fake_cloud_values.h"
 #include "support/fake_cloud_shop.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fake_cloud.h"
+#include "support/fake_cloud_values.h"
 
 namespace fake_shop {
 
@@ -13,12 +14,8 @@ namespace fake_shop {
 inline constexpr int64_t kMaxStock = 2147483647;
 
 // The table with this name, made an empty array (object) when it is anything else.
-nlohmann::json& arrayTable(FakeCloudState& state, const char* name);
-nlohmann::json& objectTable(FakeCloudState& state, const char* name);
 // A number the way a PHP service reads one: JSON numbers, numeric strings, else nothing.
-bool numberIn(const nlohmann::json& body, const char* key, int64_t& out);
 // A string member, "" when missing or not a string.
-std::string textIn(const nlohmann::json& body, const char* key);
 bool blank(const std::string& s);
 // Local time as "YYYY-MM-DD HH:MM:SS".
 std::string now();

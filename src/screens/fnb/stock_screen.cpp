@@ -11,7 +11,7 @@
 namespace {
 
 // The page's one look at the session: every request carries this token ("demo" included).
-const std::wstring& sessionToken(const App& app) { return app.sessionToken; }
+const std::wstring& sessionToken(const App& app) { return app.session.token; }
 
 void setText(TextInput& input, std::wstring text) {
     input.text = std::move(text);

@@ -15,9 +15,9 @@
 #include "support/poll_until.h"
 
 // The shell state the stock tests read, in one place.
-inline std::wstring& shownToast(App& app) { return app.toastText; }
-inline bool shownToastIsError(App& app) { return app.toastIsError; }
-inline const std::wstring& sessionTokenOf(App& app) { return app.sessionToken; }
+inline std::wstring& shownToast(App& app) { return app.toasts.text; }
+inline bool shownToastIsError(App& app) { return app.toasts.isError; }
+inline const std::wstring& sessionTokenOf(App& app) { return app.session.token; }
 
 class StockPageTest : public ::testing::Test {
 protected:
