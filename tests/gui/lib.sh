@@ -180,22 +180,3 @@ gui_region_diff() {
 
 # True when the first number is larger than the second.
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-# The standalone fake cloud on a free loopback port; it prints the port, then every request
-# it gets to $GUI_TMP/cloud.log. CLOUD_PORT and GUI_API_BASE then point the program at it.
-gui_start_cloud() {
-    local cloud="$BUILD/tests/rilo-fake-cloud"
-    [ -x "$cloud" ] || fail "no $cloud"
-    "$cloud" --port 0 --log >"$GUI_TMP/cloud.out" 2>"$GUI_TMP/cloud.log" &
-    GUI_PIDS+=($!)
-    wait_for 20 test -s "$GUI_TMP/cloud.out" || fail "the fake cloud did not start: $(cat "$GUI_TMP/cloud.log")"
-    CLOUD_PORT=$(head -n1 "$GUI_TMP/cloud.out")
-    GUI_API_BASE="http://127.0.0.1:$CLOUD_PORT/mobile/api_native"
-}
-
-# Types text into the program's window, one character at a time.
-gui_type() {
-    xdotool windowactivate --sync "$APP_WIN" >/dev/null 2>&1 || true
-    xdotool type --clearmodifiers --delay 40 -- "$1"
-    sleep 0.3
-}

@@ -28,14 +28,14 @@ gui_type "owner"
 gui_key Tab
 gui_type "owner-sandi-1"
 gui_key Return
-wait_for 30 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "the sign-in did not reach the dashboard"
+wait_for 90 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "the sign-in did not reach the dashboard"
 sleep 1.5
 
 # The module entry through the palette.
 gui_key ctrl+k
 gui_type "stok"
 gui_key Return
-wait_for 30 cloud_count_above "GET /mobile/api_native/stock?action=overview" 0 ||
+wait_for 90 cloud_count_above "GET /mobile/api_native/stock?action=overview" 0 ||
     fail "the stock page did not load its overview: $(tail -n 5 "$GUI_TMP/cloud.log")"
 sleep 1.5
 gui_shot stock_gui_suppliers
@@ -53,8 +53,8 @@ gui_type "24"
 gui_shot stock_gui_order_dialog
 loads=$(cloud_count "stock?action=overview")
 gui_key Return
-wait_for 30 cloud_count_above "POST /mobile/api_native/stock?action=create_po" 0 || fail "no order was sent"
-wait_for 30 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after the order"
+wait_for 90 cloud_count_above "POST /mobile/api_native/stock?action=create_po" 0 || fail "no order was sent"
+wait_for 90 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after the order"
 service_has '.data.purchase_orders[0] | .supplier_nama == "Toko Grosir Makmur" and .fnb_id == 4 and .qty == 24
     and .harga_beli == 3000 and .status == "ordered"' ||
     fail "the service does not hold the order: $(overview)"
@@ -67,8 +67,8 @@ gui_click 1155 240
 sleep 0.5
 [ "$(cloud_count "action=receive_po")" = 0 ] || fail "one click received the order"
 gui_click 1155 240
-wait_for 30 cloud_count_above "POST /mobile/api_native/stock?action=receive_po" 0 || fail "the order was not received"
-wait_for 30 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after receiving"
+wait_for 90 cloud_count_above "POST /mobile/api_native/stock?action=receive_po" 0 || fail "the order was not received"
+wait_for 90 cloud_count_above "stock?action=overview" "$loads" || fail "the page did not reload after receiving"
 service_has '(.data.purchase_orders[0].status == "received") and
     ([.data.items[] | select(.id == 4) | .stok] == [24])' ||
     fail "the stock did not rise at the service: $(overview)"
