@@ -251,8 +251,10 @@ TEST_F(ExchangeLogIt, TheConversationLogsEveryReplyAndSendsEachRatingChange) {
     EXPECT_EQ(conv.log.feedbackRequests.size(), 1u) << "one rating on its way at a time";
     settle(conv.log, conv.exchangeContext(host));
 
-    const json entries = received();
+    json entries = received();
     ASSERT_EQ(entries.size(), 2u);
+    // Each reply goes out in its own upload, so the two may reach the service in either order.
+    if (entries[0]["entry"]["intent"] == "navigasi") std::swap(entries[0], entries[1]);
     EXPECT_EQ(entries[0]["entry"]["intent"], "tidak_dikenali");
     EXPECT_EQ(entries[0]["entry"]["dikenali"], false);
     EXPECT_EQ(entries[0]["entry"]["halaman"], "dashboard");
