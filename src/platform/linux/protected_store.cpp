@@ -112,7 +112,11 @@ bool userKey(bool create, std::string& key) {
     const std::string folder = configDir();
     const std::string path = joinPath(folder, kKeyFileName);
     if (readKeyFile(path, key)) return true;
-    if (!create || fileExists(path)) return false;  // a damaged key file is never replaced
+    if (!create) return false;
+    // Another process may have published its key between our read and this look; a
+    // published key is always whole, so read once more. What still fails to read is
+    // damaged, and a damaged key file is never replaced.
+    if (fileExists(path)) return readKeyFile(path, key);
     if (!ensureDir(folder, 0700)) return false;
     if (!createKeyFile(folder, path)) return false;
     return readKeyFile(path, key);
