@@ -39,11 +39,6 @@ void focusField(TextInput& input, bool on) {
     if (on) input.caret = input.text.size();
 }
 
-bool demoSignInAllowed() {
-    const char* v = std::getenv("RILO_DEMO");
-    return demoModeRequested(v ? std::optional<std::string>(v) : std::nullopt);
-}
-
 std::shared_ptr<HttpRequest> postAuth(const char* action, const JsonValue& body) {
     // No session yet: the empty token keeps the bearer header off these requests.
     return apiPost("auth", {paramAction(action)}, body, L"");
@@ -89,6 +84,7 @@ LoginScreen::LoginScreen() {
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::onEnter(App& app) {
+    demoSignIn = demoModeRequested(app.environment("RILO_DEMO"));
     AuthBackdrop::instance().enterPage(app.uptime);
     recoveryMode = 0;
     recoveryTime = 0;
@@ -217,7 +213,7 @@ void LoginScreen::submitLogin() {
         usernameInput.focused = false;
         return;
     }
-    if (demoSignInAllowed()) {
+    if (demoSignIn) {
         const std::wstring& u = usernameInput.text;
         const std::wstring& p = passwordInput.text;
         if ((u == L"demo" || u == L"admin_demo") && (p == kDemoPassword || p == kDemoAdminPassword)) {
@@ -230,6 +226,10 @@ void LoginScreen::submitLogin() {
             errorText.clear();
             return;
         }
+    }
+    if (!apiServiceConfigured()) {
+        fail(kNoCloudServiceText);
+        return;
     }
     errorText.clear();
     loginBusy = true;
@@ -277,6 +277,10 @@ void LoginScreen::submitRecovery() {
             recoveryMessage = L"Username wajib diisi.";
             return;
         }
+        if (!apiServiceConfigured()) {
+            recoveryMessage = kNoCloudServiceText;
+            return;
+        }
         JsonValue body = JsonValue::makeObject();
         body.set("username", JsonValue(recoveryUsername.text));
         recoveryRequest = postAuth("forgot_password", body);
@@ -287,6 +291,10 @@ void LoginScreen::submitRecovery() {
         }
         if (newPasswordInput.text.size() < 6) {
             recoveryMessage = L"Password baru minimal 6 karakter.";
+            return;
+        }
+        if (!apiServiceConfigured()) {
+            recoveryMessage = kNoCloudServiceText;
             return;
         }
         JsonValue body = JsonValue::makeObject();

@@ -25,6 +25,8 @@ std::string newConversationId() {
 } // namespace
 
 void AssistantChat::open(App& app) {
+    // An open chat takes the keyboard; one nobody can see would swallow every shortcut.
+    if (!assistantServices().drawAiChat) return;
     if (!isOpen) openAnim = 0;
     isOpen = true;
     minimised = false;
@@ -60,6 +62,11 @@ void AssistantChat::onSignOut(App&) {
     messages.clear();
     pendingReply.reset();
     sessionId.clear();
+    // The next operator must not find the previous one's unsent question.
+    input = TextInput{};
+    scroll = 0;
+    scrollMax = 0;
+    stickToBottom = true;
 }
 
 void AssistantChat::update(App& app, float dt) {
@@ -67,12 +74,13 @@ void AssistantChat::update(App& app, float dt) {
 }
 
 void AssistantChat::drawOverlay(App& app, Renderer& r) {
-    const bool authPage = app.currentScreenId == ScreenLogin || app.currentScreenId == ScreenRegister;
-    if (!isOpen || !app.signedIn() || authPage) return;
+    if (!isOpen || !app.signedIn() || app.onSignInPage()) return;
     if (assistantServices().drawAiChat) assistantServices().drawAiChat(app, r);
 }
 
-bool AssistantChat::showing(const App& app) const { return isOpen && app.currentScreenId != ScreenLogin; }
+bool AssistantChat::showing(const App& app) const {
+    return isOpen && app.signedIn() && !app.onSignInPage() && assistantServices().drawAiChat;
+}
 
 bool AssistantChat::holdsKeyboard(const App& app) const {
     return showing(app) && !minimised && inputFocused && !app.palette.isOpen;
