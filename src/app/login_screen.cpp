@@ -84,7 +84,6 @@ LoginScreen::LoginScreen() {
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::onEnter(App& app) {
-    demoSignIn = demoModeRequested(app.environment("RILO_DEMO"));
     AuthBackdrop::instance().enterPage(app.uptime);
     recoveryMode = 0;
     recoveryTime = 0;
@@ -199,7 +198,7 @@ void LoginScreen::fail(const std::wstring& message) {
 
 // ---- 4. Submissions ---------------------------------------------------------------------
 
-void LoginScreen::submitLogin() {
+void LoginScreen::submitLogin(App& app) {
     if (loginBusy || successAnim) return;
     if (usernameInput.text.empty()) {
         fail(L"Username belum diisi.");
@@ -213,7 +212,7 @@ void LoginScreen::submitLogin() {
         usernameInput.focused = false;
         return;
     }
-    if (demoSignIn) {
+    if (demoModeRequested(app.environment("RILO_DEMO"))) {
         const std::wstring& u = usernameInput.text;
         const std::wstring& p = passwordInput.text;
         if ((u == L"demo" || u == L"admin_demo") && (p == kDemoPassword || p == kDemoAdminPassword)) {
@@ -387,15 +386,15 @@ bool LoginScreen::onMouseDown(App& app, Vec2 p) {
     return false;
 }
 
-void LoginScreen::onMouseUp(App&, Vec2 p) {
+void LoginScreen::onMouseUp(App& app, Vec2 p) {
     if (recoveryMode != 0) return;
     loginButtonAnim.press = Spring{};
-    if (loginButtonRect.contains(p)) submitLogin();
+    if (loginButtonRect.contains(p)) submitLogin(app);
 }
 
 // ---- 6. Keys and characters -------------------------------------------------------------
 
-void LoginScreen::onKeyDown(App&, int virtualKey, bool ctrl, bool shift) {
+void LoginScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) {
     if (successAnim) return;
     if (recoveryMode != 0) {
         if (virtualKey == platform::vk::Escape) {
@@ -411,7 +410,7 @@ void LoginScreen::onKeyDown(App&, int virtualKey, bool ctrl, bool shift) {
     }
 
     if (virtualKey == platform::vk::Return) {
-        submitLogin();
+        submitLogin(app);
         return;
     }
     if (virtualKey == platform::vk::Tab) {

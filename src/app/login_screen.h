@@ -51,7 +51,6 @@ public:
     float recoveryTime = 0;      // seconds the recovery panel has been open, at most 10
     std::wstring rememberedName; // from the remembered-login file; drives the welcome-back line
     bool loginBusy = false;
-    bool demoSignIn = false;  // RILO_DEMO asks for demo mode (read from the host when entered)
     std::shared_ptr<HttpRequest> loginRequest;
     std::wstring errorText;      // the card's banner; empty = none
     std::wstring rememberFailure; // "Ingat saya" could not be saved; told once, as an error toast
@@ -74,7 +73,7 @@ public:
     bool eyeHovered = false;
 
 private:
-    void submitLogin();
+    void submitLogin(App& app);
     void submitRecovery();
     void enterApp(App& app);
     void openRecovery();

@@ -134,7 +134,7 @@ void OwnerAlerts::update(App& app, float dt) {
         return;
     }
 
-    if (poll.tick(app.clockDt, [&] { return apiGet("rilo_ai.php", {paramAction("anomali")}, session.token); })) return;
+    if (poll.tick(dt, [&] { return apiGet("rilo_ai.php", {paramAction("anomali")}, session.token); })) return;
 
     ApiResponse reply;
     if (poll.take(app, reply) != PolledRequest::Reply::Taken || !reply.ok) return;

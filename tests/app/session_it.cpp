@@ -148,7 +148,7 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
     setBadgeCounts(cloud, {{"booking_pending", 3}});
     signIn();
     const uint64_t started = soundsStarted();
-    frames(0.1f);  // the poll and its reply
+    frames(0.2f);  // the poll, then its reply on the next frame
     EXPECT_EQ(app().session.badges.bookingPending, 3);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
     EXPECT_EQ(soundsStarted(), started + 1);
@@ -173,12 +173,12 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
 
 TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     signIn();
-    frames(0.1f);
+    frames(0.2f);
     ASSERT_TRUE(app().session.badgeBaselineSet);
 
     // Orders and bookings rise together: only the order is announced.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Pesanan QR / F&B baru masuk!");
     EXPECT_FALSE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundOrder);
@@ -188,7 +188,7 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     // Low stock rising alone: an error toast with the alert chime.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4}});
     app().toasts.text.clear();
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Peringatan: ada menu F&B stok menipis!");
     EXPECT_TRUE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
@@ -196,14 +196,14 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     // Chats: customer and TV chats count together.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4},
                            {"chat_tv_unread", 1}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Pesan chat baru masuk!");
     EXPECT_EQ(lastSoundKind(), SoundChat);
 
     // Falling counts announce nothing.
     setBadgeCounts(cloud, {{"booking_pending", 1}});
     app().toasts.text.clear();
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_TRUE(app().toasts.text.empty());
     EXPECT_EQ(app().session.badges.newFnbOrders, 0);
     EXPECT_EQ(app().newFnbOrderCount(), 0);
@@ -212,7 +212,7 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     app().muted = true;
     const uint64_t before = soundsStarted();
     setBadgeCounts(cloud, {{"booking_pending", 5}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Booking pelanggan baru masuk!");
     EXPECT_EQ(soundsStarted(), before);
 }

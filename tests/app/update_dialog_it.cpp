@@ -79,7 +79,7 @@ TEST_F(AppUpdate, PublishedReleaseIsInstalledThroughTheDialogAndTheProgramRestar
                         {"size_mb", 0.4}},
                        inst.newBytes);
     start();
-    h->run(3900, 50);
+    for (int i = 0; i < 38; ++i) h->frameSpaced(100);  // the idle loop, short of 4 s
     EXPECT_FALSE(u().checkStarted);
     ASSERT_TRUE(runUntil([&] { return u().state != 1 && u().checkStarted; }));
     ASSERT_EQ(u().state, 2);
