@@ -12,6 +12,7 @@
 #include "app/login_screen.h"
 #include "app/module_catalog.h"
 #include "app/plug_account.h"
+#include "app/program_resources.h"
 #include "app/shell_chrome.h"
 #include "app/shortcuts.h"
 #include "app/sounds.h"
@@ -41,14 +42,24 @@ struct FrameGuard {
 
 } // namespace
 
-// The application's orderly close runs first when an update restarts the program, then
-// whatever the host adds (letting go of the single-instance lock), so the new copy finds a
-// clean recovery snapshot and a free lock.
-UpdaterOptions closeBeforeRestart(UpdaterOptions options, App* app) {
+// The updater's ties to the application. The application's orderly close runs first when an
+// update restarts the program, then whatever the host adds (letting go of the single-instance
+// lock), so the new copy finds a clean recovery snapshot and a free lock. The demo release
+// file is looked up through the host's environment like every other variable.
+UpdaterOptions tiedToApp(UpdaterOptions options, App* app,
+                         const std::function<std::optional<std::string>(const char*)>& environment) {
+    if (!options.environment) options.environment = environment;
     std::function<void()> hostStep = std::move(options.beforeRestart);
     options.beforeRestart = [app, hostStep] {
         app->onClose();
         if (hostStep) hostStep();
+    };
+    // Undone in the reverse order: the host takes its lock back, then the application
+    // reopens what its close marked.
+    std::function<void()> hostUndo = std::move(options.afterFailedRestart);
+    options.afterFailedRestart = [app, hostUndo] {
+        if (hostUndo) hostUndo();
+        for (ShellFeature* f : app->layers()) f->onCloseUndone(*app);
     };
     return options;
 }
@@ -58,7 +69,7 @@ bool demoModeRequested(const std::optional<std::string>& value) {
 }
 
 App::App(AppHost host)
-    : window(host.window), sleeper(std::move(host.sleep)), updater(closeBeforeRestart(std::move(host.updater), this)),
+    : window(host.window), sleeper(std::move(host.sleep)), updater(tiedToApp(std::move(host.updater), this, host.environment)),
       env(std::move(host.environment)) {
     if (!sleeper) sleeper = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     if (!env) env = [](const char* name) -> std::optional<std::string> {
@@ -67,6 +78,8 @@ App::App(AppHost host)
         return std::string(v);
     };
     transition.duration = 0.4f;
+    // The program's own logo (splash, sidebar, sign-in pages); empty leaves the letter.
+    logoBytes = programResource(kLogoResource);
 
     Settings::load();
     static const SettingsUiPreferences preferences;
@@ -93,6 +106,7 @@ App::App(AppHost host)
 
     renderer.resize(pw, ph, renderer.dpiScale);
     lastCounter = platform::tickMs();
+    startTick_ = lastCounter;
     transition.progress = 1;
     transition.done = true;
 
@@ -172,7 +186,9 @@ void App::frame() {
     const uint64_t frameStart = platform::tickMs();
     const uint64_t elapsedMs = frameStart >= lastCounter ? frameStart - lastCounter : 0;
     lastCounter = frameStart;
-    dt = std::clamp(static_cast<float>(elapsedMs) / 1000.0f, 0.0f, 0.05f);
+    clockDt = static_cast<float>(elapsedMs) / 1000.0f;
+    clockSeconds = frameStart >= startTick_ ? static_cast<double>(frameStart - startTick_) / 1000.0 : clockSeconds;
+    dt = std::clamp(clockDt, 0.0f, 0.05f);
     uptime += dt;
 
     // Page transition.
@@ -324,7 +340,7 @@ bool App::canShowAssistant() const {
     if (currentScreenId == ScreenDashboard && hasUnseenBanner()) return false;
     if (assistant().coversWindow()) return false;
     if (!signedIn()) return false;
-    if (currentScreenId == ScreenLogin || currentScreenId == ScreenRegister) return false;
+    if (onSignInPage()) return false;
     if (palette.isOpen || lock.active) return false;
     return !updater.dialogShown();
 }

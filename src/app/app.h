@@ -110,11 +110,20 @@ public:
     void resize(uint32_t pixelWidth, uint32_t pixelHeight, float dpiScale);
     // True when construction made a render target (otherwise no page exists).
     bool hasRenderer() const { return rendererReady; }
+    // An environment variable through the host's lookup; nullopt when unset.
+    std::optional<std::string> environment(const char* name) const { return env(name); }
     void toggleKiosk();
 
     Renderer renderer;
+    // The animation clock: the sum of the clamped frame steps. Springs, fades and the splash
+    // follow it, so a stall never makes them jump.
     float uptime = 0;
     float dt = 1.0f / 60.0f;
+    // The monotonic clock: seconds since the object was made and the real time since the
+    // previous frame, never clamped. Every interval, delay, hold, timeout and poll counts on
+    // these, so they keep their stated times when idle pacing slows the frames down.
+    double clockSeconds = 0;
+    float clockDt = 0;
     uint64_t lastCounter = 0;    // tick (ms) of the previous frame
     uint64_t lastInputTick = 0;  // tick of the last pointer, wheel, key or character input
     Vec2 mousePos;               // the last pointer position; (-1000, -1000) once it left
@@ -135,6 +144,9 @@ public:
     Rect contentRect() const { return topBar.content; }
 
     int currentScreenId = 0;
+    // The sign-in and registration pages: no shell is drawn around them, and no shell
+    // layer, shortcut or panel that needs a signed-in page reacts there.
+    bool onSignInPage() const { return currentScreenId == ScreenLogin || currentScreenId == ScreenRegister; }
     int previousScreenId = 0;
     std::shared_ptr<Screen> currentScreen;
     std::shared_ptr<Screen> previousScreen;
@@ -217,6 +229,7 @@ public:
 
 private:
     bool rendererReady = false;
+    uint64_t startTick_ = 0;
     std::function<std::optional<std::string>(const char*)> env;
     std::vector<std::unique_ptr<ShellFeature>> ownFeatures_;  // built-in layers and registered features
     std::vector<ShellFeature*> features_;  // every feature object, in the order they were added

@@ -42,7 +42,7 @@ void App::draw(Renderer& r, float frameDt) {
         if (AuthPage* auth = authPageOf(currentScreen)) auth->setAuthDrawMode(AuthDrawMode::Whole, 0);
         float dx = 0, dy = 0;
         bool clipped = false;
-        if (currentScreenId != ScreenLogin) {
+        if (!onSignInPage()) {
             sidebar.draw(*this, r);
             topBar.draw(*this, r);
             dx = transitionDirection * 18 * f;

@@ -50,7 +50,7 @@ Vec2 lockDotCentre(int index, int count, float width, float height) {
 
 // ---- Switching on, the check --------------------------------------------------------------
 
-bool CashierLock::showing(const App& app) const { return active && app.currentScreenId != ScreenLogin; }
+bool CashierLock::showing(const App& app) const { return active && !app.onSignInPage(); }
 
 void CashierLock::engage(App& app, const std::wstring& text) {
     active = true;
@@ -60,7 +60,7 @@ void CashierLock::engage(App& app, const std::wstring& text) {
 }
 
 void CashierLock::enterDigit(App& app, wchar_t digit) {
-    if (holdUntil > app.uptime) {
+    if (holdUntil > app.clockSeconds) {
         message = kLockHoldRefused;
         entry.clear();
         return;
@@ -82,7 +82,7 @@ void CashierLock::enterDigit(App& app, wchar_t digit) {
     playErrorBeep();
     if (++failures >= kLockFailuresBeforeHold) {
         failures = 0;
-        holdUntil = app.uptime + kLockHoldSeconds;
+        holdUntil = app.clockSeconds + kLockHoldSeconds;
         message = kLockHoldStarted;
     } else {
         message = kLockWrongPin;

@@ -58,7 +58,7 @@ public:
     std::wstring entry;
     std::wstring message;
     int failures = 0;
-    float holdUntil = 0;  // App::uptime before which digits are refused
+    double holdUntil = 0;  // App::clockSeconds before which digits are refused
     int hoverKey = -1;
     std::vector<HitRect> keys;  // as last drawn; ids: 0..9 digits, -1 "Hapus", -2 "Reset"
 

@@ -109,7 +109,7 @@ CommandPalette::CommandPalette() {
     query.placeholder = L"Ketik nama menu atau fitur (mis. TV, Paket, F&B, Shift, Tuya)...";
 }
 
-bool CommandPalette::showing(const App& app) const { return isOpen && app.currentScreenId != ScreenLogin; }
+bool CommandPalette::showing(const App& app) const { return isOpen && !app.onSignInPage(); }
 
 void CommandPalette::open() {
     isOpen = true;
@@ -124,7 +124,17 @@ void CommandPalette::close() {
     query.focused = false;
 }
 
-void CommandPalette::onSignOut(App&) { close(); }
+void CommandPalette::onSignOut(App& app) {
+    close();
+    // Unit rows name the customers playing now; they belong to the operator who searched.
+    query.text.clear();
+    query.caret = 0;
+    results.clear();
+    units.clear();
+    hits.clear();
+    selection = 0;
+    app.denahFocusUnitId = 0;
+}
 
 void CommandPalette::update(App&, float dt) {
     if (isOpen) anim.step(dt);

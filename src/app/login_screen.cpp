@@ -39,11 +39,6 @@ void focusField(TextInput& input, bool on) {
     if (on) input.caret = input.text.size();
 }
 
-bool demoSignInAllowed() {
-    const char* v = std::getenv("RILO_DEMO");
-    return demoModeRequested(v ? std::optional<std::string>(v) : std::nullopt);
-}
-
 std::shared_ptr<HttpRequest> postAuth(const char* action, const JsonValue& body) {
     // No session yet: the empty token keeps the bearer header off these requests.
     return apiPost("auth", {paramAction(action)}, body, L"");
@@ -203,7 +198,7 @@ void LoginScreen::fail(const std::wstring& message) {
 
 // ---- 4. Submissions ---------------------------------------------------------------------
 
-void LoginScreen::submitLogin() {
+void LoginScreen::submitLogin(App& app) {
     if (loginBusy || successAnim) return;
     if (usernameInput.text.empty()) {
         fail(L"Username belum diisi.");
@@ -217,7 +212,7 @@ void LoginScreen::submitLogin() {
         usernameInput.focused = false;
         return;
     }
-    if (demoSignInAllowed()) {
+    if (demoModeRequested(app.environment("RILO_DEMO"))) {
         const std::wstring& u = usernameInput.text;
         const std::wstring& p = passwordInput.text;
         if ((u == L"demo" || u == L"admin_demo") && (p == kDemoPassword || p == kDemoAdminPassword)) {
@@ -230,6 +225,10 @@ void LoginScreen::submitLogin() {
             errorText.clear();
             return;
         }
+    }
+    if (!apiServiceConfigured()) {
+        fail(kNoCloudServiceText);
+        return;
     }
     errorText.clear();
     loginBusy = true;
@@ -277,6 +276,10 @@ void LoginScreen::submitRecovery() {
             recoveryMessage = L"Username wajib diisi.";
             return;
         }
+        if (!apiServiceConfigured()) {
+            recoveryMessage = kNoCloudServiceText;
+            return;
+        }
         JsonValue body = JsonValue::makeObject();
         body.set("username", JsonValue(recoveryUsername.text));
         recoveryRequest = postAuth("forgot_password", body);
@@ -287,6 +290,10 @@ void LoginScreen::submitRecovery() {
         }
         if (newPasswordInput.text.size() < 6) {
             recoveryMessage = L"Password baru minimal 6 karakter.";
+            return;
+        }
+        if (!apiServiceConfigured()) {
+            recoveryMessage = kNoCloudServiceText;
             return;
         }
         JsonValue body = JsonValue::makeObject();
@@ -379,15 +386,15 @@ bool LoginScreen::onMouseDown(App& app, Vec2 p) {
     return false;
 }
 
-void LoginScreen::onMouseUp(App&, Vec2 p) {
+void LoginScreen::onMouseUp(App& app, Vec2 p) {
     if (recoveryMode != 0) return;
     loginButtonAnim.press = Spring{};
-    if (loginButtonRect.contains(p)) submitLogin();
+    if (loginButtonRect.contains(p)) submitLogin(app);
 }
 
 // ---- 6. Keys and characters -------------------------------------------------------------
 
-void LoginScreen::onKeyDown(App&, int virtualKey, bool ctrl, bool shift) {
+void LoginScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) {
     if (successAnim) return;
     if (recoveryMode != 0) {
         if (virtualKey == platform::vk::Escape) {
@@ -403,7 +410,7 @@ void LoginScreen::onKeyDown(App&, int virtualKey, bool ctrl, bool shift) {
     }
 
     if (virtualKey == platform::vk::Return) {
-        submitLogin();
+        submitLogin(app);
         return;
     }
     if (virtualKey == platform::vk::Tab) {

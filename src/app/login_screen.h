@@ -73,7 +73,7 @@ public:
     bool eyeHovered = false;
 
 private:
-    void submitLogin();
+    void submitLogin(App& app);
     void submitRecovery();
     void enterApp(App& app);
     void openRecovery();

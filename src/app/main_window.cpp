@@ -130,7 +130,7 @@ int runApplication(int argc, char** argv) {
     host.window = window.get();
     // An update restarts the program with the same arguments; the application closes in
     // order first, then the lock goes so the new program is the first copy again.
-    host.updater.beforeRestart = [&instance] { instance.release(); };
+    handOverInstanceLock(host.updater, instance, platform::instanceLockDir());
     for (int i = 0; i < argc; ++i) host.updater.restartArgs.push_back(argv[i]);
     auto app = std::make_unique<App>(std::move(host));
     if (!app->hasRenderer()) {

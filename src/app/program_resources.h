@@ -15,5 +15,8 @@ struct ProgramResourceEntry {
 // Generated at configure time; ends with an entry whose data is nullptr.
 extern const ProgramResourceEntry kProgramResources[];
 
+// The program's logo.
+inline constexpr int kLogoResource = 2;
+
 // A copy of resource `id`; empty when the program carries no such resource.
 std::vector<uint8_t> programResource(int id);

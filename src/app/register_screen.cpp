@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kDeviceInfo = "Rilo Billing Windows";
-constexpr const wchar_t* kExampleEmail = L"admin@example.com";
+constexpr const wchar_t* kExampleEmail = L"nama@toko.id";
 constexpr const wchar_t* kExampleWhatsApp = L"081234567890";
 
 
@@ -116,6 +116,10 @@ void RegisterScreen::submit() {
     }
     if (!normalizeWhatsApp(whatsappInput.text)) {
         errorText = std::wstring(L"Nomor WhatsApp tidak valid. Contoh: ") + kExampleWhatsApp + L".";
+        return;
+    }
+    if (!apiServiceConfigured()) {
+        errorText = kNoCloudServiceText;
         return;
     }
     errorText.clear();

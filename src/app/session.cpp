@@ -85,10 +85,10 @@ void Session::clearBanner() {
 // ---- Every frame ----------------------------------------------------------------------------
 
 void Session::update(App& app, float dt) {
-    if (signedInOnline() && app.currentScreenId != ScreenLogin) {
-        pollBadges(app, dt);
+    if (signedInOnline() && !app.onSignInPage()) {
+        pollBadges(app, app.clockDt);
         // A 401 on the badge poll has just signed the operator out.
-        if (signedInOnline()) pollBanner(app, dt);
+        if (signedInOnline()) pollBanner(app, app.clockDt);
     }
     if (photoRequest && photoRequest->done.load()) {
         HttpResult r = photoRequest->result();

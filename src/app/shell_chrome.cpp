@@ -7,7 +7,7 @@
 
 namespace {
 
-bool onLogin(const App& app) { return app.currentScreenId == ScreenLogin; }
+bool onLogin(const App& app) { return app.onSignInPage(); }
 
 // Hand over anything in `rect`, arrow elsewhere; true when over it.
 bool hoverButton(ButtonAnim& anim, const Rect& rect, Vec2 p) {
@@ -17,6 +17,13 @@ bool hoverButton(ButtonAnim& anim, const Rect& rect, Vec2 p) {
 }
 
 } // namespace
+
+void ShellChrome::onSignIn(App& app) {
+    // Every sign-in lands on the dashboard, the first entry: the list starts at the top so
+    // the active entry is in view whatever the previous operator scrolled to.
+    app.sidebar.scroll = 0;
+    app.sidebar.scrollTarget = 0;
+}
 
 void ShellChrome::update(App& app, float dt) {
     app.sidebar.step(dt);

@@ -9,6 +9,7 @@ public:
     const char* name() const override { return "shell"; }
     int rank() const override { return RankShellChrome; }
     // The hover and press springs of the sidebar and the top bar.
+    void onSignIn(App& app) override;
     void update(App& app, float dt) override;
     // Moves go on to the page as well, so it keeps its own hover state.
     bool onPointerMove(App& app, Vec2 p) override;

@@ -99,6 +99,9 @@ public:
     virtual void onSignOut(App&) {}
     // The window closes (or the session ends): anything that must be on disk goes there.
     virtual void onClose(App&) {}
+    // The close was for a restart that failed: the program goes on, so whatever onClose
+    // marked as finished is in use again.
+    virtual void onCloseUndone(App&) {}
     virtual void update(App&, float /*dt*/) {}
     // Drawn after the page; the feature decides itself whether it shows.
     virtual void drawOverlay(App&, Renderer&) {}

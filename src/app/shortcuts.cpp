@@ -15,7 +15,7 @@ constexpr ScreenId kPageKeys[5] = {ScreenDashboard, ScreenTv, ScreenFnb, ScreenR
 } // namespace
 
 bool Shortcuts::onKey(App& app, const KeyPress& k) {
-    const bool login = app.currentScreenId == ScreenLogin;
+    const bool login = app.onSignInPage();
     if (!login && k.ctrl) {
         if (k.vk == 'L') {
             app.lock.engage(app, kLockToastShortcut);

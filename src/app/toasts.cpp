@@ -15,9 +15,9 @@ void Toasts::show(App& app, std::wstring message, bool error) {
     playSound(error ? SoundError : SoundSuccess, app.muted);
 }
 
-void Toasts::update(App&, float dt) {
+void Toasts::update(App& app, float dt) {
     if (timeLeft <= 0) return;
-    timeLeft -= dt;
+    timeLeft -= app.clockDt;
     appear = std::min(1.0f, appear + 6 * dt);
     if (timeLeft <= 0) text.clear();
 }

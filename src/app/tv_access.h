@@ -45,6 +45,9 @@ public:
     // Marks the timer-recovery snapshot clean (window closing, sign-out); false while a
     // recovery is pending or when there is nothing to mark.
     virtual bool markTimerRecoveryClean() = 0;
+    // Undoes the clean mark: the program did not end after all (a failed update restart),
+    // so a crash from here on must still offer the recovery.
+    virtual void markTimerRecoveryInUse() = 0;
 };
 
 // Process-wide services of the rental subsystem that the shell calls. Each may be empty.

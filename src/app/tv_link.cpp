@@ -25,6 +25,7 @@ public:
     bool onMouseDown(App& app, Vec2 p) override { return placeholder_.onMouseDown(app, p); }
     std::vector<TvUnitSummary> unitSummaries() const override { return {}; }
     bool markTimerRecoveryClean() override { return false; }
+    void markTimerRecoveryInUse() override {}
 
 private:
     PlaceholderScreen placeholder_;
@@ -72,6 +73,10 @@ void TvLink::onSignOut(App&) {
 
 void TvLink::onClose(App&) {
     if (screen) screen->markTimerRecoveryClean();
+}
+
+void TvLink::onCloseUndone(App&) {
+    if (screen) screen->markTimerRecoveryInUse();
 }
 
 void TvLink::update(App& app, float dt) {

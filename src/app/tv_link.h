@@ -27,6 +27,7 @@ public:
     void onSignIn(App& app) override;
     void onSignOut(App& app) override;
     void onClose(App& app) override;
+    void onCloseUndone(App& app) override;
     void update(App& app, float dt) override;
 
     std::shared_ptr<TvControlPage> screen;

@@ -293,10 +293,15 @@ void Updater::checkForUpdate(const std::wstring& sessionToken) {
 
     if (sessionToken == L"demo") {
         state = int(UpdateState::None);
-        const char* path = std::getenv("RILO_DEMO_UPDATE");
-        if (!path || !*path) return;
+        std::optional<std::string> path;
+        if (options_.environment) {
+            path = options_.environment("RILO_DEMO_UPDATE");
+        } else if (const char* v = std::getenv("RILO_DEMO_UPDATE")) {
+            path = v;
+        }
+        if (!path || path->empty()) return;
         std::string text;
-        if (!platform::readFile(path, text, 65536)) return;
+        if (!platform::readFile(*path, text, 65536)) return;
         if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) text.erase(0, 3);
         bool ok = false;
         JsonValue doc = JsonValue::parse(text, &ok);
@@ -452,6 +457,7 @@ void Updater::installUpdate() {
         // The new program is already in place; "Coba Lagi" writes the same staged file again
         // and retries the start. The next run's check removes the staged copy.
         logLine("[UPDATE] program baru gagal dijalankan: " + own);
+        if (options_.afterFailedRestart) options_.afterFailedRestart();
         fail(kRestartFailed);
     }
 }
@@ -633,4 +639,14 @@ void Updater::stepAnimations(float dt) {
 void Updater::setScrollLimit(float contentHeight, float visibleHeight) {
     scrollMax = std::max(contentHeight - visibleHeight, 0.0f);
     scrollTarget = std::clamp(scrollTarget, 0.0f, scrollMax);
+}
+
+void handOverInstanceLock(UpdaterOptions& options, platform::SingleInstance& instance, std::string lockDir) {
+    options.beforeRestart = [&instance] { instance.release(); };
+    options.afterFailedRestart = [&instance, lockDir] {
+        // A copy started in the short gap would now own the lock; this one still goes on, as
+        // its window holds the work in progress, and says so in the log.
+        if (instance.acquire(lockDir) == platform::SingleInstance::Role::Second)
+            logLine("[UPDATE] kunci satu-aplikasi sudah dipegang salinan lain");
+    };
 }

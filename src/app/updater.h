@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
+#include "platform/single_instance.h"
 
 // ---- Free functions -------------------------------------------------------------------
 
@@ -72,12 +74,21 @@ struct UpdaterOptions {
     // Run after the new program is in place and before it is started: the orderly close of
     // the application and the release of the single-instance lock.
     std::function<void()> beforeRestart;
+    // The new program did not start: undoes beforeRestart, so this process goes on as the
+    // one running copy (the lock taken again, the timers' snapshot in use again).
+    std::function<void()> afterFailedRestart;
     // Starts the new program in place of this one; returns only on failure (false).
     // Empty = platform::execProgram.
     std::function<bool(const std::string& path, const std::vector<std::string>& args)> exec;
     // Arguments of the restarted program; empty = just its path.
     std::vector<std::string> restartArgs;
+    // Environment lookup (RILO_DEMO_UPDATE): nullopt when unset; empty reads the process's.
+    std::function<std::optional<std::string>(const char* name)> environment;
 };
+
+// The single-instance lock across a restart: let go just before the new program starts,
+// taken again when it did not start.
+void handOverInstanceLock(UpdaterOptions& options, platform::SingleInstance& instance, std::string lockDir);
 
 class Updater {
 public:

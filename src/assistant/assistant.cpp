@@ -31,7 +31,7 @@ void Assistant::update(App& app, float dt) {
     bubbleLift = (owner_.chat.conversation.panelOpen && owner_.chat.conversation.minimised) ? 66.0f : 0.0f;
     if (!app.canShowAssistant()) return;
     reaction = std::fmax(0.0f, reaction - dt / 1.4f);
-    if (bubbleShown) bubbleTimer += dt;
+    if (bubbleShown) bubbleTimer += app.clockDt;
     if (assistantServices().widgetUpdate) assistantServices().widgetUpdate(app, dt);
 }
 
@@ -52,7 +52,8 @@ void Assistant::hideBubble() {
 }
 
 bool Assistant::onPointerMove(App& app, Vec2 p) {
-    if (!app.canShowAssistant()) return false;
+    // Nothing is hit on a mascot this build does not draw.
+    if (!app.canShowAssistant() || !assistantServices().widgetDraw) return false;
     pointer = p;
     mascotHovered = overMascot(p);
     if (mascotHovered || (bubbleShown && bubbleRect.contains(p))) {
@@ -64,7 +65,7 @@ bool Assistant::onPointerMove(App& app, Vec2 p) {
 }
 
 bool Assistant::onPointerDown(App& app, Vec2 p) {
-    if (!app.canShowAssistant() || visibility < 0.5f) return false;
+    if (!app.canShowAssistant() || !assistantServices().widgetDraw || visibility < 0.5f) return false;
     if (bubbleShown && bubble.timerStage != 0) {
         const AssistantHint hint = bubble;
         if (quickButtonRects[0].contains(p)) {

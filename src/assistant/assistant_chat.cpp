@@ -19,6 +19,8 @@ AssistantChat::AssistantChat(AssistantFeature& owner) : owner_(owner) {
 }
 
 void AssistantChat::open(App& app) {
+    // An open chat takes the keyboard; one nobody can see would swallow every shortcut.
+    if (!assistantServices().drawAiChat) return;
     ShellAssistantHost host(app, owner_);
     conversation.open(host);
 }
@@ -75,7 +77,8 @@ void AssistantChat::scrollBy(float delta) {
 
 void AssistantChat::onSignOut(App&) {
     conversation.signOut();
-    clearInput();
+    // The next operator must not find the previous one's unsent question.
+    input = TextInput{};
     scroll = 0;
     scrollMax = 0;
 }
@@ -86,13 +89,12 @@ void AssistantChat::update(App& app, float dt) {
 }
 
 void AssistantChat::drawOverlay(App& app, Renderer& r) {
-    const bool authPage = app.currentScreenId == ScreenLogin || app.currentScreenId == ScreenRegister;
-    if (!conversation.panelOpen || !app.signedIn() || authPage) return;
+    if (!conversation.panelOpen || !app.signedIn() || app.onSignInPage()) return;
     if (assistantServices().drawAiChat) assistantServices().drawAiChat(app, r);
 }
 
 bool AssistantChat::showing(const App& app) const {
-    return conversation.panelOpen && app.currentScreenId != ScreenLogin;
+    return conversation.panelOpen && app.signedIn() && !app.onSignInPage() && assistantServices().drawAiChat;
 }
 
 bool AssistantChat::holdsKeyboard(const App& app) const {

@@ -13,7 +13,9 @@ public:
     void onSignOut(App& app) override;
     void update(App& app, float dt) override;
     void drawOverlay(App& app, Renderer& r) override;
-    bool holdsKeyboard(const App&) const override { return isOpen; }
+    bool holdsKeyboard(const App& app) const override { return showing(app); }
+    // Open, on a signed-in page, and drawable in this build.
+    bool showing(const App& app) const;
     bool onPointerMove(App& app, Vec2 p) override;
     bool onPointerDown(App& app, Vec2 p) override;
     bool onKey(App& app, const KeyPress& k) override;

@@ -13,16 +13,16 @@ void GuidedTour::finish() {
     Settings::save();
 }
 
-bool GuidedTour::running(const App& app) const { return step >= 0 && app.currentScreenId != ScreenLogin; }
+bool GuidedTour::running(const App& app) const { return step >= 0 && !app.onSignInPage() && assistantServices().drawTour; }
 
 void GuidedTour::onSignIn(App& app) {
-    signInUptime = app.uptime;
+    signInClock = app.clockSeconds;
     autoChecked = false;
 }
 
 void GuidedTour::onSignOut(App&) {
     step = -1;
-    signInUptime = -1;
+    signInClock = -1;
 }
 
 void GuidedTour::update(App& app, float dt) {
@@ -30,8 +30,8 @@ void GuidedTour::update(App& app, float dt) {
     // The tour takes every key and click while it runs, so it starts only in a build that
     // can show it.
     if (!assistantServices().drawTour) return;
-    if (app.signedIn() && app.currentScreenId != ScreenLogin && app.currentScreenId != ScreenRegister &&
-        !autoChecked && signInUptime >= 0 && app.uptime - signInUptime > 2 && app.transition.done) {
+    if (app.signedIn() && !app.onSignInPage() &&
+        !autoChecked && signInClock >= 0 && app.clockSeconds - signInClock > 2 && app.transition.done) {
         autoChecked = true;
         Settings::load();
         if (!Settings::tourDone) {
@@ -42,8 +42,7 @@ void GuidedTour::update(App& app, float dt) {
 }
 
 void GuidedTour::drawOverlay(App& app, Renderer& r) {
-    const bool authPage = app.currentScreenId == ScreenLogin || app.currentScreenId == ScreenRegister;
-    if (step < 0 || authPage) return;
+    if (step < 0 || app.onSignInPage()) return;
     if (assistantServices().drawTour) assistantServices().drawTour(app, r);
 }
 

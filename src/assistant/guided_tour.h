@@ -35,7 +35,7 @@ public:
     float stepTime = 0;
     Rect nextButton;  // "Lanjut", as last drawn
     Rect skipButton;  // "Lewati", as last drawn
-    float signInUptime = -1;
+    double signInClock = -1;  // App::clockSeconds at sign-in; -1 signed out
     bool autoChecked = false;
 
 private:

@@ -6,6 +6,7 @@
 //   5. Reply decoding
 #include "foundation/api_client.h"
 
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -147,6 +148,17 @@ std::string apiBaseUrl() {
     BaseAddress& base = baseAddress();
     std::lock_guard<std::mutex> lock(base.mutex);
     return base.value;
+}
+
+bool apiServiceConfigured() {
+    platform::UrlParts parts;
+    if (!platform::splitUrl(apiBaseUrl(), parts)) return true;  // the transfer reports it itself
+    std::string host = parts.host;
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!host.empty() && host.back() == '.') host.pop_back();
+    const std::string reserved = ".invalid";
+    return !(host == "invalid" ||
+             (host.size() > reserved.size() && host.compare(host.size() - reserved.size(), reserved.size(), reserved) == 0));
 }
 
 void setApiBaseUrlForTests(const std::string& value) {

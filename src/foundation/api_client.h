@@ -21,6 +21,13 @@ struct ApiResponse {
 // The API root: RILO_API_BASE when set, else the built-in address; trailing "/" removed.
 // Fixed on first use for the rest of the run.
 std::string apiBaseUrl();
+// False while the base address is still the built-in one under the reserved .invalid
+// domain: no cloud service is configured, so nothing is worth sending.
+bool apiServiceConfigured();
+// What sign-in and registration say at once in that case.
+inline constexpr const wchar_t* kNoCloudServiceText =
+    L"Layanan cloud belum diatur di program ini (RILO_API_BASE kosong). Hubungi admin toko, "
+    L"atau pakai mode demo.";
 // In-process tests point the client at their loopback service with this; it replaces the
 // address for every later call. The program itself only reads RILO_API_BASE.
 void setApiBaseUrlForTests(const std::string& base);

@@ -107,4 +107,8 @@ std::vector<TvUnitSummary> TvScreen::unitSummaries() const {
 
 bool TvScreen::markTimerRecoveryClean() { return hooks.markTimerRecoveryClean && hooks.markTimerRecoveryClean(*this); }
 
+void TvScreen::markTimerRecoveryInUse() {
+    if (hooks.markTimerRecoveryInUse) hooks.markTimerRecoveryInUse(*this);
+}
+
 bool TvScreen::timerRecoveryPending() const { return hooks.timerRecoveryPending && hooks.timerRecoveryPending(*this); }

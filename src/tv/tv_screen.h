@@ -60,6 +60,7 @@ public:
     const TvUnit* findUnit(int64_t tvId) const;
     std::vector<TvUnitSummary> unitSummaries() const override;
     bool markTimerRecoveryClean() override;
+    void markTimerRecoveryInUse() override;
     // A timer recovery is pending (rental work and cross-screen requests wait).
     bool timerRecoveryPending() const;
 

@@ -26,6 +26,8 @@ struct TvScreenHooks {
     std::function<bool(const TvScreen&)> timerRecoveryPending;
     // Window closing or sign-out: the snapshot is marked clean; false when there is none.
     std::function<bool(TvScreen&)> markTimerRecoveryClean;
+    // A restart after the close failed: the snapshot is in use again (not clean).
+    std::function<void(TvScreen&)> markTimerRecoveryInUse;
 
     // ---- TV media settings ------------------------------------------------------------------
     // Loads the account's expiry-media settings (cache first, then the service).

@@ -1,5 +1,6 @@
 // The frame loop of the application object, driven headless with a fake clock.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -62,9 +63,10 @@ TEST(AppFrame, TheUpdateCheckRunsOnceFourSecondsAfterStart) {
     HeadlessOptions o;
     o.apiBase = cloud.baseUrl();
     HeadlessApp h(std::move(o));
-    h.run(3900, 50);
+    for (int i = 0; i < 39; ++i) h.frameSpaced(100);  // the idle loop
     EXPECT_FALSE(h->updater.checkStarted);
-    h.run(200, 50);
+    h.frameSpaced(100);
+    h.frameSpaced(100);
     EXPECT_TRUE(h->updater.checkStarted);
     ASSERT_TRUE(cloud.waitForRequests(1, 10000));
     h.run(6000, 50);
@@ -226,4 +228,62 @@ TEST(AppFrame, WithoutARenderTargetThereIsNoPage) {
     h->onKeyDown('A', false, false);
     h->onChar(L'a');
     EXPECT_STREQ(h->lastInputLayer, "");
+}
+
+TEST(AppFrame, DelaysAndHoldsKeepTheirTimesInIdle100MillisecondFrames) {
+    // The idle loop runs a frame every 100 ms while each frame's animation step is clamped
+    // to 50 ms; what counts time must count the 100 ms.
+    ScopedAssistantDrawing drawing;  // the tour starts only where it can be drawn
+    struct Case {
+        const char* name;
+        double seconds;                         // when it must have happened, from the start
+        std::function<void(HeadlessApp&)> start;  // at time 0 (may be empty)
+        std::function<bool(HeadlessApp&)> happened;
+    };
+    const Case cases[] = {
+        {"the toast goes after its 3.2 s", kToastSeconds, [](HeadlessApp& h) { h->toast(L"Tersimpan.", false); },
+         [](HeadlessApp& h) { return h->toasts.text.empty(); }},
+        {"the update check 4 s after start", 4.0, nullptr,
+         [](HeadlessApp& h) { return h->updater.checkStarted; }},
+        {"the guided tour 2 s after sign-in", 2.0,
+         [](HeadlessApp& h) {
+             Settings::load();
+             Settings::tourDone = false;
+             Settings::save();
+             h->setSession(L"demo", h->currentOperator());
+         },
+         [](HeadlessApp& h) { return h.assistant().tour.step == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessApp h({.demo = true});
+        h.frameSpaced(100);
+        const double t0 = h->clockSeconds;
+        if (c.start) c.start(h);
+        int frames = 0;
+        while (!c.happened(h) && frames < 1000) {
+            h.frameSpaced(100);
+            ++frames;
+        }
+        EXPECT_FLOAT_EQ(h->clockDt, 0.1f);
+        EXPECT_FLOAT_EQ(h->dt, 0.05f) << "animations still take the clamped step";
+        EXPECT_NEAR(h->clockSeconds - t0, c.seconds, 0.15);
+    }
+}
+
+TEST(AppFrame, TheProgramsOwnLogoIsLoadedAndDrawnInTheSidebar) {
+    HeadlessApp h({.demo = true});
+    ASSERT_GT(h->logoBytes.size(), 8u);
+    EXPECT_EQ(std::string(h->logoBytes.begin() + 1, h->logoBytes.begin() + 4), "PNG");
+    h.run(3000, 50);  // past the splash
+    std::vector<uint32_t> px;
+    uint32_t w = 0, hgt = 0;
+    ASSERT_TRUE(h->renderer.target()->readPixels(px, w, hgt));
+    // The left middle of the 44 px tile is the logo's violet, not the letter's dark ground.
+    const uint32_t v = px[static_cast<size_t>(36) * w + 20];
+    const int r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+    EXPECT_GT(b, 180);
+    EXPECT_GT(b, r + 40);
+    EXPECT_GT(r, g);
+    ASSERT_TRUE(h.saveFrame("logo_sidebar.png"));
 }

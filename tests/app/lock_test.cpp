@@ -124,7 +124,7 @@ TEST(Lock, OneDotPerPinDigitFilledAsTyped) {
     }
 }
 
-TEST(Lock, FiveWrongHoldThirtySecondsOfApplicationClock) {
+TEST(Lock, FiveWrongHoldThirtySecondsOfTheMonotonicClock) {
     LockedShop s(L"5826", 480, 360);  // a small window: thirty seconds of frames
     s.lock();
     const uint64_t beeps = errorBeepCount();
@@ -134,17 +134,20 @@ TEST(Lock, FiveWrongHoldThirtySecondsOfApplicationClock) {
     EXPECT_EQ(s.h->lock.message, kLockHoldStarted);
     EXPECT_EQ(errorBeepCount(), beeps + 5);
     EXPECT_EQ(s.h->lock.failures, 0) << "the count restarts with the hold";
-    EXPECT_FLOAT_EQ(s.h->lock.holdUntil, s.h->uptime + kLockHoldSeconds);
-    s.h.frameAfter(50);
+    EXPECT_DOUBLE_EQ(s.h->lock.holdUntil, s.h->clockSeconds + kLockHoldSeconds);
+    const double started = s.h->clockSeconds;
+    s.h.frameSpaced(100);
     s.h.saveFrame("lock_hold.png");
 
-    // The right PIN is refused too while the hold runs; wall time alone does not end it.
-    s.h.clock().advance(60000);
+    // The right PIN is refused too while the hold runs, in idle frames 100 ms apart (the
+    // animation step of each is clamped to 50 ms; the hold does not follow that).
     s.type(L"5");
     EXPECT_EQ(s.h->lock.message, kLockHoldRefused);
     EXPECT_TRUE(s.h->lock.entry.empty());
     EXPECT_EQ(errorBeepCount(), beeps + 5) << "no beep and no count during the hold";
-    s.h.run(29800, 50);
+    while (s.h->clockSeconds - started < kLockHoldSeconds - 0.2) s.h.frameSpaced(100);
+    EXPECT_FLOAT_EQ(s.h->clockDt, 0.1f);
+    EXPECT_FLOAT_EQ(s.h->dt, 0.05f);
     s.type(L"5826");
     EXPECT_TRUE(s.h->lock.active);
     EXPECT_EQ(s.h->lock.message, kLockHoldRefused);

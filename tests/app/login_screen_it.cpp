@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "signin_flow.h"
-#include "support/scoped_env_var.h"
 
 namespace {
 
@@ -208,7 +207,7 @@ TEST_F(LoginScreenTest, DemoCredentialsSignInLocallyOnlyWhenTheDemoVariableAsks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + " " + toUtf8(c.user) + "/" + toUtf8(c.password));
-        ScopedEnvVar demo("RILO_DEMO", c.value);
+        h->setEnvironment("RILO_DEMO", c.value ? std::optional<std::string>(c.value) : std::nullopt);
         revisitLogin();
         cloud.clearRequests();
         // Start from empty fields (the remembered name, or the last case's text, is there).

@@ -1,6 +1,8 @@
 // The command palette, through the application object's real input and frames: what a
 // query finds (pages, modules and TV units from a stand-in TV page), the selection keys,
 // the no-match case, and what choosing a result opens.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/command_palette.h"
@@ -229,4 +231,56 @@ TEST(Palette, SelectionHelpersKeepToTheShownRows) {
     EXPECT_FLOAT_EQ(narrow.w, 260);
     EXPECT_FLOAT_EQ(narrow.y, 60);
     EXPECT_FLOAT_EQ(narrow.h, 44 + 118) << "room for the no-match line";
+}
+
+TEST(SignOut, TheNextOperatorFindsNothingOfThePreviousOne) {
+    struct Case {
+        const char* name;
+        std::function<void(PaletteShop&)> before;
+        std::function<bool(App&)> clean;
+    };
+    const Case cases[] = {
+        {"the unsent chat draft",
+         [](PaletteShop& s) {
+             s.h->onKeyDown('I', true, false);
+             for (wchar_t c : std::wstring(L"stok habis?")) s.h->onChar(c);
+         },
+         [](App& a) {
+             const AssistantChat& chat = assistantOf(a).chat;
+             return !chat.conversation.panelOpen && chat.input.text.empty() && chat.input.caret == 0;
+         }},
+        {"the palette's unit rows (customer names)", [](PaletteShop& s) { s.search(L"budi"); },
+         [](App& a) {
+             return !a.palette.isOpen && a.palette.units.empty() && a.palette.query.text.empty() &&
+                    a.palette.hits.empty() && a.palette.results.empty();
+         }},
+        {"the floor plan focus",
+         [](PaletteShop& s) {
+             s.search(L"PS 3");
+             s.key(vk::Return);
+         },
+         [](App& a) { return a.denahFocusUnitId == 0; }},
+        {"the daily summary", [](PaletteShop& s) { assistantOf(s.h.app()).summary.open(s.h.app()); },
+         [](App& a) { return !assistantOf(a).summary.isOpen; }},
+        {"the tour", [](PaletteShop& s) { assistantOf(s.h.app()).tour.step = 2; },
+         [](App& a) { return assistantOf(a).tour.step == -1; }},
+        {"the owner alerts", [](PaletteShop& s) { s.h.run(200, 50); },
+         [](App& a) { return a.alerts.notes.empty() && !a.alerts.loaded; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedAssistantDrawing drawing;
+        PaletteShop s;
+        c.before(s);
+        s.h.run(100, 50);
+        s.h->logout();
+        EXPECT_TRUE(c.clean(s.h.app()));
+        // Every panel is closed, whatever was open.
+        const AssistantFeature& a = assistantOf(s.h.app());
+        EXPECT_FALSE(s.h->palette.isOpen);
+        EXPECT_FALSE(a.chat.conversation.panelOpen);
+        EXPECT_FALSE(a.summary.isOpen);
+        EXPECT_EQ(a.tour.step, -1);
+        EXPECT_EQ(s.h->currentScreenId, ScreenLogin);
+    }
 }

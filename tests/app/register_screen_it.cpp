@@ -82,7 +82,7 @@ TEST_F(RegisterScreenTest, ChecksRunInOrderAndTheEmptyFieldMessageWins) {
     // A field of blanks counts as filled.
     registration()->usernameInput.text = L"   ";
     key(Return);
-    EXPECT_EQ(registration()->errorText, L"Format email tidak valid. Gunakan email aktif, contoh: admin@example.com.");
+    EXPECT_EQ(registration()->errorText, L"Format email tidak valid. Gunakan email aktif, contoh: nama@toko.id.");
     registration()->emailInput.text = L"maju@rental.id";
     key(Return);
     EXPECT_EQ(registration()->errorText, L"Nomor WhatsApp tidak valid. Contoh: 081234567890.");

@@ -83,11 +83,16 @@ protected:
     void SetUp() override {
         h.reset();  // the previous object's clock and home go first
         h = std::make_unique<HeadlessApp>(HeadlessOptions{.demo = true});
+        // The tour (which can show here) would start by itself and take every event.
+        Settings::load();
+        Settings::tourDone = true;
+        Settings::save();
         h->run(700, 50);  // past the first transition, shell drawn
         page = pages.last[ScreenDashboard];
         ASSERT_TRUE(page);
     }
     App& app() { return h->app(); }
+    ScopedAssistantDrawing drawing;  // the chat, summary, tour and mascot can show
     RecordingPages pages;
     std::unique_ptr<HeadlessApp> h;
     std::shared_ptr<RecordingPage> page;
@@ -427,4 +432,83 @@ TEST(Kiosk, F11TakesThePlacementAndGivesItBack) {
     EXPECT_TRUE(h->toasts.text.empty());
     EXPECT_EQ(window.restores, 1);
     h->window = nullptr;
+}
+
+TEST_F(RoutingTest, SignedOutOnTheRegistrationPageOnlyThePageReacts) {
+    // Every place of the shell as it was drawn while signed in.
+    std::vector<Rect> places = {app().topBar.searchBox,      app().topBar.currencyButton, app().topBar.lockButton,
+                                app().topBar.assistantButton, app().topBar.muteButton,     app().sidebar.logoutButton,
+                                app().sidebar.operatorCard};
+    for (const HitRect& hit : app().sidebar.hits) places.push_back(hit.rect);
+    ASSERT_GT(places.size(), 10u);
+    for (const Rect& r : places) ASSERT_FALSE(r.isEmpty());
+
+    app().logout();
+    app().navigate(ScreenRegister, -1);
+    h->run(4000, 50);  // the slide and the sign-out toast are over
+    ASSERT_EQ(app().currentScreenId, ScreenRegister);
+    std::shared_ptr<RecordingPage> registration = pages.last[ScreenRegister];
+    ASSERT_TRUE(registration);
+    const bool idr = Settings::useIdr;
+
+    for (const Rect& r : places) {
+        const Vec2 p(r.centerX(), r.centerY());
+        app().onMouseMove(p);
+        EXPECT_STREQ(app().lastInputLayer, "page");
+        app().onMouseDown(p);
+        EXPECT_STREQ(app().lastInputLayer, "page");
+    }
+    for (const Event& e : {key('K', true), key('L', true), key('I', true), key(vk::F1), key(kF2)}) {
+        send(app(), e);
+        EXPECT_STREQ(app().lastInputLayer, "page") << e.key;
+    }
+    EXPECT_EQ(registration->log.events.size(), 2 * places.size() + 5) << "the page saw every event";
+    EXPECT_EQ(app().currentScreenId, ScreenRegister);
+    EXPECT_EQ(app().currentScreen, registration);
+    EXPECT_FALSE(app().palette.isOpen);
+    EXPECT_FALSE(app().lock.active);
+    EXPECT_FALSE(h->assistant().chat.conversation.panelOpen);
+    EXPECT_FALSE(app().tv.screen) << "no TV page without a session";
+    EXPECT_FALSE(app().muted);
+    EXPECT_EQ(Settings::useIdr, idr) << "the currency toggle was not hit";
+    EXPECT_TRUE(app().toasts.text.empty());
+
+    // Nothing of the shell is drawn around the page: the frame is the page's own (blank).
+    h->frameAfter(50);
+    EXPECT_EQ(h->nonUniformFraction(), 0.0);
+}
+
+TEST(AssistantWithoutDrawing, NoInvisibleLayerTakesInput) {
+    // This build draws no assistant: Ctrl+I, the "Asisten AI" button and the mascot open
+    // nothing, and the page keys and shortcuts keep working.
+    RecordingPages pages;
+    HeadlessApp h({.demo = true});
+    h.run(700, 50);
+    App& app = h.app();
+    app.session.bannerSeenMarker = app.session.bannerMarker;
+    AssistantFeature& a = h.assistant();
+    a.widget.visibility = 1;
+    a.widget.mascotCentre = Vec2(1200, 760);
+    a.widget.mascotRadius = 30;
+
+    app.onKeyDown('I', true, false);
+    const Rect button = app.topBar.assistantButton;
+    app.onMouseDown(Vec2(button.centerX(), button.centerY()));
+    app.onMouseDown(Vec2(1200, 760));
+    EXPECT_FALSE(a.chat.conversation.panelOpen);
+    a.summary.open(app);
+    EXPECT_FALSE(a.summary.isOpen);
+
+    // Even a chat or panel marked open by other code is no layer while it cannot be drawn.
+    a.chat.conversation.panelOpen = true;
+    a.chat.conversation.inputFocused = true;
+    a.summary.isOpen = true;
+    a.tour.step = 0;
+    app.onKeyDown(kF2, false, false);
+    EXPECT_EQ(app.currentScreenId, ScreenTv);
+    app.onKeyDown('K', true, false);
+    EXPECT_TRUE(app.palette.isOpen);
+    app.onKeyDown('K', true, false);
+    app.onKeyDown('L', true, false);
+    EXPECT_TRUE(app.lock.active);
 }

@@ -60,22 +60,23 @@ protected:
             ASSERT_TRUE(waitForRequest(r)) << "a request did not finish";
     }
 
-    // One frame of 50 ms (the largest step a frame takes), then its requests finish.
+    // One frame 100 ms after the last, as the idle loop runs them (the animation step of
+    // each is clamped to 50 ms; the polls must not follow that), then its requests finish.
     void frame() {
-        h->frameAfter(50);
+        h->frameSpaced(100);
         settleRequests();
     }
 
-    // Frames for `seconds` of application time; every request start is noted with the
-    // application time at which it was seen.
+    // Frames for `seconds` of the monotonic clock; every request start is noted with the
+    // clock time at which it was seen.
     void frames(float seconds) {
-        const int n = static_cast<int>(seconds * 20 + 0.5f);
+        const int n = static_cast<int>(seconds * 10 + 0.5f);
         for (int i = 0; i < n; ++i) {
             frame();
             size_t seen = cloud.requests().size();
             if (seen > lastSeen) {
                 auto all = cloud.requests();
-                for (size_t k = lastSeen; k < all.size(); ++k) timeline.push_back({all[k].endpoint, app().uptime});
+                for (size_t k = lastSeen; k < all.size(); ++k) timeline.push_back({all[k].endpoint, static_cast<float>(app().clockSeconds)});
                 lastSeen = seen;
             }
         }
@@ -101,19 +102,19 @@ TEST_F(SessionTest, BadgesEveryFiveSecondsBannerAtOneThenEvery120) {
     frames(1);
     EXPECT_TRUE(cloud.requests().empty()) << "nothing is polled on the login page";
     lastSeen = cloud.requests().size();
-    const float start = app().uptime;
+    const float start = static_cast<float>(app().clockSeconds);
     signIn();
     frames(125);
 
     const auto badges = timesOf("badge_counts");
     ASSERT_GE(badges.size(), 25u);
-    EXPECT_NEAR(badges[0] - start, 0.05f, 0.06f);
-    for (size_t i = 1; i < badges.size(); ++i) EXPECT_NEAR(badges[i] - badges[i - 1], 5.0f, 0.11f) << i;
+    EXPECT_NEAR(badges[0] - start, 0.1f, 0.11f);
+    for (size_t i = 1; i < badges.size(); ++i) EXPECT_NEAR(badges[i] - badges[i - 1], 5.0f, 0.21f) << i;
 
     const auto banners = timesOf("banner");
     ASSERT_EQ(banners.size(), 2u);
-    EXPECT_NEAR(banners[0] - start, 1.0f, 0.11f);
-    EXPECT_NEAR(banners[1] - banners[0], 120.0f, 0.11f);
+    EXPECT_NEAR(banners[0] - start, 1.0f, 0.21f);
+    EXPECT_NEAR(banners[1] - banners[0], 120.0f, 0.21f);
 
     EXPECT_EQ(timesOf("backup").size(), 1u) << "one automatic backup per sign-in";
     for (const auto& r : cloud.requestsTo("badge_counts", "")) EXPECT_EQ(r.bearer(), token_);
@@ -147,7 +148,7 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
     setBadgeCounts(cloud, {{"booking_pending", 3}});
     signIn();
     const uint64_t started = soundsStarted();
-    frames(0.1f);  // the poll and its reply
+    frames(0.2f);  // the poll, then its reply on the next frame
     EXPECT_EQ(app().session.badges.bookingPending, 3);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
     EXPECT_EQ(soundsStarted(), started + 1);
@@ -172,12 +173,12 @@ TEST_F(SessionTest, FirstReplyWithWaitingWorkChimesThenRemindsEveryTenSeconds) {
 
 TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     signIn();
-    frames(0.1f);
+    frames(0.2f);
     ASSERT_TRUE(app().session.badgeBaselineSet);
 
     // Orders and bookings rise together: only the order is announced.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Pesanan QR / F&B baru masuk!");
     EXPECT_FALSE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundOrder);
@@ -187,7 +188,7 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     // Low stock rising alone: an error toast with the alert chime.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4}});
     app().toasts.text.clear();
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Peringatan: ada menu F&B stok menipis!");
     EXPECT_TRUE(app().toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundAlert);
@@ -195,14 +196,14 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     // Chats: customer and TV chats count together.
     setBadgeCounts(cloud, {{"fnb_baru", 1}, {"fnb_diproses", 1}, {"booking_pending", 2}, {"stok_tipis", 4},
                            {"chat_tv_unread", 1}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Pesan chat baru masuk!");
     EXPECT_EQ(lastSoundKind(), SoundChat);
 
     // Falling counts announce nothing.
     setBadgeCounts(cloud, {{"booking_pending", 1}});
     app().toasts.text.clear();
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_TRUE(app().toasts.text.empty());
     EXPECT_EQ(app().session.badges.newFnbOrders, 0);
     EXPECT_EQ(app().newFnbOrderCount(), 0);
@@ -211,7 +212,7 @@ TEST_F(SessionTest, RisesAreAnnouncedOneAtATimeInTheirOrder) {
     app().muted = true;
     const uint64_t before = soundsStarted();
     setBadgeCounts(cloud, {{"booking_pending", 5}});
-    frames(5);
+    frames(5.1f);  // one poll period: 5 s of waiting and the frame its request is out
     EXPECT_EQ(app().toasts.text, L"Booking pelanggan baru masuk!");
     EXPECT_EQ(soundsStarted(), before);
 }

@@ -50,10 +50,12 @@ public:
         ++markedClean;
         return true;
     }
+    void markTimerRecoveryInUse() override { ++markedInUse; }
 
     int entered = 0;
     int updates = 0;
     int markedClean = 0;
+    int markedInUse = 0;
     std::vector<TvUnitSummary> units;
 };
 

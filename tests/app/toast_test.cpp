@@ -15,14 +15,16 @@ TEST(Toast, TheSecondToastOfAFrameWins) {
     EXPECT_TRUE(h->toasts.isError);
     EXPECT_EQ(lastSoundKind(), SoundError);
     EXPECT_EQ(soundsStarted(), started + 2);
-    h.frameAfter(50);
-    EXPECT_NEAR(h->toasts.timeLeft, 3.15f, 1e-4);
+    h.frameSpaced(100);
+    // The time left follows the clock (100 ms), the fade-in the clamped step (50 ms).
+    EXPECT_NEAR(h->toasts.timeLeft, 3.1f, 1e-4);
     EXPECT_NEAR(h->toasts.appear, 0.3f, 1e-4);
     h.saveFrame("toast_error.png");
     // 3.2 s later it is gone.
-    h.run(3100, 50);
+    for (int i = 0; i < 30; ++i) h.frameSpaced(100);
     EXPECT_FALSE(h->toasts.text.empty());
-    h.run(100, 50);
+    h.frameSpaced(100);
+    h.frameSpaced(100);
     EXPECT_TRUE(h->toasts.text.empty());
 }
 

@@ -2,6 +2,7 @@
 // the check four seconds after start, presses on the dialog's buttons as drawn, the
 // download, the install over a stand-in program, and the orderly close before the restart.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "app/update_fixture.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "platform/single_instance.h"
 #include "support/scoped_env_var.h"
 #include "test_pages.h"
 
@@ -30,8 +32,9 @@ struct AppUpdate : ::testing::Test {
 
     void SetUp() override { ASSERT_TRUE(cloud.ok()); }
 
-    // Signed out on the login page; `host` is the window's part of the restart.
-    void start() {
+    // Signed out on the login page; `host` is the window's part of the restart, and `adjust`
+    // may change the options last.
+    void start(const std::function<void(HeadlessOptions&)>& adjust = nullptr) {
         HeadlessOptions o;
         o.apiBase = cloud.baseUrl();
         o.updater.programPath = inst.program;
@@ -46,6 +49,7 @@ struct AppUpdate : ::testing::Test {
             events.push_back(line);
             return true;
         };
+        if (adjust) adjust(o);
         h = std::make_unique<HeadlessApp>(std::move(o));
         // The TV page is what the application's close marks clean.
         h->app().tv.screen = std::make_shared<RecordingTvPage>();
@@ -75,7 +79,7 @@ TEST_F(AppUpdate, PublishedReleaseIsInstalledThroughTheDialogAndTheProgramRestar
                         {"size_mb", 0.4}},
                        inst.newBytes);
     start();
-    h->run(3900, 50);
+    for (int i = 0; i < 38; ++i) h->frameSpaced(100);  // the idle loop, short of 4 s
     EXPECT_FALSE(u().checkStarted);
     ASSERT_TRUE(runUntil([&] { return u().state != 1 && u().checkStarted; }));
     ASSERT_EQ(u().state, 2);
@@ -127,4 +131,38 @@ TEST_F(AppUpdate, RefusedDownloadKeepsTheProgramAndTheDialogCanBeRetriedOrClosed
     EXPECT_EQ(u().state, 0);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(readBytes(inst.program), inst.oldBytes);
+}
+
+TEST_F(AppUpdate, AFailedRestartLeavesThisCopyHoldingTheLockWithItsSnapshotInUse) {
+    publishFakeRelease(cloud, {{"version", "1.0.19"}, {"notes", "Perbaikan."}}, inst.newBytes);
+    const std::string lockDir = (std::filesystem::path(inst.staging).parent_path() / "lock").string();
+    std::filesystem::create_directories(lockDir);
+    platform::SingleInstance instance;
+    ASSERT_EQ(instance.acquire(lockDir), platform::SingleInstance::Role::First);
+    bool freeWhileStarting = false;
+    start([&](HeadlessOptions& o) {
+        handOverInstanceLock(o.updater, instance, lockDir);
+        o.updater.exec = [&](const std::string&, const std::vector<std::string>&) {
+            // The new program would be the first copy: the lock is free while it starts.
+            platform::SingleInstance newProgram;
+            freeWhileStarting = newProgram.acquire(lockDir) == platform::SingleInstance::Role::First;
+            return false;  // and then it does not start
+        };
+    });
+    ASSERT_TRUE(runUntil([&] { return u().checkStarted && u().state != 1; }));
+    ASSERT_EQ(u().state, 2);
+    h->run(300, 16);
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));
+    ASSERT_TRUE(runUntil([&] { return u().state != 3; }));
+    ASSERT_EQ(u().state, 4) << toUtf8(u().error);
+    h->run(200, 16);
+    h->app().onMouseDown(centre(h->app().updateDialog.primaryButton));  // "Restart & Pasang"
+
+    EXPECT_TRUE(freeWhileStarting);
+    EXPECT_EQ(u().state, 5);
+    EXPECT_EQ(pages.tv->markedClean, 1);
+    EXPECT_EQ(pages.tv->markedInUse, 1) << "the snapshot is in use again";
+    // Reopening the program now only brings this window forward: the lock is held again.
+    platform::SingleInstance reopened;
+    EXPECT_EQ(reopened.acquire(lockDir), platform::SingleInstance::Role::Second);
 }

@@ -8,7 +8,6 @@
 
 #include "app/update_fixture.h"
 #include "foundation/json_value.h"
-#include "support/scoped_env_var.h"
 
 using namespace updtest;
 
@@ -27,9 +26,13 @@ std::vector<std::wstring> titles(const Updater& u) {
     return out;
 }
 
-UpdaterOptions stagingOnly(const std::string& staging) {
+UpdaterOptions stagingOnly(const std::string& staging, std::optional<std::string> demoUpdate = std::nullopt) {
     UpdaterOptions o;
     o.stagingDir = staging;
+    // The demo manifest comes through the host's lookup, never the process's environment.
+    o.environment = [demoUpdate](const char* name) -> std::optional<std::string> {
+        return std::string(name) == "RILO_DEMO_UPDATE" ? demoUpdate : std::nullopt;
+    };
     return o;
 }
 
@@ -183,8 +186,7 @@ TEST(UpdateCheck, DemoFileAppliedFourSecondsAfterStartEvenWhenOlder) {
     ScratchDir dir;
     writeBytes(dir / "rilis.json",
                "\xEF\xBB\xBF{\"version\":\"1.0.1\",\"notes\":\"Demo pembaruan siap.\"}");
-    ScopedEnvVar env("RILO_DEMO_UPDATE", (dir / "rilis.json").c_str());
-    Updater u(stagingOnly(dir / "staging"));
+    Updater u(stagingOnly(dir / "staging", dir / "rilis.json"));
     for (int i = 0; i < 15; ++i) u.frame(0.25f, L"demo");
     EXPECT_FALSE(u.checkStarted);
     EXPECT_EQ(u.state, 0);
@@ -203,8 +205,7 @@ TEST(UpdateCheck, DemoWithoutUsableFileShowsNothing) {
     ScratchDir dir;
     writeBytes(dir / "rusak.json", "{\"version\": ");
     for (std::string path : {dir / "rusak.json", dir / "tidak-ada.json", std::string()}) {
-        ScopedEnvVar env("RILO_DEMO_UPDATE", path.c_str());
-        Updater u(stagingOnly(dir / "staging"));
+        Updater u(stagingOnly(dir / "staging", path));
         u.checkForUpdate(L"demo");
         EXPECT_EQ(u.state, 0) << path;
         EXPECT_FALSE(u.checkRequest) << path;

@@ -41,6 +41,7 @@ TEST(AssistantFeature, ItsLayersSitWhereTheShellExpectsThem) {
 }
 
 TEST(AssistantFeature, TheShellsQuestionsReachIt) {
+    ScopedAssistantDrawing drawing;
     HeadlessApp h({.demo = true});
     App& app = h.app();
     AssistantFeature& a = h.assistant();

@@ -5,6 +5,7 @@
 
 #include "app/screen_registry.h"
 #include "assistant/assistant_registration.h"
+#include "assistant/assistant_services.h"
 #include "foundation/api_client.h"
 #include "foundation/settings.h"
 
@@ -26,6 +27,7 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     host.dpiScale = 1.0f;
     host.sleep = [this](int ms) {
         sleeps.push_back(ms);
+        sleptSinceFrame_ += ms;
         (*clock_)->advance(ms);
     };
     host.probe = options.probe;
@@ -34,9 +36,10 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     if (!host.probe.processNames) host.probe.processNames = [] { return std::vector<std::string>{}; };
     std::optional<std::string> demo = options.demoValue;
     if (!demo && options.demo) demo = "1";
-    host.environment = [demo](const char* name) -> std::optional<std::string> {
-        if (std::string(name) == "RILO_DEMO") return demo;
-        return std::nullopt;
+    (*env_)["RILO_DEMO"] = demo;
+    host.environment = [env = env_](const char* name) -> std::optional<std::string> {
+        auto it = env->find(name);
+        return it == env->end() ? std::nullopt : it->second;
     };
     host.updater = std::move(options.updater);
     if (host.updater.programPath.empty()) host.updater.programPath = home_.root() + "/no-install/rilo-billing";
@@ -46,8 +49,19 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
 
 HeadlessApp::~HeadlessApp() { app_.reset(); }
 
+void HeadlessApp::setEnvironment(const std::string& name, std::optional<std::string> value) {
+    (*env_)[name] = std::move(value);
+}
+
 void HeadlessApp::frameAfter(int ms) {
     (*clock_)->advance(ms);
+    sleptSinceFrame_ = 0;
+    app_->frame();
+}
+
+void HeadlessApp::frameSpaced(int ms) {
+    if (ms > sleptSinceFrame_) (*clock_)->advance(ms - sleptSinceFrame_);
+    sleptSinceFrame_ = 0;
     app_->frame();
 }
 
@@ -79,4 +93,20 @@ std::string artifactPath(const std::string& name) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir + "/" + name;
+}
+
+ScopedAssistantDrawing::ScopedAssistantDrawing() : saved_(std::make_shared<AssistantServices>(assistantServices())) {
+    AssistantServices s = assistantServices();
+    auto card = [](Rect where) {
+        return [where](App&, Renderer& r) { r.fillRect(where, Color(0.2f, 0.3f, 0.9f, 1)); };
+    };
+    s.widgetDraw = card(Rect(1180, 740, 40, 40));
+    s.drawAiChat = card(Rect(900, 300, 380, 440));
+    s.drawDailySummary = card(Rect(400, 200, 560, 400));
+    s.drawTour = card(Rect(500, 300, 360, 160));
+    installAssistantServices(std::move(s));
+}
+
+ScopedAssistantDrawing::~ScopedAssistantDrawing() {
+    installAssistantServices(*std::static_pointer_cast<AssistantServices>(saved_));
 }

@@ -8,6 +8,7 @@
 //   HeadlessApp h({.demo = true}); // demo session on the dashboard
 //   h.frameAfter(16);              // move the clock 16 ms, run one frame
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,23 +52,48 @@ public:
     AssistantFeature& assistant() { return *app_->feature<AssistantFeature>(); }
     const TempHome& home() const { return home_; }
 
-    // Moves the fake clock by `ms` and runs one frame.
+    // Moves the fake clock by `ms` and runs one frame. The pacing sleep after each frame
+    // moves the clock too (33 ms, 100 ms when idle), so frames lie `ms` plus the pace apart.
     void frameAfter(int ms);
-    // Runs frames `stepMs` apart until `totalMs` have passed.
+    // `totalMs / stepMs` frames of frameAfter(stepMs).
     void run(int totalMs, int stepMs = 16);
+    // One frame `ms` after the previous one, the pacing sleep counted in, as the real loop
+    // spaces them: frameSpaced(100) in an idle window is the idle loop exactly.
+    void frameSpaced(int ms);
     // The last frame as a PNG under build/artifacts (offscreen devices only); false when
     // the device has no pixels to give.
     bool saveFrame(const std::string& name);
     // The fraction of pixels of the last frame that differ from the top-left one.
     double nonUniformFraction();
 
+    // Sets (or with nullopt unsets) a variable in the environment the application reads
+    // through its host; the process's own environment is never touched.
+    void setEnvironment(const std::string& name, std::optional<std::string> value);
+
     // Milliseconds asked of the pacing sleeper, in order.
     std::vector<int> sleeps;
 
 private:
     TempHome home_;
+    std::shared_ptr<std::map<std::string, std::optional<std::string>>> env_ =
+        std::make_shared<std::map<std::string, std::optional<std::string>>>();
     std::unique_ptr<FakeClockGuard> clock_;
     std::unique_ptr<App> app_;
+    int sleptSinceFrame_ = 0;  // clock moved by the pacing sleeper since the last frame
+};
+
+// Stands in for the assistant's drawing, which the shell does not have yet: the mascot, the
+// chat, the daily summary and the tour each draw a plain card, so they count as shown and
+// may take input. The services installed before come back at the end of the scope.
+class ScopedAssistantDrawing {
+public:
+    ScopedAssistantDrawing();
+    ~ScopedAssistantDrawing();
+    ScopedAssistantDrawing(const ScopedAssistantDrawing&) = delete;
+    ScopedAssistantDrawing& operator=(const ScopedAssistantDrawing&) = delete;
+
+private:
+    std::shared_ptr<void> saved_;
 };
 
 // The assistant's feature object of an application made by HeadlessApp.
