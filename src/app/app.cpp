@@ -232,15 +232,16 @@ void App::frame() {
         toast(L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.", false);
     }
 
-    // Software pacing.
-    if (renderer.softwareMode) pace(frameStart);
+    pace(frameStart);
 }
 
 void App::pace(uint64_t frameStart) {
     const uint64_t now = platform::tickMs();
     const uint64_t elapsed = now >= frameStart ? now - frameStart : 0;
     const bool idle = now >= lastInputTick && now - lastInputTick > 2000 && transition.done;
-    const uint64_t target = idle ? 100 : 33;
+    // The GPU path is paced as well: a display without vsync would otherwise have it spin a
+    // whole core drawing the same idle picture. There it keeps a 60 Hz frame timer.
+    const uint64_t target = idle ? 100 : renderer.softwareMode ? 33 : 16;
     if (elapsed + 1 < target) sleeper(static_cast<int>(target - elapsed));
 }
 

@@ -121,7 +121,12 @@ std::vector<OwnerAlert> demoOwnerAlerts() {
 
 // ---- The poll -----------------------------------------------------------------------------
 
-void OwnerAlerts::update(App& app, float dt) {
+// The poll's intervals are real time: the frame's own step is clamped for animations and
+// would run the poll at half speed while the program idles.
+void OwnerAlerts::update(App& app, float) { step(app, app.clockDt); }
+
+void OwnerAlerts::step(App& app, float seconds) {
+    const float dt = seconds;
     const Session& session = app.session;
     if (!session.signedIn()) return;
     if (!isAdminRole(session.operatorInfo.role)) return;

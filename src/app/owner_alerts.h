@@ -71,6 +71,8 @@ public:
     // The poll: its timer runs only while an administrator is signed in and stands still
     // while a request is in flight. Demo mode shows the sample notes without asking.
     void update(App& app, float dt) override;
+    // One step of the poll after `seconds` of real time.
+    void step(App& app, float seconds);
 
     std::vector<OwnerAlert> notes;
     std::vector<std::wstring> seenKeys;

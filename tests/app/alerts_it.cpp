@@ -67,13 +67,13 @@ protected:
     void takeReply() {
         ASSERT_TRUE(app().alerts.poll.request);
         ASSERT_TRUE(waitForRequest(app().alerts.poll.request));
-        app().alerts.update(app(), 0);
+        app().alerts.step(app(), 0);
         EXPECT_FALSE(app().alerts.poll.request);
     }
 
     // Runs the timer out, lets the request go and takes its reply.
     void pollOnce() {
-        app().alerts.update(app(), app().alerts.poll.timer);
+        app().alerts.step(app(), app().alerts.poll.timer);
         takeReply();
     }
 
@@ -94,14 +94,15 @@ protected:
 
 TEST_F(OwnerAlertPoll, FirstRequestAfterTwentySecondsOfSignedInTimeThenEveryHundredEightyAfterAReply) {
     // Time before the sign-in does not count.
-    app().alerts.update(app(), 500);
+    app().alerts.step(app(), 500);
     EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertFirstPoll);
 
     signIn(fake_accounts::kAdminUser);
-    h->run(19800, 50);
+    // Idle 100 ms frames (the animation step is clamped to 50 ms): the wait is real time.
+    for (int i = 0; i < 198; ++i) h->frameSpaced(100);
     EXPECT_FALSE(app().alerts.poll.request);
     EXPECT_EQ(requestsMade(), 0u);
-    h->run(300, 50);
+    for (int i = 0; i < 3; ++i) h->frameSpaced(100);
     ASSERT_TRUE(cloud.waitForRequests(1, 20000));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (requestsMade() == 0 && std::chrono::steady_clock::now() < deadline) h->frameAfter(50);
@@ -115,12 +116,12 @@ TEST_F(OwnerAlertPoll, FirstRequestAfterTwentySecondsOfSignedInTimeThenEveryHund
     cloud.inject("rilo_ai", "anomali", FaultPlan::late(400).once());
     while (app().alerts.poll.request) h->frameAfter(50);
     EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertPollInterval);
-    app().alerts.update(app(), kOwnerAlertPollInterval - 0.5f);
+    app().alerts.step(app(), kOwnerAlertPollInterval - 0.5f);
     EXPECT_FALSE(app().alerts.poll.request);
-    app().alerts.update(app(), 0.5f);
+    app().alerts.step(app(), 0.5f);
     ASSERT_TRUE(app().alerts.poll.request);
     for (int i = 0; i < 20 && app().alerts.poll.request && !app().alerts.poll.request->done.load(); ++i)
-        app().alerts.update(app(), 100);
+        app().alerts.step(app(), 100);
     if (app().alerts.poll.request) takeReply();
     EXPECT_EQ(requestsMade(), 2u) << "one request at a time";
     EXPECT_FLOAT_EQ(app().alerts.poll.timer, kOwnerAlertPollInterval);
@@ -227,7 +228,7 @@ TEST_F(OwnerAlertPoll, FailedPollsKeepTheListAndWaitTheFullInterval) {
 TEST_F(OwnerAlertPoll, StaffAccountsAreNeitherAskedNorTold) {
     signIn(fake_accounts::kStaffUser);
     serve(kThree);
-    for (int i = 0; i < 10; ++i) app().alerts.update(app(), 60);
+    for (int i = 0; i < 10; ++i) app().alerts.step(app(), 60);
     h->run(600, 50);
     EXPECT_FALSE(app().alerts.poll.request);
     EXPECT_EQ(requestsMade(), 0u);

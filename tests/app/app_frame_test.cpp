@@ -203,13 +203,23 @@ TEST(AppFrame, SoftwarePacingHolds33MillisecondsThen100WhenIdle) {
     EXPECT_EQ(h.sleeps.back(), 33);
 }
 
-TEST(AppFrame, HardwareFramesAreNotPaced) {
+TEST(AppFrame, HardwareFramesArePacedTooAndIdleLikeSoftware) {
+    // Without vsync the GPU path would otherwise draw the same idle picture as fast as it can.
     HeadlessOptions o;
     o.probe = hardwareMachine();
     HeadlessApp h(std::move(o));
     ASSERT_FALSE(h->renderer.softwareMode);
-    h.run(200, 16);
-    EXPECT_TRUE(h.sleeps.empty());
+    h->onMouseMove(Vec2(600, 400));
+    h.sleeps.clear();
+    h.frameAfter(0);
+    ASSERT_EQ(h.sleeps.size(), 1u);
+    EXPECT_EQ(h.sleeps[0], 16);
+    h.clock().advance(2100);
+    h.sleeps.clear();
+    h.frameAfter(0);
+    ASSERT_EQ(h.sleeps.size(), 1u);
+    EXPECT_EQ(h.sleeps[0], 100);
+    ASSERT_FALSE(h->renderer.softwareMode);
 }
 
 TEST(AppFrame, WithoutARenderTargetThereIsNoPage) {

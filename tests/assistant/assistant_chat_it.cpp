@@ -10,6 +10,7 @@
 
 #include "app/signin_flow.h"
 #include "assistant/assistant_feature.h"
+#include "foundation/settings.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ using nlohmann::json;
 
 class AssistantChatIt : public SignInFlow {
 protected:
+    ScopedAssistantDrawing drawing;  // the chat opens only where it can be drawn
+
     AssistantChat& chat() { return assistantOf(app()).chat; }
     ChatConversation& conversation() { return chat().conversation; }
 
@@ -164,6 +167,11 @@ TEST(AssistantChatDemo, DemoModeAnswersButSendsNothing) {
     o.demo = true;
     o.apiBase = cloud.baseUrl();
     HeadlessApp h(std::move(o));
+    ScopedAssistantDrawing drawing;  // the chat opens only where it can be drawn
+    // The tour (which can show here) would start by itself and take every event.
+    Settings::load();
+    Settings::tourDone = true;
+    Settings::save();
     h.run(500);
     ASSERT_TRUE(h->signedIn());
 
@@ -173,6 +181,7 @@ TEST(AssistantChatDemo, DemoModeAnswersButSendsNothing) {
     ChatConversation& c = h.assistant().chat.conversation;
     for (int i = 0; i < 2000 && c.replyPending; ++i) h.frameAfter(16);
     ASSERT_FALSE(c.replyPending);
+    ASSERT_FALSE(c.messages.empty()) << "the chat never opened";
     EXPECT_EQ(c.messages.back().role, AiChatAssistant);
     c.log.batchTimer = 0;
     h.run(200);

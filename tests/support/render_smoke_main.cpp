@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/draw_device.h"
+#include "platform/shell_window.h"
 #include "platform/text_engine.h"
 #include "platform/window.h"
 #include "ui/renderer.h"
@@ -62,9 +63,10 @@ uint32_t pixelAt(Renderer& r, int x, int y) {
 
 int main(int argc, char** argv) {
     std::string error;
-    auto window = platform::Window::create("Rilo Billing \xE2\x80\x94 uji render", 640, 400, error);
-    check(window != nullptr, "window opened " + error);
-    if (!window) return 1;
+    auto appWindow = platform::AppWindow::open("Rilo Billing \xE2\x80\x94 uji render", 640, 400, 320, 200, error);
+    check(appWindow != nullptr, "window opened " + error);
+    if (!appWindow) return 1;
+    platform::Window* window = &appWindow->window();
     check(waitForSize(*window, 640, 400), "window has its size");
 
     Renderer r;
@@ -77,11 +79,17 @@ int main(int argc, char** argv) {
     r.textEngine = platform::createTextEngine();
     r.resize(640, 400, 1);
 
-    for (bool software : {true, false}) {
+    platform::WindowPlacement placed;
+    check(appWindow->placement(placed), "window placement read");
+    for (bool software : {true, false, true, false}) {
         const char* mode = software ? "software" : "hardware";
         r.setSoftwareMode(software);
         uint64_t before = Renderer::frameCount();
         for (int i = 0; i < 10; ++i) drawScene(r, i);
+        platform::WindowPlacement now;
+        check(appWindow->placement(now) && now.x == placed.x && now.y == placed.y && now.width == placed.width &&
+                  now.height == placed.height,
+              std::string(mode) + ": the window keeps its place and size");
         check(r.target() != nullptr, std::string(mode) + ": target present after 10 frames");
         check(Renderer::frameCount() - before == 10, std::string(mode) + ": 10 frames presented");
         check(r.endDrawFailures == 0, std::string(mode) + ": no failed present");
@@ -138,7 +146,8 @@ int main(int argc, char** argv) {
     setHandCursor(true);
     setHandCursor(false);
     r.releaseAll();
-    window.reset();
+    window = nullptr;
+    appWindow.reset();
     std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
     return failures == 0 ? 0 : 1;
 }

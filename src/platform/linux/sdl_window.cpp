@@ -188,11 +188,41 @@ private:
 
 // ---- Factory and window ----
 
+class KeptPlace {
+public:
+    explicit KeptPlace(SDL_Window* window) : window_(window) {
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        normal_ = (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                            SDL_WINDOW_MINIMIZED)) == 0;
+        SDL_GetWindowPosition(window_, &x_, &y_);
+        SDL_GetWindowSize(window_, &w_, &h_);
+    }
+    ~KeptPlace() {
+        if (!normal_) return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != w_ || h != h_) SDL_SetWindowSize(window_, w_, h_);
+        if (x != x_ || y != y_) SDL_SetWindowPosition(window_, x_, y_);
+    }
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
+private:
+    SDL_Window* window_;
+    bool normal_ = false;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+};
+
 class SdlDeviceFactory : public DrawDeviceFactory {
 public:
     explicit SdlDeviceFactory(SDL_Window* window) : window_(window) {}
 
     std::unique_ptr<DrawDevice> createDevice(DeviceKind kind, uint32_t w, uint32_t h, unsigned long& code) override {
+        // Switching between the surface and an accelerated renderer can make SDL recreate the
+        // X window, which the window manager then places again (shifted by its decorations).
+        // The user's window stays where and as big as it was.
+        KeptPlace kept(window_);
         if (kind == DeviceKind::Hardware) {
             auto device = std::make_unique<TextureDevice>(window_);
             code = device->open(w, h);
