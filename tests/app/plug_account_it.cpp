@@ -80,7 +80,11 @@ TEST_F(PlugAccountTest, SignInAndSignOutForgetThePlugListOfThePreviousAccount) {
 
 TEST_F(PlugAccountTest, AListStillOnItsWayAtSignOutIsNotKept) {
     signInAsOwner();
-    const std::wstring token = app().session.token;
+    // The job asks under a second session of the same account: the sign-out ends the app's
+    // own session at the service, which would otherwise refuse the held reply whenever the
+    // logout is served first. What is checked is what this program keeps afterwards.
+    const std::wstring token =
+        toWide(cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kAdminUser); }));
     const size_t asked = cloud.requestsTo("tuya", "lan_list").size();
     cloud.inject("tuya", "lan_list", FaultPlan().untilReleased().once());
 
