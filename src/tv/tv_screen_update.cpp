@@ -32,6 +32,7 @@ void TvScreen::update(App& app, float dt) {
     takeCatalogReplies();
 
     AppTvActionHost host(app, *this);
+    takePlugQueueReply(host);
     if (!takeActionReply(host)) return;
     takeReplayReply(host);
     checkOfflineQueue(host, dt);
