@@ -16,6 +16,9 @@ TvScreen::TvScreen() {
     hooks.printReceipt = [](TvScreen& s, App& app, const ApiResponse& reply, const JsonValue& body) {
         s.cetakStruk(app, reply, body);
     };
+    hooks.loadTvMedia = [](TvScreen& s, App& app) {
+        loadTvMedia(s.media, app.currentOperator().username, app.session.token);
+    };
     hooks.pushTimer = [](TvScreen& s, App& app, const TvUnit& unit) {
         s.pushServerTimer(unit, app.currentOperator().rentalName);
     };

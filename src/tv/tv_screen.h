@@ -36,6 +36,7 @@
 #include "tv/tv_action_host.h"
 #include "tv/tv_category.h"
 #include "tv/tv_fnb_item.h"
+#include "tv/tv_media.h"
 #include "tv/tv_member.h"
 #include "tv/tv_package.h"
 #include "tv/tv_screen_hooks.h"
@@ -136,6 +137,11 @@ public:
     void pushResumeToTv(const TvUnit& unit, TvBridgeParams params, int32_t seconds, int64_t tvId);
     void pushStopToTv(const TvUnit& unit, TvBridgeParams params);
     void pushOpenTimerToTv(const TvUnit& unit, TvBridgeParams params);
+    // SETTINGS to every paired unit: the overlay layout and the expiry medium as they stand.
+    void pushSettingsToAll();
+    // The frame's look at the media request: a failure is said, a stored document goes to
+    // every paired TV.
+    void takeTvMediaReplyOfFrame(TvActionHost& host);
     // The fixed-time TIMER with the service's remaining time, after a list that follows a
     // start, extension or resume.
     void pushServerTimer(const TvUnit& unit, const std::wstring& rentalName);
@@ -229,6 +235,9 @@ public:
     PlugPowerRequest plugCurrent;
     bool plugInFlight = false;
     std::shared_ptr<HttpRequest> plugRequest;
+
+    // The shop's expiry media: the load at page entry, the dialog's upload and save.
+    TvMediaState media;
 
     // The RA Rerada link: the TV state each unit was last sent, heartbeat and searches.
     RaLink raLink;

@@ -99,6 +99,16 @@ void TvScreen::pushOpenTimerToTv(const TvUnit& unit, TvBridgeParams params) {
     raLink.bridgeSignatures[unit.tvId] = stateSignature(L"active", true);
 }
 
+void TvScreen::pushSettingsToAll() {
+    for (const TvUnit& u : units) sendToTv(u, "SETTINGS", {});
+}
+
+void TvScreen::takeTvMediaReplyOfFrame(TvActionHost& host) {
+    const TvMediaReply reply = takeTvMediaReply(media);
+    if (reply.kind == TvMediaReplyKind::Failed) host.toast(media.status, true);
+    else if (reply.kind == TvMediaReplyKind::Stored) pushSettingsToAll();
+}
+
 void TvScreen::pushServerTimer(const TvUnit& unit, const std::wstring& rentalName) {
     const int64_t seconds = std::max<int32_t>(1, unit.remainingSeconds());
     const int64_t now = localEpochSeconds();

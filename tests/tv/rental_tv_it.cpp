@@ -172,9 +172,24 @@ TEST_F(RentalEndToEnd, AWholeRentalReachesTheServiceTheTvThePlugAndThePrinter) {
     platform::CupsPrintBackend backend(platform::CupsPrintBackend::Options{scheduler.server()});
     platform::setPrintBackend(&backend);
 
+    // The shop's media settings come after the unit list, so there are TVs to tell.
+    cloud.inject("tv_media", "", FaultPlan().untilReleased().once());
     signIn();
-    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    ASSERT_TRUE(runUntil([&] { return idle() && screen()->media.request; }));
+    cloud.release();
+    ASSERT_TRUE(runUntil([&] { return screen()->media.loaded && !screen()->media.request; }));
     ASSERT_EQ(unit().status, L"available");
+    {
+        // The shop's media settings arrived: every paired TV gets SETTINGS, the block alone.
+        const auto got = received(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].action, "SETTINGS");
+        EXPECT_EQ(got[0].keys(), kBlock);
+        EXPECT_EQ(tvs.commandsFor("").size(), 0u);
+        size_t paired = 0;
+        for (const TvUnit& u : screen()->units) paired += u.bridgeConfigured() ? 1 : 0;
+        EXPECT_EQ(tvs.commands().size(), paired);
+    }
     ASSERT_TRUE(unit().hasPlug);
     ASSERT_FALSE(plugOn());
 
@@ -305,7 +320,7 @@ TEST_F(RentalEndToEnd, WithTheServiceDownTheTvAndPlugFollowAtOnceAndTheReceiptPr
     platform::setPrintBackend(&backend);
 
     signIn();
-    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    ASSERT_TRUE(runUntil([&] { return idle() && screen()->media.loaded && !screen()->media.request; }));
     cloud.inject("sewa", "", FaultPlan::html(502));
 
     // The start waits in the queue; the TV and the plug do not wait for the service.
