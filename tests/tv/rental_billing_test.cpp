@@ -281,3 +281,32 @@ TEST(RentalOverlay, TheBlockFollowsTheLayoutInItsOrderOnTheMessagesThatCarryIt) 
     }
     Settings::resetForTests();
 }
+
+TEST_F(RentalBilling, DemoModeSwitchesNoPlugAndOnlySaysSo) {
+    RecordingActionHost demo(tv, L"demo");
+    tv.queuePlugPower(demo, 1, true, false);
+    tv.queuePlugPower(demo, 77, false, false);
+    tv.queuePlugPower(demo, 1, false, true);
+    tv.queuePlugPower(demo, 0, true, false);
+    tv.toggleUnitPlug(demo, 2);
+    ASSERT_EQ(demo.toasts.size(), 3u);
+    EXPECT_EQ(demo.toasts[0].text, L"Colokan PS 1 dinyalakan (demo).");
+    EXPECT_EQ(demo.toasts[1].text, L"Colokan TV dimatikan (demo).");
+    EXPECT_EQ(demo.toasts[2].text, L"Colokan pintar Tuya pada PS 2 berhasil di-toggle.");
+    EXPECT_TRUE(tv.plugQueue.empty());
+    EXPECT_FALSE(tv.plugRequest);
+    EXPECT_FALSE(tv.actionRequest);
+
+    // Open billing and stop and pay change the sample unit at once.
+    EXPECT_EQ(tv.mulaiOpenBilling(demo, 3), SubmitOutcome::Demo);
+    EXPECT_TRUE(tv.units[2].open);
+    EXPECT_EQ(tv.units[2].tariffPerMin, 500);
+    EXPECT_EQ(tv.units[2].customer, L"Umum");
+    EXPECT_EQ(demo.lastToast().text, L"Open Billing dimulai pada PS 3.");
+    tv.cashInput = L"50.000";
+    EXPECT_EQ(tv.selesaiSewa(demo, 1, "Cash"), SubmitOutcome::Demo);
+    EXPECT_EQ(tv.units[0].status, L"available");
+    EXPECT_EQ(demo.lastToast().text, L"Sewa PS 1 selesai (Rp 45.000 \u2022 Cash).");
+    EXPECT_EQ(OfflineQueue::Count(), 0);
+    EXPECT_TRUE(tv.tvCallbacks.empty());
+}

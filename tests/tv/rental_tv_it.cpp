@@ -363,3 +363,52 @@ TEST_F(RentalEndToEnd, WithTheServiceDownTheTvAndPlugFollowAtOnceAndTheReceiptPr
                        "Terima kasih telah bermain di rental kami!\r\n\r\n\r\n");
     EXPECT_EQ(printer.keptDocuments().size(), 1u) << "printed once";
 }
+
+TEST_F(RentalEndToEnd, PlugJobsRunOneAfterTheOtherAndSilentOrPluglessOutcomesSayNothing) {
+    // A second plug, on "PS 8", behind the same port on 127.0.0.3.
+    FakePlugOptions o;
+    o.bindAddress = platform::kIpv4Loopback + 2;
+    o.port = plug->port();
+    o.deviceId = "bf31c0ffee00000000bb";
+    FakePlug second(o);
+    ASSERT_TRUE(second.start());
+    cloud.withState([&](FakeCloudState& s) {
+        s.tables[fake_tuya::kPlugsTable].push_back({{"id", 81}, {"tv_id", 8}, {"nama", "Colokan PS 8"},
+                                                    {"device_id", o.deviceId}, {"ip_address", "127.0.0.3"},
+                                                    {"local_key", o.localKey}, {"version", "3.3"},
+                                                    {"last_state", nullptr}});
+        return 0;
+    });
+    signIn();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+
+    // Two requests in one frame: the second waits for the first's reply.
+    TvScreen& tv = *screen();
+    tv.queuePlugPower(app(), kUnit, true, false);
+    tv.queuePlugPower(app(), 8, true, false);
+    EXPECT_TRUE(tv.plugRequest);
+    ASSERT_EQ(tv.plugQueue.size(), 1u);
+    EXPECT_EQ(tv.plugQueue[0].tvId, 8);
+    EXPECT_EQ(tv.plugCurrent.tvId, kUnit);
+    ASSERT_TRUE(runUntil([&] { return !tv.plugRequest && tv.plugQueue.empty() && plugOn() && second.power("1"); }));
+    const json reports = cloud.withState([](FakeCloudState& s) { return s.tables[fake_tuya::kReportsTable]; });
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0]["items"][0]["id"], kPlugId);
+    EXPECT_EQ(reports[1]["items"][0]["id"], 81) << "switched in the order asked";
+    EXPECT_EQ(app().toasts.text, L"Colokan Colokan PS 8 dinyalakan (LAN)");
+
+    // A unit without a plug, and a silent switch that fails: nothing is said.
+    app().toast(L"sebelumnya", false);
+    tv.queuePlugPower(app(), 9, false, false);
+    ASSERT_TRUE(runUntil([&] { return !tv.plugRequest; }));
+    EXPECT_EQ(app().toasts.text, L"sebelumnya");
+    second.stop();
+    tv.plugQueue.push_back({8, false, true});
+    tv.queuePlugPower(app(), 0, true, false);  // no unit: nothing queued
+    EXPECT_EQ(tv.plugQueue.size(), 1u);
+    AppTvActionHost host(app(), tv);
+    tv.pumpPlugQueue(host);
+    ASSERT_TRUE(runUntil([&] { return !tv.plugRequest; }, 60000));
+    EXPECT_EQ(app().toasts.text, L"sebelumnya");
+    EXPECT_TRUE(second.power("1")) << "it never heard the switch";
+}
