@@ -310,3 +310,27 @@ TEST_F(RentalBilling, DemoModeSwitchesNoPlugAndOnlySaysSo) {
     EXPECT_EQ(OfflineQueue::Count(), 0);
     EXPECT_TRUE(tv.tvCallbacks.empty());
 }
+
+TEST_F(RentalBilling, RefreshLiftsAStoppedReplayAndAsksForTheCatalogsAgain) {
+    OfflineAction a;
+    a.uid = "antre-1";
+    a.action = "pause";
+    a.tv_id = 1;
+    a.at = kNow - 60;
+    OfflineQueue::Load();
+    ASSERT_TRUE(OfflineQueue::Save({a}));
+    tv.queueWriteFailed = true;
+    tv.packagesLoaded = tv.fnbLoaded = true;
+    tv.categoriesStale = false;
+    tv.flushOfflineQueue(host);
+    ASSERT_FALSE(tv.replayRequest) << "stopped until the cashier refreshes";
+
+    tv.refresh(host);
+    EXPECT_FALSE(tv.queueWriteFailed);
+    ASSERT_TRUE(tv.replayRequest);
+    EXPECT_EQ(tv.replayQueueId, "antre-1") << "sent again with its own key";
+    EXPECT_FALSE(tv.packagesLoaded);
+    EXPECT_FALSE(tv.fnbLoaded);
+    EXPECT_TRUE(tv.categoriesStale);
+    EXPECT_FALSE(tv.unitsRequest) << "the local view stays while the queue holds entries";
+}
