@@ -32,3 +32,10 @@ enum class SubmitOutcome {
     Waiting,    // on disk behind older entries, applied locally, its steps run
     Posted,     // on disk and posted; its reply decides the rest
 };
+
+// One switching request of the page's plug queue: all plugs of a unit on or off.
+struct PlugPowerRequest {
+    int64_t tvId = 0;
+    bool on = false;
+    bool silent = false;  // the outcome is not shown to the operator
+};

@@ -1,6 +1,7 @@
 #include "tv/tv_action_host.h"
 
 #include "app/app.h"
+#include "app/sounds.h"
 #include "tv/tv_screen.h"
 
 std::wstring AppTvActionHost::sessionToken() const { return app_.session.token; }
@@ -10,6 +11,8 @@ void AppTvActionHost::toast(const std::wstring& text, bool isError) { app_.toast
 void AppTvActionHost::logout() { app_.logout(); }
 
 void AppTvActionHost::cheer(const std::wstring& text) { app_.assistantCheer(text); }
+
+void AppTvActionHost::infoSound() { playSound(SoundSuccess, false); }
 
 void AppTvActionHost::runCallbacks() { screen_.runTvCallbacks(app_); }
 

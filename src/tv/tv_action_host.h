@@ -25,6 +25,9 @@ public:
     // The assistant's congratulation, e.g. a member's reward.
     virtual void cheer(const std::wstring& text) = 0;
 
+    // The short information sound of a start or resume press, whatever the mute switch says.
+    virtual void infoSound() = 0;
+
     // Runs the page's queued TV and plug steps in their order; the list is empty afterwards
     // (steps queued by a step wait for the next run).
     virtual void runCallbacks() = 0;
@@ -44,6 +47,7 @@ public:
     void toast(const std::wstring& text, bool isError) override;
     void logout() override;
     void cheer(const std::wstring& text) override;
+    void infoSound() override;
     void runCallbacks() override;
     void queueActionSteps(const std::wstring& action, int64_t tvId, int64_t paketId, int32_t tambahMenit) override;
     void printReceipt(const ApiResponse& reply, const JsonValue& body) override;

@@ -5,6 +5,7 @@
 #include "app/screen_registry.h"
 #include "app/tv_access.h"
 #include "tv/offline_queue.h"
+#include "tv/tv_media.h"
 #include "tv/tv_screen.h"
 
 void registerTvSubsystem() {
@@ -15,5 +16,7 @@ void registerTvSubsystem() {
     TvServices services;
     services.setOfflineAccount = [](const std::string& accountText) { OfflineQueue::SetAccount(accountText); };
     services.legacyQueueExists = [] { return OfflineQueue::LegacyFileExists(); };
+    // The next operator or account never sees this one's expiry media.
+    services.resetTvMedia = [] { resetTvMediaSettings(); };
     installTvServices(std::move(services));
 }

@@ -7,7 +7,22 @@
 #include "foundation/utf.h"
 #include "tv/offline_queue.h"
 
-TvScreen::TvScreen() = default;
+TvScreen::TvScreen() {
+    // The rental subsystem's own steps; a test or a later part may put others in their place.
+    hooks.queueActionSteps = [](TvScreen& s, App& app, const std::wstring& action, int64_t tvId, int64_t paketId,
+                                int32_t tambahMenit) {
+        s.queueRentalSteps(app.currentOperator().rentalName, action, tvId, paketId, tambahMenit);
+    };
+    hooks.printReceipt = [](TvScreen& s, App& app, const ApiResponse& reply, const JsonValue& body) {
+        s.cetakStruk(app, reply, body);
+    };
+    hooks.loadTvMedia = [](TvScreen& s, App& app) {
+        loadTvMedia(s.media, app.currentOperator().username, app.session.token);
+    };
+    hooks.pushTimer = [](TvScreen& s, App& app, const TvUnit& unit) {
+        s.pushServerTimer(unit, app.currentOperator().rentalName);
+    };
+}
 
 // Request handles are simply dropped: a worker still running finishes into a record that
 // nobody reads.

@@ -14,6 +14,10 @@
 //   Unit list: reading a list reply, the list reply of the frame ...... tv_screen_units.cpp
 //   Catalog replies: packages, categories, vouchers, members, F&B ..... tv_screen_catalog.cpp
 //   Demo data: units, categories, packages, F&B items, demo actions ... tv_screen_demo.cpp
+//   TV messages: the sending gate, the push steps, the steps an action
+//     queues ......................................................... tv_screen_tv_steps.cpp
+//   Plug power: the card's toggle, the queue of switching jobs ........ tv_screen_plugs.cpp
+//   Open billing, stop and pay, the receipt ........................... tv_screen_billing.cpp
 //   Drawing: the unit list with live timers, wheel scrolling ......... tv_screen_draw.cpp
 #pragma once
 #include <cstdint>
@@ -26,15 +30,22 @@
 #include "app/tv_access.h"
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
+#include "tv/ra_link.h"
+#include "tv/ra_rerada.h"
 #include "tv/rental_action.h"
 #include "tv/tv_action_host.h"
 #include "tv/tv_category.h"
 #include "tv/tv_fnb_item.h"
+#include "tv/tv_media.h"
 #include "tv/tv_member.h"
 #include "tv/tv_package.h"
 #include "tv/tv_screen_hooks.h"
 #include "tv/tv_unit.h"
 #include "tv/tv_voucher.h"
+
+// A rental press while the page's one mutation request is still out (a plug switch can hold it
+// for many seconds): said, so the click is not lost without a word.
+inline constexpr const wchar_t* kMutationBusyText = L"Aksi sebelumnya masih diproses. Coba lagi sebentar.";
 
 // The first filter chip, before the categories of the units.
 inline constexpr const wchar_t* kAllCategories = L"Semua Kategori";
@@ -99,6 +110,10 @@ public:
     // update failed, or in demo mode.
     void flushOfflineQueue(App& app);
     void flushOfflineQueue(TvActionHost& host);
+    // The page's refresh command: lifts a queue-write stop, asks for the catalogs afresh, then
+    // replays the queue and reloads.
+    void refresh(App& app);
+    void refresh(TvActionHost& host);
     // The extra price of `minutes` more of the unit's current package, prorated in whole
     // rupiah; 0 for open billing, an unknown unit or a package not in the list.
     int64_t proratedPrice(int64_t tvId, int32_t minutes) const;
@@ -111,6 +126,57 @@ public:
     void takeReplayReply(TvActionHost& host);
     // Every 5 s (30 s after a server failure of the replay): count the queue and replay.
     void checkOfflineQueue(TvActionHost& host, float dt);
+
+    // ==== TV messages (tv_screen_tv_steps.cpp) ==================================================
+    // The one way timer messages leave: nothing unless the unit has an address and a pairing
+    // code; the overlay block is appended to the messages that carry it. Never waits and
+    // never reads the reply. False when nothing was sent.
+    bool sendToTv(const TvUnit& unit, const std::string& action, TvBridgeParams params);
+    // Run steps of the callbacks a rental action leaves. `params` starts as the common trio.
+    void pushTimerToTv(const TvUnit& unit, TvBridgeParams params, int64_t seconds, bool paused, int64_t tvId);
+    void pushPauseToTv(const TvUnit& unit, TvBridgeParams params, int32_t seconds);
+    void pushResumeToTv(const TvUnit& unit, TvBridgeParams params, int32_t seconds, int64_t tvId);
+    void pushStopToTv(const TvUnit& unit, TvBridgeParams params);
+    void pushOpenTimerToTv(const TvUnit& unit, TvBridgeParams params);
+    // SETTINGS to every paired unit: the overlay layout and the expiry medium as they stand.
+    void pushSettingsToAll();
+    // The frame's look at the media request: a failure is said, a stored document goes to
+    // every paired TV.
+    void takeTvMediaReplyOfFrame(TvActionHost& host);
+    // The fixed-time TIMER with the service's remaining time, after a list that follows a
+    // start, extension or resume.
+    void pushServerTimer(const TvUnit& unit, const std::wstring& rentalName);
+    // Queues into `tvCallbacks` the TV and plug steps of an action on a unit of the list, in
+    // their order (timer, wake, plug on for a start): "start", "extend", "pause", "resume",
+    // "stop" (a plain stop: its plug goes off silently), "start_open" and "stop_pay" (a paid
+    // stop, whose plug outcome is shown).
+    void queueRentalSteps(const std::wstring& rentalName, const std::wstring& action, int64_t tvId, int64_t paketId,
+                          int32_t tambahMenit);
+
+    // ==== Plug power (tv_screen_plugs.cpp) =======================================================
+    // The card's plug button: all plugs of the unit over to the other state, through the
+    // mutation slot (nothing while it is busy).
+    void toggleUnitPlug(App& app, int64_t tvId);
+    void toggleUnitPlug(TvActionHost& host, int64_t tvId);
+    // Appends a switching request and starts it when the queue is idle.
+    void queuePlugPower(App& app, int64_t tvId, bool on, bool silent);
+    void queuePlugPower(TvActionHost& host, int64_t tvId, bool on, bool silent);
+    // Starts the oldest waiting request unless a queue job is in flight.
+    void pumpPlugQueue(TvActionHost& host);
+    // The finished queue job: its outcome (unless silent or "no plug"), then the next one.
+    void takePlugQueueReply(TvActionHost& host);
+
+    // ==== Open billing, stop and pay (tv_screen_billing.cpp) ======================================
+    // Starts open billing on a unit with a category. Nothing while the mutation slot is busy
+    // but a short toast saying so.
+    SubmitOutcome mulaiOpenBilling(App& app, int64_t tvId);
+    SubmitOutcome mulaiOpenBilling(TvActionHost& host, int64_t tvId);
+    // Ends a session and records its payment; a cash payment needs `cashInput` to hold at
+    // least the amount due.
+    SubmitOutcome selesaiSewa(App& app, int64_t tvId, const std::string& paymentMethod);
+    SubmitOutcome selesaiSewa(TvActionHost& host, int64_t tvId, const std::string& paymentMethod);
+    // Prints the receipt of a confirmed stop whose body asked for one.
+    void cetakStruk(App& app, const ApiResponse& reply, const JsonValue& body);
 
     // ==== Unit list (tv_screen_units.cpp) ========================================================
     // Takes a successful tv.php list: the units in reply order (bridgeOnline kept by id), the
@@ -161,6 +227,21 @@ public:
     std::vector<TvBulkStep> bulkActions;  // steps of a bulk pause or resume still to send
     bool bulkRunning = false;             // a bulk run is under way
     std::wstring voucherInput;            // the start dialog's voucher field
+    std::wstring cashInput;               // the finish-and-pay dialog's cash field, as typed
+    int64_t cashReceived = 0;             // the cash amount last read from it
+    bool printAfterStop = false;          // the next stop asks for a printed receipt
+
+    // The plug queue: one switching job at a time, oldest request first.
+    std::vector<PlugPowerRequest> plugQueue;
+    PlugPowerRequest plugCurrent;
+    bool plugInFlight = false;
+    std::shared_ptr<HttpRequest> plugRequest;
+
+    // The shop's expiry media: the load at page entry, the dialog's upload and save.
+    TvMediaState media;
+
+    // The RA Rerada link: the TV state each unit was last sent, heartbeat and searches.
+    RaLink raLink;
 
     std::vector<TvPackage> packages;
     bool packagesLoaded = false;

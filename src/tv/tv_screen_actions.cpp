@@ -39,11 +39,17 @@ SubmitOutcome TvScreen::kirimAksi(App& app, const std::wstring& action, int64_t 
 SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action, int64_t tvId, int64_t paketId,
                                   int32_t tambahMenit, bool bayarDiDepan, const std::string& paymentMethod,
                                   bool pakaiSaldoWaktu, int64_t pelangganId) {
+    // The press is heard in every mode, before anything can refuse it; a bulk run beeps only
+    // for its last resume.
+    if ((action == L"start" || action == L"resume") && bulkActions.empty()) host.infoSound();
     if (host.sessionToken() == L"demo") {
         demoAction(host, action, tvId, paketId, tambahMenit, bayarDiDepan, paymentMethod);
         return SubmitOutcome::Demo;
     }
-    if (actionRequest) return SubmitOutcome::Ignored;
+    if (actionRequest) {
+        host.toast(kMutationBusyText, true);
+        return SubmitOutcome::Ignored;
+    }
 
     const TvUnit* unit = findUnit(tvId);
     if (action == L"extend" && unit && unit->open) {
@@ -240,6 +246,21 @@ void TvScreen::runTvCallbacks(App& app) {
 // ---------------------------------------------------------------------------------------
 // Replay
 // ---------------------------------------------------------------------------------------
+
+void TvScreen::refresh(App& app) {
+    AppTvActionHost host(app, *this);
+    refresh(host);
+}
+
+void TvScreen::refresh(TvActionHost& host) {
+    // The cashier's way out of a stopped replay: the entry goes again with its own uid.
+    queueWriteFailed = false;
+    packagesLoaded = false;
+    fnbLoaded = false;
+    categoriesStale = true;
+    flushOfflineQueue(host);
+    reload(host);
+}
 
 void TvScreen::flushOfflineQueue(App& app) {
     AppTvActionHost host(app, *this);

@@ -43,6 +43,8 @@ struct TvScreenHooks {
     // ---- Rental dialogs and actions -------------------------------------------------------------
     // Opens a unit dialog (the start dialog, the finish-and-pay dialog) for a unit.
     std::function<void(TvScreen&, App&, UnitDialogKind, int64_t tvId)> openUnitDialog;
+    // Closes whatever unit dialog is open (after an open-billing start or a stop went out).
+    std::function<void(TvScreen&)> closeDialogs;
     // Queues into `TvScreen::tvCallbacks` the RA Rerada and plug steps of a rental action about
     // to be submitted for a unit of the list; they run once the service accepts the action,
     // or at once when it has to wait in the offline queue.

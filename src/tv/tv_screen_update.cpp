@@ -28,10 +28,11 @@ void TvScreen::update(App& app, float dt) {
     scrollY += (scrollTarget - scrollY) * std::clamp(dt * 14.0f, 0.0f, 1.0f);
     if (!unitsLoading && !units.empty()) cardFade = std::min(1.0f, cardFade + 2.4f * dt);
 
+    AppTvActionHost host(app, *this);
+    takeTvMediaReplyOfFrame(host);
     if (!takeUnitListReply(app)) return;
     takeCatalogReplies();
-
-    AppTvActionHost host(app, *this);
+    takePlugQueueReply(host);
     if (!takeActionReply(host)) return;
     takeReplayReply(host);
     checkOfflineQueue(host, dt);

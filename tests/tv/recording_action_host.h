@@ -27,6 +27,7 @@ public:
         token.clear();
     }
     void cheer(const std::wstring& text) override { cheers.push_back(text); }
+    void infoSound() override { ++sounds; }
     void runCallbacks() override {
         stepsRun += static_cast<int>(screen_.tvCallbacks.size());
         screen_.tvCallbacks.clear();
@@ -54,7 +55,7 @@ public:
         cheers.clear();
         receipts.clear();
         receiptMessages.clear();
-        stepsRun = stepsQueued = 0;
+        stepsRun = stepsQueued = sounds = 0;
     }
 
     std::wstring token;
@@ -65,6 +66,7 @@ public:
     std::vector<std::wstring> receiptMessages;
     int stepsQueued = 0;
     int stepsRun = 0;
+    int sounds = 0;  // information sounds of start and resume presses
 
 private:
     TvScreen& screen_;

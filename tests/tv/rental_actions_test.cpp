@@ -235,13 +235,15 @@ TEST_F(RentalActions, TheActionMakerWritesTheBodyItPostsToTheQueueFirst) {
         EXPECT_TRUE(host.toasts.empty());
     }
 
-    // Busy: a mutation in flight swallows the click whole.
+    // Busy: a mutation in flight changes nothing, but the click is answered.
     tv.inFlightAction = RentalAction();
     host.forget();
     ASSERT_TRUE(putQueue({}));
     EXPECT_EQ(tv.kirimAksi(host, L"pause", 1, 0, 0, false, "Cash", false, 0), SubmitOutcome::Ignored);
     EXPECT_EQ(OfflineQueue::Count(), 0);
     EXPECT_TRUE(tv.inFlightAction.empty());
+    EXPECT_EQ(host.lastToast().text, kMutationBusyText);
+    EXPECT_EQ(host.stepsQueued, 0);
 
     // Open billing is never extended; the steps of an earlier action stay as they were.
     tv.actionRequest.reset();

@@ -42,6 +42,7 @@ public:
     void toast(const std::wstring&, bool) override {}
     void logout() override { std::_Exit(4); }
     void cheer(const std::wstring&) override {}
+    void infoSound() override {}
     void runCallbacks() override { screen_.tvCallbacks.clear(); }
     void queueActionSteps(const std::wstring&, int64_t, int64_t, int32_t) override {}
     void printReceipt(const ApiResponse&, const JsonValue&) override {}
