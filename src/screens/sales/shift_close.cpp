@@ -83,11 +83,12 @@ void ShiftScreen::tekanTutupShift(App& app) {
 
 void ShiftScreen::bukaDialog() {
     dialogOpen = true;
+    for (TextInput* f : {&catatanInput, &kasFisikInput, &kasAwalInput, &kasSetorInput}) *f = TextInput{};
     if (keepFieldsOnOpen) {
-        // The service refused the last close: what the cashier counted and wrote stays.
+        // The service refused the last close: what the cashier counted and wrote comes back.
         keepFieldsOnOpen = false;
+        for (int i = 0; i < 4; ++i) fieldAt(i).text = sentFields[size_t(i)];
     } else {
-        for (TextInput* f : {&catatanInput, &kasFisikInput, &kasAwalInput, &kasSetorInput}) *f = TextInput{};
         kasFisikInput.text = std::to_wstring(totalTunai);
     }
     kasFisikInput.caret = kasFisikInput.text.size();

@@ -267,6 +267,7 @@ void ShiftScreen::tutupShift(App& app) {
         return;
     }
     pendingAction = Action::Close;
+    for (int i = 0; i < 4; ++i) sentFields[size_t(i)] = fieldAt(i).text;
     actionRequest = apiPost(kShiftEndpoint, {{"action", "close"}}, *body, salesSessionToken(app));
     dialogOpen = false;
 }

@@ -158,9 +158,11 @@ public:
     // A successful action arrived while a load was running: load again once it ends, so the
     // page never keeps the figures from before the close.
     bool reloadAfterLoad = false;
-    // The last close was refused by the service: the next opening keeps what was typed, so
-    // the cashier does not count the drawer again.
+    // The last close was refused by the service: the next opening brings back what was sent
+    // (note, counted cash, opening float, cash handed over), so the cashier does not count
+    // the drawer again.
     bool keepFieldsOnOpen = false;
+    std::array<std::wstring, 4> sentFields;
 
     TextInput& fieldAt(int index);
     void applyFocus();

@@ -371,6 +371,7 @@ TEST_F(ShiftPage, DialogKeysCharactersAndTheOverlay) {
     // Batal closes too.
     page->onMouseDown(app(), centre(page->cancelRect));
     EXPECT_FALSE(page->dialogOpen);
+    frame();
     h->saveFrame("shift_dialog_closed.png");
 }
 
@@ -382,6 +383,7 @@ TEST_F(ShiftPage, DemoCloseRecordsTheCountAndOpensTheSummary) {
     openDialog();
     page->kasFisikInput.text = L"800.000";
     page->catatanInput.text = L"Kurang kembalian";
+    frame();
     h->saveFrame("shift_dialog_demo.png");
     page->onMouseDown(app(), centre(page->submitRect));
     EXPECT_FALSE(page->dialogOpen);
