@@ -113,10 +113,16 @@ void ShiftScreen::takeCurrentReply(App& app) {
     currentRequest.reset();
     loading = false;
     const ApiResponse reply = parseApiResponse(result);
+    const bool queued = reloadAfterLoad;
+    reloadAfterLoad = false;
     if (!reply.ok) {
         errorText = reply.message;
-        reloadAfterLoad = false;
-        if (reply.httpStatus == 401) app.logout();
+        if (reply.httpStatus == 401) {
+            app.logout();
+            return;
+        }
+        // A close was answered meanwhile: this load asked before it, so ask once more.
+        if (queued) muatShift(app);
         return;
     }
     hasCurrentShift = true;
@@ -136,10 +142,7 @@ void ShiftScreen::takeCurrentReply(App& app) {
         totalSemua = sum;
     }
     jumlahTransaksi = d.get("jumlah_transaksi").asInt64(0);
-    if (reloadAfterLoad) {
-        reloadAfterLoad = false;
-        muatShift(app);
-    }
+    if (queued) muatShift(app);
 }
 
 void ShiftScreen::takeJagaReply() {
