@@ -346,13 +346,23 @@ inline constexpr const char* kPhotosTable = "fnb_photos";
 } // namespace fake_fnb
 void installFnbEndpoints(FakeCloud& cloud);
 // riwayat.php (list by page and date range, void, hapus) and struk.php, seeded with 60
-// transactions of the last days (ids 1001..1060, newest last; 1058 and 1060 still running).
+// transactions of the last days (ids 1001..1060, newest last; 1058 and 1060 still running);
+// and (fake_cloud_sales_shift.cpp) shift.php and paket.php with each package's category name:
+// a running shift of "Sari Kasir" (id 12, on duty) holding 350000 cash, 120000 QRIS and
+// 50000 transfer in 9 transactions plus every rental stopped and F&B sale made since, and
+// three closed shifts (ids 11, 10, 9; the last without a difference).
 namespace fake_sales {
 inline constexpr const char* kTransactionsTable = "sales_transactions";
 inline constexpr const char* kVoidsTable = "sales_voids";
 inline constexpr const char* kShopTable = "sales_shop";
+inline constexpr const char* kShiftTable = "sales_shift";
+inline constexpr const char* kDutyTable = "sales_duty";
+inline constexpr const char* kShiftHistoryTable = "sales_shift_history";
+inline constexpr const char* kShiftClosesTable = "sales_shift_closes";
 } // namespace fake_sales
 void installSalesEndpoints(FakeCloud& cloud);
+// Called by installSalesEndpoints.
+void installSalesShiftEndpoints(FakeCloud& cloud);
 // ai_chat.php: the assistant's exchange log (log, log_batch, feedback), kept per account.
 namespace fake_ai_chat {
 inline constexpr const char* kEntriesTable = "ai_chat_entries";    // {account, action, entry}

@@ -279,4 +279,5 @@ void installSalesEndpoints(FakeCloud& cloud) {
     cloud.on("riwayat", "void", voidOne);
     cloud.on("riwayat", "hapus", removeOne);
     cloud.on("struk", "", receipt);
+    installSalesShiftEndpoints(cloud);
 }

@@ -3,8 +3,12 @@
 #include <memory>
 
 #include "app/screen_registry.h"
+#include "screens/sales/paket_screen.h"
 #include "screens/sales/riwayat_screen.h"
+#include "screens/sales/shift_screen.h"
 
 void registerSalesSubsystem() {
     registerScreenMaker(ScreenRiwayat, [](App&) { return std::make_shared<RiwayatScreen>(); });
+    registerScreenMaker(ScreenPaket, [](App&) { return std::make_shared<PaketScreen>(); });
+    registerScreenMaker(ScreenShift, [](App&) { return std::make_shared<ShiftScreen>(); });
 }

@@ -10,3 +10,5 @@ inline bool toastIsErrorOf(App& app) { return app.toasts.isError; }
 inline void clearToast(App& app) { app.toasts.text.clear(); }
 inline Operator& operatorOf(App& app) { return app.session.operatorInfo; }
 inline const std::wstring& tokenOf(App& app) { return app.session.token; }
+// Makes the session look signed in to the service without any sign-in hook running.
+inline void setTokenOf(App& app, std::wstring token) { app.session.token = std::move(token); }
