@@ -81,9 +81,9 @@ std::shared_ptr<Screen> App::makeScreen(int screenId) {
         tv.makePage(*this);
         return tv.screen;
     case ScreenModule: {
-        const auto& catalog = moduleCatalog();
+        const auto& catalog = shellModules();
         if (moduleIndex >= 0 && moduleIndex < static_cast<int>(catalog.size())) {
-            const ModuleDef& m = catalog[moduleIndex];
+            const ShellModule& m = catalog[moduleIndex];
             if (ModulePageMaker maker = modulePageMakerFor(m.title)) {
                 if (auto page = maker(*this, moduleIndex)) return page;
             }

@@ -36,7 +36,7 @@ void Sidebar::addEntry(ScreenId screenId, IconId icon, const std::wstring& label
 
 void Sidebar::build() {
     items.clear();
-    const auto& catalog = moduleCatalog();
+    const auto& catalog = shellModules();
     auto addModules = [&](auto&& labelFor) {
         for (size_t i = 0; i < catalog.size(); ++i) {
             std::wstring label = labelFor(catalog[i].title);
@@ -82,7 +82,7 @@ void Sidebar::build() {
 int Sidebar::badgeCount(const SidebarItem& item, const BadgeCounts& badges) const {
     if (item.kind == SidebarRow::Header) return 0;
     if (item.screenId == ScreenTv) return badges.tvActive;
-    const auto& catalog = moduleCatalog();
+    const auto& catalog = shellModules();
     if (item.screenId == ScreenModule && item.moduleIndex >= 0 && item.moduleIndex < static_cast<int>(catalog.size())) {
         const std::wstring& t = catalog[item.moduleIndex].title;
         if (t == L"Booking") return badges.bookingPending;

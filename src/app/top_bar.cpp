@@ -52,9 +52,14 @@ PageDescriptor describe(int screenId, int moduleIndex) {
         d.colour = Color::fromRgb(0xF59E0B);
         break;
     case ScreenModule: {
-        const auto& catalog = moduleCatalog();
+        const auto& catalog = shellModules();
+        if (catalog.empty()) {
+            d.title = L"Modul";
+            d.icon = IconBolt;
+            break;
+        }
         const int i = std::clamp(moduleIndex, 0, static_cast<int>(catalog.size()) - 1);
-        const ModuleDef& m = catalog[i];
+        const ShellModule& m = catalog[i];
         d.title = m.title;
         d.subtitle = m.subtitle;
         d.icon = m.icon;

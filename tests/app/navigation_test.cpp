@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/module_catalog.h"
+#include "screens/admin/module_catalog.h"
 #include "app/placeholder_screen.h"
 #include "support/headless_app.h"
 #include "test_pages.h"
@@ -183,9 +184,10 @@ TEST(Navigation, ModulesOpenTheirOwnPageOrTheGenericOne) {
 }
 
 TEST(Catalogue, SeventeenModulesInTheirOrder) {
-    const auto& c = moduleCatalog();
+    registerModuleCatalog();
+    const auto& c = shellModules();
     ASSERT_EQ(c.size(), 17u);
-    EXPECT_EQ(&c, &moduleCatalog());
+    EXPECT_EQ(&c, &shellModules());
     EXPECT_EQ(c[0].title, L"Paket & Harga");
     EXPECT_EQ(c[10].title, L"F&B \u2014 Pesanan QR");
     EXPECT_EQ(c[12].subtitle, L"Catat kas keluar & biaya operasional");

@@ -363,6 +363,19 @@ inline constexpr const char* kShiftClosesTable = "sales_shift_closes";
 void installSalesEndpoints(FakeCloud& cloud);
 // Called by installSalesEndpoints.
 void installSalesShiftEndpoints(FakeCloud& cloud);
+// The module page's endpoints (fake_cloud_admin.cpp): writes of pelanggan, paket, kategori,
+// voucher (on the rental pack's tables), booking.php (list, units=1, create, update_status,
+// unit_*), member.php (topup, koreksi, set_member, create_member), pembayaran.php create,
+// pegawai.php (the owner's alone) and pengeluaran.php.
+namespace fake_admin {
+inline constexpr const char* kBookingsTable = "admin_bookings";
+inline constexpr const char* kUnitsTable = "admin_units";          // take-home units
+inline constexpr const char* kOperatorsTable = "admin_operators";
+inline constexpr const char* kExpensesTable = "admin_expenses";
+inline constexpr const char* kMemberLogTable = "admin_member_log";  // {action, body} per balance write
+inline constexpr const char* kPaymentsTable = "admin_payments";    // the bodies of booking payments
+} // namespace fake_admin
+void installAdminEndpoints(FakeCloud& cloud);
 // ai_chat.php: the assistant's exchange log (log, log_batch, feedback), kept per account.
 namespace fake_ai_chat {
 inline constexpr const char* kEntriesTable = "ai_chat_entries";    // {account, action, entry}

@@ -8,9 +8,12 @@
 #include "assistant/assistant_services.h"
 #include "foundation/api_client.h"
 #include "foundation/settings.h"
+#include "screens/admin/module_catalog.h"
 
 HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<FakeClockGuard>()) {
     registerAssistantSubsystem();
+    // The shell's sidebar, top bar and factory read the module catalogue, as in the program.
+    registerModuleCatalog();
     Settings::resetForTests();
     if (options.renderMode != 0) {
         Settings::load();

@@ -2,7 +2,7 @@
 // a fake clock that only moves when the test says so, software pacing that advances that
 // clock instead of sleeping, a private home folder, and the API pointed at loopback. It
 // registers the subsystems whose shell features the shell's own tests rely on (the
-// assistant), as the program's entry does.
+// assistant, the module catalogue), as the program's entry does.
 //
 //   HeadlessApp h;                 // signed out, on the login page
 //   HeadlessApp h({.demo = true}); // demo session on the dashboard

@@ -1,0 +1,12 @@
+#include "screens/admin/admin_registration.h"
+
+#include <memory>
+
+#include "app/screen_registry.h"
+#include "screens/admin/list_screen.h"
+#include "screens/admin/module_catalog.h"
+
+void registerAdminSubsystem() {
+    registerModuleCatalog();
+    registerListPageMaker([](App&, int index) { return std::make_shared<ListScreen>(index); });
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The generic module page in the real window against the standalone fake cloud: signed in as
+# the owner, "Voucher" is opened from the command palette, its list drawn, a voucher added
+# through the form with the keyboard (Tab between fields, Enter saves), and the service is
+# asked afterwards whether it holds the new voucher.
+source "$(dirname "$0")/lib.sh"
+
+gui_start_cloud
+API="$GUI_API_BASE"
+cloud_count() { grep -c -- "$1" "$CLOUD_LOG" || true; }
+cloud_count_above() { [ "$(cloud_count "$1")" -gt "$2" ]; }
+
+TOKEN=$(curl --noproxy '*' -sf -X POST -H 'Content-Type: application/json' \
+    -d '{"username":"owner","password":"owner-sandi-1"}' "$API/auth?action=login" | jq -r .data.token)
+[ -n "$TOKEN" ] && [ "$TOKEN" != null ] || fail "no session for the checks"
+vouchers() { curl --noproxy '*' -sf -H "Authorization: Bearer $TOKEN" "$API/voucher"; }
+
+gui_start_display 1600x1000
+export RILO_DEMO=""
+gui_start_app
+read -r X Y W H < <(gui_geometry)
+[ "$W" = 1360 ] && [ "$H" = 860 ] || fail "window is ${W}x${H}"
+sleep 1
+gui_key Tab
+gui_type "owner"
+gui_key Tab
+gui_type "owner-sandi-1"
+gui_key Return
+wait_for 90 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "the sign-in did not reach the dashboard"
+sleep 1.5
+
+gui_key ctrl+k
+gui_type "voucher"
+gui_key Return
+wait_for 90 cloud_count_above "GET /mobile/api_native/voucher" 0 ||
+    fail "the module page did not load its list: $(tail -n 5 "$CLOUD_LOG")"
+sleep 1.5
+gui_shot module_gui_list
+spread=$(gui_spread "$ARTIFACTS/module_gui_list.png")
+gt "$spread" 0.05 || fail "the module page looks blank (spread $spread)"
+
+# Content starts at (230, 118); "Tambah Data" is the top-right button of the page.
+gui_click 1261 140
+gui_type "GUI50"
+gui_key Tab
+gui_key Tab
+gui_type "5000"
+gui_key Tab
+gui_type "10"
+gui_key Tab
+gui_type "Uji layar"
+sleep 0.5
+gui_shot module_gui_form
+loads=$(cloud_count "GET /mobile/api_native/voucher")
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/voucher?action=save" 0 || fail "no voucher was sent"
+wait_for 90 cloud_count_above "GET /mobile/api_native/voucher" "$loads" || fail "the page did not reload after saving"
+vouchers | jq -e '[.data[] | select(.kode == "GUI50" and .tipe == "diskon_nominal" and .nilai == 5000
+    and .kuota == 10 and .keterangan == "Uji layar")] | length == 1' >/dev/null ||
+    fail "the service does not hold the voucher: $(vouchers)"
+sleep 1
+gui_shot module_gui_saved
+echo "PASS"
