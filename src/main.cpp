@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "assistant/assistant_registration.h"
 #include "screens/fnb/fnb_registration.h"
+#include "screens/overview/overview_registration.h"
 #include "screens/sales/sales_registration.h"
 #include "tv/tv_registration.h"
 
@@ -17,6 +18,7 @@ void registerSubsystems() {
     registerAssistantSubsystem();
     registerFnbSubsystem();
     registerSalesSubsystem();
+    registerOverviewSubsystem();
 }
 
 } // namespace

@@ -14,4 +14,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installSalesEndpoints(cloud);
     installAiChatEndpoints(cloud);
     installStockEndpoints(cloud);
+    installOverviewEndpoints(cloud);
 }
