@@ -317,6 +317,7 @@ TEST_F(DashboardOnline, QuickMenuCardsOpenTheirPages) {
         enter();
         ASSERT_EQ(page->cardRects.size(), 8u);
         // Scrolled so the card is on screen: the page scrolls by the wheel like the cashier would.
+        h->app().onMouseMove(Vec2(800, 500));
         for (int notch = 0; notch < 30 && page->cardRects[card].bottom() > 860 - 20; ++notch) {
             h->app().onWheel(68);
             h->run(400, 16);
@@ -372,6 +373,16 @@ TEST_F(DashboardOnline, PicturesAtTwoSizes) {
     h->frameAfter(16);
     ASSERT_TRUE(h->saveFrame("dashboard_cloud_1360x860.png"));
     EXPECT_GT(h->nonUniformFraction(), 0.2);
+    // Scrolled to the end: the unit monitor and the latest rentals; further wheel stops there.
+    h->app().onMouseMove(Vec2(800, 500));  // over the page, not the sidebar
+    for (int i = 0; i < 20; ++i) h->app().onWheel(68);
+    h->run(1500, 16);
+    const float viewHeight = 860 - h->app().contentRect().y;
+    EXPECT_FLOAT_EQ(page->scrollTarget, page->contentHeight - viewHeight + 10);
+    ASSERT_TRUE(h->saveFrame("dashboard_cloud_1360x860_lists.png"));
+    for (int i = 0; i < 40; ++i) h->app().onWheel(-68);
+    h->run(1500, 16);
+    EXPECT_FLOAT_EQ(page->scrollTarget, 0);
 
     HeadlessOptions o;
     o.apiBase = cloud.baseUrl();
