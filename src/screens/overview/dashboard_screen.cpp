@@ -69,8 +69,7 @@ void DashboardScreen::update(App& app, float dt) {
         cardHover[i].step(dt);
     }
     if (targetDialogOpen) {
-        targetInput.focusAnim.target = targetInput.focused ? 1.0f : 0.0f;
-        targetInput.focusAnim.step(dt);
+        // The field's own springs are stepped by the field widget as it draws.
         saveButtonAnim.step(dt);
         cancelButtonAnim.step(dt);
     }
