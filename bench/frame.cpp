@@ -1,15 +1,22 @@
 // Frame benchmark: the reference frame (tests/support/reference_frame.h) drawn offscreen at
-// 1360 x 860, 300 frames, with and without the shaped-text cache. Each frame is one
-// repetition so the report shows the median and the 99th percentile of single frames.
+// 1360 x 860, 300 frames, with and without the shaped-text cache; and the whole window of
+// the dashboard in demo mode with eight units running, in software rendering. Each frame is
+// one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
 //   cmake --build build-bench --target bench_frame && build-bench/bench/bench_frame
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/draw_device.h"
+#include "screens/overview/dashboard_screen.h"
+#include "screens/overview/overview_registration.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
 
@@ -47,7 +54,53 @@ void referenceFrame(benchmark::State& state) {
     for (auto _ : state) reference::drawFrame(scene->renderer, scene->images);
 }
 
+// The demo dashboard past its entrance, its monitor holding eight running units (five
+// shown), as a cashier sees it during the evening rush.
+App* dashboardApp() {
+    // The application writes its log and settings: into a scratch home, never the user's.
+    static std::string home = [] {
+        char pattern[] = "/tmp/rilo-bench-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        return std::string(dir ? dir : "/tmp");
+    }();
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    registerOverviewSubsystem();
+    AppHost host;
+    host.devices = platform::createOffscreenDeviceFactory(1360, 860);
+    host.sleep = [](int) {};
+    host.environment = [](const char* name) -> std::optional<std::string> {
+        return std::string(name) == "RILO_DEMO" ? std::optional<std::string>("1") : std::nullopt;
+    };
+    auto* app = new App(std::move(host));  // kept for the run, like the program's own
+    app->renderer.setSoftwareMode(true);
+    app->session.bannerSeenMarker = app->session.bannerMarker;
+    auto* page = dynamic_cast<DashboardScreen*>(app->currentScreen.get());
+    for (int i = 0; i < 120; ++i) app->frame();
+    if (page) {
+        page->units.clear();
+        for (int i = 0; i < 8; ++i)
+            page->units.push_back({L"PS " + std::to_wstring(i + 1), L"PlayStation", L"Paket 2 Jam", L"Raka", L"active",
+                                   200 + 900 * i, 7200});
+        page->unitsActive = 8;
+    }
+    app->frame();
+    return app;
+}
+
+void dashboardFrame(benchmark::State& state) {
+    static App* app = dashboardApp();
+    for (auto _ : state) app->frame();
+}
+
 } // namespace
+
+BENCHMARK(dashboardFrame)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(referenceFrame)
     ->ArgName("layout_cache")

@@ -8,6 +8,7 @@
 #include "assistant/assistant_registration.h"
 #include "screens/admin/admin_registration.h"
 #include "screens/fnb/fnb_registration.h"
+#include "screens/overview/overview_registration.h"
 #include "screens/sales/sales_registration.h"
 #include "tv/tv_registration.h"
 
@@ -19,6 +20,7 @@ void registerSubsystems() {
     registerFnbSubsystem();
     registerSalesSubsystem();
     registerAdminSubsystem();
+    registerOverviewSubsystem();
 }
 
 } // namespace

@@ -182,6 +182,8 @@ public:
     // ---- Images (renderer_text.cpp) ----
     bool drawImageCover(const Rect& r, const std::string& key, const std::vector<uint8_t>& bytes, float opacity);
     bool drawImageRounded(const Rect& r, float radius, const std::string& key, const std::vector<uint8_t>& bytes);
+    // Pixel size of the cached image (decoded on first use); false when it cannot be decoded.
+    bool imageSize(const std::string& key, const std::vector<uint8_t>& bytes, float& width, float& height);
 
     // ---- Icons (renderer_icons.cpp) ----
     void drawIcon(IconId type, const Rect& r, Color c, float strokeWidth);

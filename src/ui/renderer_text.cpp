@@ -192,6 +192,14 @@ bool Renderer::drawImageCover(const Rect& r, const std::string& key, const std::
     return true;
 }
 
+bool Renderer::imageSize(const std::string& key, const std::vector<uint8_t>& bytes, float& width, float& height) {
+    const platform::DeviceBitmap* bitmap = cachedImage(Rect(0, 0, 1, 1), key, bytes);
+    if (!bitmap) return false;
+    width = static_cast<float>(bitmap->width());
+    height = static_cast<float>(bitmap->height());
+    return true;
+}
+
 bool Renderer::drawImageRounded(const Rect& r, float radius, const std::string& key, const std::vector<uint8_t>& bytes) {
     const platform::DeviceBitmap* bitmap = cachedImage(r, key, bytes);
     if (!bitmap) return false;

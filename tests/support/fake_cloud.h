@@ -389,5 +389,8 @@ inline constexpr const char* kSuppliersTable = "stock_suppliers";
 inline constexpr const char* kPurchaseOrdersTable = "stock_purchase_orders";
 } // namespace fake_stock
 void installStockEndpoints(FakeCloud& cloud);
+// dashboard.php: today's figures, the newest rentals and every unit, computed on each request
+// from the tables of the packs above (fake_cloud_overview.cpp).
+void installOverviewEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

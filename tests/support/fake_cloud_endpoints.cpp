@@ -15,4 +15,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAiChatEndpoints(cloud);
     installStockEndpoints(cloud);
     installAdminEndpoints(cloud);
+    installOverviewEndpoints(cloud);
 }
