@@ -8,7 +8,7 @@
 #include "foundation/format.h"
 #include "foundation/storage.h"
 #include "platform/files.h"
-#include "screens/overview/unit_status.h"
+#include "app/unit_status.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // recording device with fixed text metrics (each character half its size wide).
 #include <gtest/gtest.h>
 
-#include "screens/overview/unit_status.h"
+#include "app/unit_status.h"
 #include "ui/widget_probe.h"
 
 using probe::Probe;

@@ -1,4 +1,4 @@
-#include "screens/overview/unit_status.h"
+#include "app/unit_status.h"
 
 #include <cmath>
 #include <cstdio>
