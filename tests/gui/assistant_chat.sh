@@ -38,7 +38,7 @@ gui_shot assistant_gui_minimised
 diff=$(gui_region_diff "$ARTIFACTS/assistant_gui_page.png" "$ARTIFACTS/assistant_gui_minimised.png" "$list")
 gt 0.05 "$diff" || fail "Esc left the panel over the page (difference $diff)"
 
-# A typed command goes to the TV control page, which extends the unit.
+# A typed command goes to the TV control page, which extends the unit (PS 1 in demo mode).
 gui_key F2
 sleep 2
 gui_shot assistant_gui_tv_before
@@ -48,5 +48,11 @@ gui_type "tambah 30 menit TV 1"
 gui_key Return
 sleep 3
 gui_shot assistant_gui_tv_after
-grep -q "perpanjang\|extend" "$GUI_HOME/data/RiloBilling/rilo.log" 2>/dev/null || true
+# The bill column of the first two rows: PS 1's bill grew by the extension, PS 2's did not.
+ps1="150x26+$((X + W - 190))+$((Y + 190))"
+ps2="150x26+$((X + W - 190))+$((Y + 256))"
+grew=$(gui_region_diff "$ARTIFACTS/assistant_gui_tv_before.png" "$ARTIFACTS/assistant_gui_tv_after.png" "$ps1")
+gt "$grew" 0.01 || fail "PS 1 was not extended (difference $grew)"
+same=$(gui_region_diff "$ARTIFACTS/assistant_gui_tv_before.png" "$ARTIFACTS/assistant_gui_tv_after.png" "$ps2")
+gt 0.005 "$same" || fail "PS 2 changed as well (difference $same)"
 echo "PASS"
