@@ -15,13 +15,21 @@ void Assistant::say(std::wstring text, int kind, const Color& colour, int icon, 
     hint.colour = colour;
     hint.icon = icon;
     hint.urgent = urgent;
-    bubble = std::move(hint);
-    bubbleShown = true;
-    bubbleTimer = 0;
+    showHint(hint);
+    // A message spoken before the greeting takes its place.
+    greeted = true;
 }
 
 void Assistant::onSignOut(App& app) {
+    // The next operator is greeted again and sees the mascot grow in again.
+    warnStages.clear();
     bubbleShown = false;
+    greeted = false;
+    greetDelay = 1.4f;
+    idleTime = 0;
+    lastBadgeSum = -1;
+    visibility = 0;
+    rotation = 0;
     bubbleTimer = 0;
     reaction = 0;
     if (assistantServices().resetSession) assistantServices().resetSession(app);
@@ -30,8 +38,6 @@ void Assistant::onSignOut(App& app) {
 void Assistant::update(App& app, float dt) {
     bubbleLift = (owner_.chat.conversation.panelOpen && owner_.chat.conversation.minimised) ? 66.0f : 0.0f;
     if (!app.canShowAssistant()) return;
-    reaction = std::fmax(0.0f, reaction - dt / 1.4f);
-    if (bubbleShown) bubbleTimer += app.clockDt;
     if (assistantServices().widgetUpdate) assistantServices().widgetUpdate(app, dt);
 }
 
@@ -48,7 +54,7 @@ bool Assistant::overMascot(Vec2 p) const {
 
 void Assistant::hideBubble() {
     bubbleShown = false;
-    bubbleTimer = 0;
+    idleTime = 0;
 }
 
 bool Assistant::onPointerMove(App& app, Vec2 p) {
@@ -56,6 +62,7 @@ bool Assistant::onPointerMove(App& app, Vec2 p) {
     if (!app.canShowAssistant() || !assistantServices().widgetDraw) return false;
     pointer = p;
     mascotHovered = overMascot(p);
+    hover.target = mascotHovered ? 1.0f : 0.0f;
     if (mascotHovered || (bubbleShown && bubbleRect.contains(p))) {
         setHandCursor(true);
         return true;

@@ -68,11 +68,12 @@ void AssistantChat::startNew(App& app) {
     ShellAssistantHost host(app, owner_);
     conversation.startNew(host);
     scroll = 0;
+    scrollTarget = 0;
 }
 
 void AssistantChat::scrollBy(float delta) {
-    scroll = std::fmax(0.0f, std::fmin(scroll + delta, scrollMax));
-    conversation.stickToBottom = scroll >= scrollMax - 2;
+    scrollTarget = std::fmax(0.0f, std::fmin(scrollTarget + delta, scrollMax));
+    conversation.stickToBottom = scrollTarget >= scrollMax - 2;
 }
 
 void AssistantChat::onSignOut(App&) {
@@ -80,6 +81,7 @@ void AssistantChat::onSignOut(App&) {
     // The next operator must not find the previous one's unsent question.
     input = TextInput{};
     scroll = 0;
+    scrollTarget = 0;
     scrollMax = 0;
 }
 
@@ -137,7 +139,7 @@ bool AssistantChat::onChar(App& app, wchar_t c) {
 }
 
 bool AssistantChat::onWheel(App& app, float delta) {
-    if (!showing(app) || app.palette.isOpen || conversation.minimised || !messageArea.contains(app.mousePos))
+    if (!showing(app) || app.palette.isOpen || conversation.minimised || !panelRect.contains(app.mousePos))
         return false;
     scrollBy(delta);
     return true;

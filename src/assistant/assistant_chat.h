@@ -5,11 +5,15 @@
 // Page Up/Down act outside the field.
 //
 // Where a Part names the chat's state on App: App::aiChat* is `conversation.*` (see
-// chat_conversation.h), App::aiChatInput is `input`, App::aiChatScroll is `scroll`.
+// chat_conversation.h), App::aiChatInput is `input`, App::aiChatScroll is `scroll`,
+// App::aiChatScrollTarget `scrollTarget`, App::aiChatHover `hover`, App::aiChat*Rect the
+// rectangles below and App::aiChat*Hits the hit lists. The drawing and the pointer layout
+// live in chat_panel_draw.cpp and chat_panel_pointer.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/shell_feature.h"
 #include "assistant/chat_conversation.h"
@@ -17,6 +21,26 @@
 #include "ui/ui_kit.h"
 
 class AssistantFeature;
+
+// One pressable area of the panel and what it stands for (see the hit lists below).
+struct AiChatHitRect {
+    Rect rect;
+    int32_t id = 0;
+};
+
+// Hover codes of the panel; the three lists add their ids to the last three.
+namespace ai_chat_hover {
+inline constexpr int kNone = -1;
+inline constexpr int kBubble = 1;
+inline constexpr int kBubbleClose = 2;
+inline constexpr int kClose = 3;
+inline constexpr int kMinimise = 4;
+inline constexpr int kNew = 5;
+inline constexpr int kSend = 6;
+inline constexpr int kSuggestion = 100;  // + row
+inline constexpr int kRating = 1000;     // + message index x 2 (+ 1 for "Kurang tepat")
+inline constexpr int kChip = 2000;       // + message index x 8 + chip index
+} // namespace ai_chat_hover
 
 class AssistantChat : public ShellFeature {
 public:
@@ -42,7 +66,8 @@ public:
     void runChip(App& app, int32_t kind);
     // "Baru": a new conversation from the welcome, scrolled to its top.
     void startNew(App& app);
-    // Moves the list by `delta` within 0..scrollMax; sticks to the bottom near the end.
+    // Moves the wanted offset by `delta` within 0..scrollMax; sticks to the bottom when it
+    // ends within 2 pixels of the end, lets go of it otherwise.
     void scrollBy(float delta);
 
     const char* name() const override { return "chat"; }
@@ -61,9 +86,18 @@ public:
 
     ChatConversation conversation;
     TextInput input;
-    float scroll = 0;
-    float scrollMax = 0;
-    Rect messageArea;
+
+    // ---- The pointer layout of the last draw (rebuilt by every draw) ----
+    int hover = ai_chat_hover::kNone;
+    float scroll = 0;        // displayed offset of the message list
+    float scrollTarget = 0;  // wanted offset
+    float scrollMax = 0;     // largest offset of the last frame
+    Rect bubbleRect, bubbleCloseRect;  // minimised
+    Rect panelRect;  // expanded, at its final place
+    Rect closeRect, minimiseRect, newRect, sendRect, inputRect, viewRect;
+    std::vector<AiChatHitRect> suggestionHits;  // id = row of aiChatSuggestions
+    std::vector<AiChatHitRect> chipHits;        // id = message index x 8 + chip index
+    std::vector<AiChatHitRect> ratingHits;      // id = message index x 2, + 1 for "Kurang tepat"
 
 private:
     void clearInput();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assistant/assistant_services.h"
 #include "foundation/settings.h"
 #include "platform/input.h"
 #include "support/headless_app.h"
@@ -355,8 +356,8 @@ TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
     EXPECT_EQ(app().toasts.text, L"Menambah 30 menit untuk PS 2...");
     EXPECT_EQ(a.reaction, 1.0f);
 
-    // The mascot opens the chat.
-    app().onMouseDown(Vec2(1210, 770));
+    // The mascot opens the chat (where the last frame drew it).
+    app().onMouseDown(a.mascotCentre);
     EXPECT_TRUE(h->assistant().chat.conversation.panelOpen);
 }
 
@@ -479,10 +480,15 @@ TEST_F(RoutingTest, SignedOutOnTheRegistrationPageOnlyThePageReacts) {
 }
 
 TEST(AssistantWithoutDrawing, NoInvisibleLayerTakesInput) {
-    // This build draws no assistant: Ctrl+I, the "Asisten AI" button and the mascot open
+    // A build that draws no assistant: Ctrl+I, the "Asisten AI" button and the mascot open
     // nothing, and the page keys and shortcuts keep working.
     RecordingPages pages;
     HeadlessApp h({.demo = true});
+    struct NoDrawing {
+        AssistantServices saved = assistantServices();
+        NoDrawing() { installAssistantServices({}); }
+        ~NoDrawing() { installAssistantServices(saved); }
+    } noDrawing;
     h.run(700, 50);
     App& app = h.app();
     app.session.bannerSeenMarker = app.session.bannerMarker;

@@ -146,6 +146,11 @@ protected:
         reveal(id, kind);
         const RowActionHit* hit = hitOf(id, kind);
         ASSERT_NE(hit, nullptr) << "no button " << kind << " on #" << id;
+        // The mascot and its hint bubble sit over the lowest row's buttons in the corner; an
+        // operator would scroll or close the hint first. Kept out of these presses.
+        Assistant& mascot = h->assistant().widget;
+        mascot.bubbleShown = false;
+        mascot.visibility = 0;
         app().onMouseDown(centre(hit->rect));
     }
 
