@@ -305,7 +305,7 @@ TEST_F(DashboardOnline, AlertChipsInOrderOpenTheirExactModules) {
         const Rect chip = page->alertChipHits[i].first;
         click(chip);
         ASSERT_EQ(h->app().currentScreenId, ScreenModule) << toUtf8(titles[i]);
-        EXPECT_EQ(moduleCatalog()[h->app().moduleIndex].title, titles[i]);
+        EXPECT_EQ(shellModules()[h->app().moduleIndex].title, titles[i]);
     }
 }
 
@@ -327,7 +327,7 @@ TEST_F(DashboardOnline, QuickMenuCardsOpenTheirPages) {
             EXPECT_EQ(h->app().currentScreenId, pages[card]) << card;
         } else {
             ASSERT_EQ(h->app().currentScreenId, ScreenModule) << card;
-            EXPECT_EQ(moduleCatalog()[h->app().moduleIndex].title, card == 6 ? L"Booking" : L"Loyalitas & Poin");
+            EXPECT_EQ(shellModules()[h->app().moduleIndex].title, card == 6 ? L"Booking" : L"Loyalitas & Poin");
         }
     }
 }
