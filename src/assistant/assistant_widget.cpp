@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/sounds.h"
+#include "app/unit_status.h"
 #include "assistant/assistant.h"
 #include "platform/clock.h"
 
@@ -172,23 +173,17 @@ void Assistant::nextHint(App& app, bool urgentFirst) {
 
 // ---- 4. Timer warnings --------------------------------------------------------------------
 
-namespace {
-
-// A timed rental: running, not open billing.
-bool timed(const TvUnitSummary& u) { return u.status == L"active" && !u.openBilling; }
-
-} // namespace
-
 void Assistant::watchTimers(App& app) {
     const std::vector<TvUnitSummary> units = app.tvUnitSummaries();
     // A unit that left the last five minutes (extended, stopped, paused, gone) is armed again.
     std::erase_if(warnStages, [&](const auto& entry) {
         return std::none_of(units.begin(), units.end(), [&](const TvUnitSummary& u) {
-            return u.unitId == entry.first && timed(u) && u.secondsLeft <= 300;
+            return u.unitId == entry.first && isUrgentStatus(unitStatusClass(u));
         });
     });
     for (const TvUnitSummary& u : units) {
-        if (!timed(u)) continue;
+        const int status = unitStatusClass(u);
+        if (!isUrgentStatus(status)) continue;
         int& stage = warnStages[u.unitId];
         const std::wstring label = u.customer.empty() ? u.name : u.name + L" (" + u.customer + L")";
         AssistantHint warning;
@@ -197,12 +192,12 @@ void Assistant::watchTimers(App& app) {
         warning.urgent = true;
         warning.unitId = u.unitId;
         warning.unitName = u.name;
-        if (u.secondsLeft < 1 && stage < 2) {
+        if (status == UnitTimeUp && stage < 2) {
             stage = 2;
             warning.text = L"Waktu " + label + L" sudah habis. Tambah waktu atau selesaikan pembayaran?";
             warning.colour = Palette::red();
             warning.timerStage = 2;
-        } else if (u.secondsLeft <= 300 && stage < 1) {
+        } else if (status == UnitAlmostUp && stage < 1) {
             stage = 1;
             const int64_t minutes = std::max<int64_t>(1, (u.secondsLeft + 59) / 60);
             warning.text = label + L" habis dalam " + std::to_wstring(minutes) + L" menit. Tawarkan tambah waktu?";
