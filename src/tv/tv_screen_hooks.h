@@ -12,7 +12,9 @@
 #include "tv/unit_dialog_kind.h"
 
 class App;
+class Renderer;
 class TvScreen;
+struct Vec2;
 struct ApiResponse;
 struct JsonValue;
 struct TvUnit;
@@ -45,6 +47,15 @@ struct TvScreenHooks {
     std::function<void(TvScreen&, App&, UnitDialogKind, int64_t tvId)> openUnitDialog;
     // Closes whatever unit dialog is open (after an open-billing start or a stop went out).
     std::function<void(TvScreen&)> closeDialogs;
+    // While a unit dialog is open it is drawn over the page and takes every pointer press,
+    // wheel turn and key; the page's own cards, toolbar and fields wait underneath.
+    std::function<bool(const TvScreen&)> dialogOpen;
+    std::function<void(TvScreen&, App&, Renderer&, float dt)> drawDialog;
+    std::function<void(TvScreen&, App&, Vec2)> dialogMouseMove;
+    std::function<bool(TvScreen&, App&, Vec2)> dialogMouseDown;
+    std::function<void(TvScreen&, App&, float delta)> dialogWheel;
+    std::function<void(TvScreen&, App&, int virtualKey, bool ctrl, bool shift)> dialogKey;
+    std::function<void(TvScreen&, App&, wchar_t)> dialogChar;
     // Queues into `TvScreen::tvCallbacks` the RA Rerada and plug steps of a rental action about
     // to be submitted for a unit of the list; they run once the service accepts the action,
     // or at once when it has to wait in the offline queue.
