@@ -31,6 +31,7 @@
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
 #include "tv/ra_link.h"
+#include "ui/text_input.h"
 #include "tv/ra_rerada.h"
 #include "tv/rental_action.h"
 #include "tv/tv_action_host.h"
@@ -226,6 +227,10 @@ public:
     std::vector<std::function<void(App&)>> tvCallbacks;
     std::vector<TvBulkStep> bulkActions;  // steps of a bulk pause or resume still to send
     bool bulkRunning = false;             // a bulk run is under way
+    // The one unit dialog over the page (UnitDialogKind as int) and the unit it is about.
+    int dialogType = 0;
+    int64_t dialogUnitId = 0;
+    TextInput fnbQtyInput;                // the F&B dialog's quantity field ("1" when it opens)
     std::wstring voucherInput;            // the start dialog's voucher field
     std::wstring cashInput;               // the finish-and-pay dialog's cash field, as typed
     int64_t cashReceived = 0;             // the cash amount last read from it
