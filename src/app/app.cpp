@@ -189,7 +189,9 @@ void App::frame() {
     clockDt = static_cast<float>(elapsedMs) / 1000.0f;
     clockSeconds = frameStart >= startTick_ ? static_cast<double>(frameStart - startTick_) / 1000.0 : clockSeconds;
     dt = std::clamp(clockDt, 0.0f, 0.05f);
-    uptime += dt;
+    resting = restingAt(frameStart);
+    if (!resting) uptime += dt;
+    renderer.timeHeld = resting;
 
     // Page transition.
     transition.step(dt);
@@ -241,8 +243,14 @@ void App::pace(uint64_t frameStart) {
     const bool idle = now >= lastInputTick && now - lastInputTick > 2000 && transition.done;
     // The GPU path is paced as well: a display without vsync would otherwise have it spin a
     // whole core drawing the same idle picture. There it keeps a 60 Hz frame timer.
-    const uint64_t target = idle ? 100 : renderer.softwareMode ? 33 : 16;
+    const uint64_t target = resting ? 500 : idle ? 100 : renderer.softwareMode ? 33 : 16;
     if (elapsed + 1 < target) sleeper(static_cast<int>(target - elapsed));
+}
+
+bool App::restingAt(uint64_t now) const {
+    if (renderer.softwareMode || !transition.done) return false;
+    const uint64_t since = std::max(lastInputTick, startTick_);
+    return now >= since && now - since > kRestAfterMs;
 }
 
 void App::onClose() {

@@ -126,6 +126,13 @@ public:
     float clockDt = 0;
     uint64_t lastCounter = 0;    // tick (ms) of the previous frame
     uint64_t lastInputTick = 0;  // tick of the last pointer, wheel, key or character input
+    // Drawing through the GPU path with nobody at the counter for this long, the shell rests:
+    // the decoration (glows, shimmers, the mascot's idle motion) holds still, frames come
+    // every 500 ms and an unchanged picture is not presented again, so a PC without a real
+    // GPU is not kept busy. Timers, countdowns and clocks keep running; the next input
+    // resumes the decoration where it stopped.
+    static constexpr uint64_t kRestAfterMs = 30000;
+    bool resting = false;
     Vec2 mousePos;               // the last pointer position; (-1000, -1000) once it left
     std::vector<uint8_t> logoBytes;
     platform::ShellWindow* window = nullptr;
@@ -240,6 +247,7 @@ private:
     void addFeatures();
     void chooseRenderMode(const GpuProbeInputs& probe);
     void pace(uint64_t frameStart);
+    bool restingAt(uint64_t now) const;
 };
 
 // RILO_DEMO starts demo mode: one to seven characters, the first "1".

@@ -180,7 +180,10 @@ void Renderer::begin(Color clear) {
         gClockStarted = true;
         gClockOrigin = now;
     }
-    timeSecondsValue = static_cast<float>((now - gClockOrigin) * 0.001);
+    if (timeHeld && lastBeginTick != 0 && now >= lastBeginTick) heldMs += now - lastBeginTick;
+    lastBeginTick = now;
+    const uint64_t running = now - gClockOrigin;
+    timeSecondsValue = static_cast<float>((running >= heldMs ? running - heldMs : 0) * 0.001);
 
     if (!renderTarget) {
         log("[RENDER] begin: rt_ null, recreating render target");

@@ -120,6 +120,11 @@ public:
     float logicalHeight = 0;
     float dpiScale = 1;
     float timeSecondsValue = 0;
+    // While set, timeSeconds stands still from frame to frame (the shell rests); once
+    // cleared it goes on from where it stood instead of jumping ahead.
+    bool timeHeld = false;
+    uint64_t heldMs = 0;
+    uint64_t lastBeginTick = 0;
     bool softwareMode = false;
     // Failed presents in the current 60-second window, which began at failureWindowStart
     // (tick milliseconds; 0 = no window yet).

@@ -222,6 +222,54 @@ TEST(AppFrame, HardwareFramesArePacedTooAndIdleLikeSoftware) {
     ASSERT_FALSE(h->renderer.softwareMode);
 }
 
+TEST(AppFrame, AQuietCounterRestsOnTheGpuPathAndWakesWithoutAJump) {
+    for (bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "hardware" : "software");
+        HeadlessOptions o;
+        if (hardware) o.probe = hardwareMachine();
+        HeadlessApp h(std::move(o));
+        ASSERT_EQ(h->renderer.softwareMode, !hardware);
+        h->onMouseMove(Vec2(600, 400));
+        const double touched = h->clockSeconds;
+        // Up to 29 quiet seconds (seconds apart, then the idle loop's 100 ms frames):
+        // decoration still moves.
+        while (h->clockSeconds < touched + 28.0) h.frameSpaced(1000);
+        while (h->clockSeconds < touched + 29.0) h.frameSpaced(100);
+        EXPECT_FALSE(h->resting);
+        float before = h->uptime;
+        h.frameSpaced(100);
+        EXPECT_GT(h->uptime, before);
+        // Past 30 s the GPU path holds its decoration still and slows to 500 ms frames;
+        // software drawing keeps its own idle pacing.
+        while (h->clockSeconds < touched + 31.0) h.frameSpaced(100);
+        EXPECT_EQ(h->resting, hardware);
+        const float uptimeBefore = h->uptime, timeBefore = h->renderer.timeSeconds();
+        h.sleeps.clear();
+        h.frameSpaced(100);
+        ASSERT_EQ(h.sleeps.size(), 1u);
+        if (hardware) {
+            EXPECT_EQ(h.sleeps[0], 500);
+            EXPECT_EQ(h->uptime, uptimeBefore);
+            EXPECT_EQ(h->renderer.timeSeconds(), timeBefore);
+        } else {
+            EXPECT_EQ(h.sleeps[0], 100);
+            EXPECT_GT(h->uptime, uptimeBefore);
+        }
+        // A key wakes it: the next frame runs at the busy pace and the decoration goes on
+        // from where it stood.
+        h.frameSpaced(500);
+        h->onKeyDown(0x10, false, false);
+        const float held = h->uptime, heldTime = h->renderer.timeSeconds();
+        h.sleeps.clear();
+        h.frameAfter(16);
+        EXPECT_FALSE(h->resting);
+        ASSERT_EQ(h.sleeps.size(), 1u);
+        EXPECT_EQ(h.sleeps[0], hardware ? 16 : 33);
+        EXPECT_LE(h->uptime - held, 0.05f + 1e-4f);
+        if (hardware) EXPECT_LE(h->renderer.timeSeconds() - heldTime, 0.3f);
+    }
+}
+
 TEST(AppFrame, WithoutARenderTargetThereIsNoPage) {
     auto factory = std::make_unique<RecordingFactory>();
     factory->hardwareResult = platform::kDeviceFailed;

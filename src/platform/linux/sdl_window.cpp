@@ -18,6 +18,8 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "platform/linux/cairo_canvas.h"
 #include "platform/linux/input_sdl.h"
@@ -144,6 +146,11 @@ public:
         bool balanced = finishFrame();
         if (lost_.load()) return kDeviceLost;
         if (!texture_ || !image_) return kDeviceFailed;
+        // An idle page draws the same picture many times a second; uploading and presenting
+        // it again would keep a software GL stack busy for nothing. The window keeps what was
+        // last presented, so an unchanged frame is skipped unless the window lost its
+        // contents (exposed, resized, restored) since.
+        if (unchangedSinceShown()) return balanced ? kDeviceOk : kDeviceUnbalanced;
         if (SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(image_),
                               cairo_image_surface_get_stride(image_)) != 0)
             return kDeviceFailed;
@@ -161,8 +168,36 @@ public:
 
 private:
     static int SDLCALL watch(void* self, SDL_Event* event) {
-        if (event->type == SDL_RENDER_DEVICE_RESET) static_cast<TextureDevice*>(self)->lost_.store(true);
+        auto* device = static_cast<TextureDevice*>(self);
+        if (event->type == SDL_RENDER_DEVICE_RESET) device->lost_.store(true);
+        if (event->type == SDL_RENDER_TARGETS_RESET) device->mustPresent_.store(true);
+        if (event->type == SDL_WINDOWEVENT) {
+            switch (event->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                device->mustPresent_.store(true);
+                break;
+            default: break;
+            }
+        }
         return 0;
+    }
+
+    // True when the finished image equals the last one presented and nothing asked for a
+    // fresh present; otherwise keeps a copy of it as the new reference.
+    bool unchangedSinceShown() {
+        cairo_surface_flush(image_);
+        const unsigned char* data = cairo_image_surface_get_data(image_);
+        const size_t size = static_cast<size_t>(cairo_image_surface_get_stride(image_)) *
+                            static_cast<size_t>(cairo_image_surface_get_height(image_));
+        if (!data) return false;
+        const bool forced = mustPresent_.exchange(false);
+        if (!forced && shown_.size() == size && std::memcmp(shown_.data(), data, size) == 0) return true;
+        shown_.assign(data, data + size);
+        return false;
     }
 
     unsigned long makeImage(uint32_t w, uint32_t h) {
@@ -171,6 +206,7 @@ private:
         if (texture_) SDL_DestroyTexture(texture_);
         image_ = nullptr;
         texture_ = nullptr;
+        shown_.clear();
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      static_cast<int>(w), static_cast<int>(h));
         if (!texture_) return kDeviceFailed;
@@ -184,6 +220,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     cairo_surface_t* image_ = nullptr;
     std::atomic<bool> lost_{false};
+    std::atomic<bool> mustPresent_{true};
+    std::vector<unsigned char> shown_;  // the last presented image, for skipping repeats
 };
 
 // ---- Factory and window ----
