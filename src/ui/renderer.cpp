@@ -180,8 +180,10 @@ void Renderer::begin(Color clear) {
         gClockStarted = true;
         gClockOrigin = now;
     }
-    if (timeHeld && lastBeginTick != 0 && now >= lastBeginTick) heldMs += now - lastBeginTick;
+    // The gap before the first frame after a rest was rest as well.
+    if ((timeHeld || wasHeld) && lastBeginTick != 0 && now >= lastBeginTick) heldMs += now - lastBeginTick;
     lastBeginTick = now;
+    wasHeld = timeHeld;
     const uint64_t running = now - gClockOrigin;
     timeSecondsValue = static_cast<float>((running >= heldMs ? running - heldMs : 0) * 0.001);
 

@@ -123,6 +123,7 @@ public:
     // While set, timeSeconds stands still from frame to frame (the shell rests); once
     // cleared it goes on from where it stood instead of jumping ahead.
     bool timeHeld = false;
+    bool wasHeld = false;
     uint64_t heldMs = 0;
     uint64_t lastBeginTick = 0;
     bool softwareMode = false;
