@@ -22,6 +22,19 @@ TvScreen::TvScreen() {
     hooks.pushTimer = [](TvScreen& s, App& app, const TvUnit& unit) {
         s.pushServerTimer(unit, app.currentOperator().rentalName);
     };
+    // The unit dialogs: start rental and finish and pay.
+    hooks.openUnitDialog = [](TvScreen& s, App& app, UnitDialogKind kind, int64_t tvId) {
+        s.openUnitDialog(app, kind, tvId);
+    };
+    hooks.closeDialogs = [](TvScreen& s) { s.closeDialogs(); };
+    hooks.dialogOpen = [](const TvScreen& s) { return s.unitDialogOpen(); };
+    hooks.drawDialog = [](TvScreen& s, App& app, Renderer& r, float dt) { s.drawUnitDialog(app, r, dt); };
+    hooks.dialogMouseMove = [](TvScreen& s, App& app, Vec2 p) { s.unitDialogMouseMove(app, p); };
+    hooks.dialogMouseDown = [](TvScreen& s, App& app, Vec2 p) { return s.unitDialogMouseDown(app, p); };
+    // None of these dialogs scrolls.
+    hooks.dialogWheel = [](TvScreen&, App&, float) {};
+    hooks.dialogKey = [](TvScreen& s, App& app, int vk, bool ctrl, bool shift) { s.unitDialogKey(app, vk, ctrl, shift); };
+    hooks.dialogChar = [](TvScreen& s, App& app, wchar_t ch) { s.unitDialogChar(app, ch); };
 }
 
 // Request handles are simply dropped: a worker still running finishes into a record that

@@ -231,9 +231,7 @@ public:
     int dialogType = 0;
     int64_t dialogUnitId = 0;
     TextInput fnbQtyInput;                // the F&B dialog's quantity field ("1" when it opens)
-    std::wstring voucherInput;            // the start dialog's voucher field
-    std::wstring cashInput;               // the finish-and-pay dialog's cash field, as typed
-    int64_t cashReceived = 0;             // the cash amount last read from it
+    int64_t cashReceived = 0;             // the cash amount last read from `cashInput`
     bool printAfterStop = false;          // the next stop asks for a printed receipt
 
     // The plug queue: one switching job at a time, oldest request first.
@@ -272,6 +270,62 @@ public:
     float scrollTarget = 0;
     float contentHeight = 0;  // height of the rows last drawn
     float viewHeight = 0;     // height of the area they scroll in
+
+    // ==== Unit dialogs: start rental, finish and pay (tv_dialogs.cpp, tv_dialog_start.cpp,
+    //      tv_dialog_pay.cpp, tv_voucher_effect.cpp) ==============================================
+    // One modal dialog about one unit over the page. Opening resets the fields and asks for
+    // the catalogs the dialog shows; closing keeps the texts (the next opening clears them).
+    void openUnitDialog(App& app, UnitDialogKind type, int64_t tvId);
+    void closeDialogs();
+    bool unitDialogOpen() const { return dialogType != 0; }
+    // Drawn over the page; rebuilds the clickable row lists.
+    void drawUnitDialog(App& app, Renderer& r, float dt);
+    void unitDialogMouseMove(App& app, Vec2 p);
+    // Every press while a dialog is open belongs to it (true).
+    bool unitDialogMouseDown(App& app, Vec2 p);
+    void unitDialogKey(App& app, int virtualKey, bool ctrl, bool shift);
+    void unitDialogChar(App& app, wchar_t ch);
+    // A package row pressed: the payment step of a start, or an extension sent at once.
+    void tambahWaktu(App& app, int64_t packageId);
+    // The first voucher whose code matches the typed text (blanks around it and case do not
+    // count), or nullptr.
+    const TvVoucher* findVoucher(const std::wstring& typed) const;
+    // What the voucher does to a rental of `price`; valid is false for an inactive or
+    // used-up one.
+    std::wstring voucherEffect(const TvVoucher& voucher, int64_t price, bool& valid) const;
+    // The packages the start and extension lists offer for the unit.
+    std::vector<TvPackage> packagesForUnit(int64_t tvId) const;
+    // The members the payment step lists for the search typed (at most 4).
+    std::vector<const TvMember*> membersShown() const;
+    // The finish dialog's short form: the unit exists and owes nothing.
+    bool finishPayShort() const;
+    void drawStartDialog(App& app, Renderer& r, float dt);
+    void pressStartDialog(App& app, Vec2 p);
+    // "Mulai Sewa" of the payment step.
+    void startRentalFromDialog(App& app);
+    void drawFinishPayDialog(App& app, Renderer& r, float dt);
+    void pressFinishPayDialog(App& app, Vec2 p);
+
+    Tween dialogAnim;                     // the open animation
+    int64_t chosenPackageId = 0;          // the package picked in the start list
+    int paymentTiming = 0;                // PaymentTiming
+    std::string paymentMethod = "Cash";   // the method of a start paid up front
+    int64_t selectedMemberId = 0;         // the member paying with time balance, 0 none
+    TextInput memberSearch;               // the member search field
+    std::wstring lastMemberQuery;         // the text of the last member search sent
+    float memberSearchDelay = 0;          // seconds of typing pause before a member search
+    TextInput voucherInput;               // the start dialog's voucher field, sent as typed
+    TextInput cashInput;                  // the finish-and-pay dialog's cash field, as typed
+    int hoverRow = -1;                    // row of dialogRowRects under the pointer, -1 none
+    std::vector<Rect> dialogRowRects;     // clickable rows of the open dialog, from its last draw
+    std::vector<int64_t> dialogRowIds;    // the id of each row (package id in the start list)
+    std::vector<Rect> memberRowRects;     // the member rows of the payment step
+    std::vector<int64_t> memberRowIds;
+    bool openBillingHover = false;        // pointer over the open-billing card
+    bool payButtonHover = false;          // pointer over the finish dialog's bottom button
+    ButtonAnim startButtonAnim, backButtonAnim;
+    // Opens the unit editor for a unit (filled by the editor's part; empty: not built).
+    std::function<void(TvScreen&, App&, int64_t tvId)> openUnitEditor;
 
 private:
     // The steps of one frame, in their order (tv_screen_update.cpp, tv_screen_units.cpp,

@@ -72,7 +72,7 @@ SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action
         body.set("tambah_harga", harga);
     }
     if (start) {
-        if (!voucherInput.empty()) body.set("kode_voucher", toUtf8(voucherInput));
+        if (!voucherInput.text.empty()) body.set("kode_voucher", toUtf8(voucherInput.text));
         body.set("bayar_di_depan", bayarDiDepan);
         body.set("payment_method", paymentMethod.empty() ? std::string("Cash") : paymentMethod);
         if (pakaiSaldoWaktu && pelangganId > 0) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-void closeDialogs(TvScreen& screen) {
+void closeUnitDialogs(TvScreen& screen) {
     if (screen.hooks.closeDialogs) screen.hooks.closeDialogs(screen);
 }
 
@@ -52,7 +52,7 @@ SubmitOutcome TvScreen::mulaiOpenBilling(TvActionHost& host, int64_t tvId) {
         unit->tariffPerMin = 500;
         unit->syncTick = tickSeconds();
         host.toast(L"Open Billing dimulai pada " + unit->name + L".", false);
-        closeDialogs(*this);
+        closeUnitDialogs(*this);
         return SubmitOutcome::Demo;
     }
     if (actionRequest) {
@@ -65,7 +65,7 @@ SubmitOutcome TvScreen::mulaiOpenBilling(TvActionHost& host, int64_t tvId) {
 
     JsonValue body = JsonValue::makeObject();
     body.set("tv_id", tvId);
-    if (!voucherInput.empty()) body.set("kode_voucher", toUtf8(voucherInput));
+    if (!voucherInput.text.empty()) body.set("kode_voucher", toUtf8(voucherInput.text));
 
     RentalAction a;
     a.action = L"start_open";
@@ -73,7 +73,7 @@ SubmitOutcome TvScreen::mulaiOpenBilling(TvActionHost& host, int64_t tvId) {
     a.method = "Cash";
     inFlightAction = std::move(a);
     const SubmitOutcome outcome = submitAction(host, "start_open", std::move(body));
-    closeDialogs(*this);
+    closeUnitDialogs(*this);
     return outcome;
 }
 
@@ -92,7 +92,7 @@ SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std:
     const bool settled = unit && due <= 0;
 
     if (paymentMethod == "Cash") {
-        cashReceived = settled ? 0 : readCashAmount(cashInput);
+        cashReceived = settled ? 0 : readCashAmount(cashInput.text);
         if (!unit || cashReceived < 0 || cashReceived < due) {
             printAfterStop = false;
             host.toast(L"Uang tunai tidak valid atau belum cukup.", true);
@@ -110,7 +110,7 @@ SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std:
         host.toast(L"Sewa " + unit->name + L" selesai (" + formatRupiah(total) + L" \u2022 " + widened(paymentMethod) +
                        L").",
                    false);
-        closeDialogs(*this);
+        closeUnitDialogs(*this);
         return SubmitOutcome::Demo;
     }
     if (actionRequest) {
@@ -138,7 +138,7 @@ SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std:
     a.method = paymentMethod;
     inFlightAction = std::move(a);
     const SubmitOutcome outcome = submitAction(host, "stop", std::move(body));
-    closeDialogs(*this);
+    closeUnitDialogs(*this);
     return outcome;
 }
 

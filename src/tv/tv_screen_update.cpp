@@ -27,6 +27,7 @@ void TvScreen::update(App& app, float dt) {
     // List scrolling and the entrance of the rows.
     scrollY += (scrollTarget - scrollY) * std::clamp(dt * 14.0f, 0.0f, 1.0f);
     if (!unitsLoading && !units.empty()) cardFade = std::min(1.0f, cardFade + 2.4f * dt);
+    if (dialogType != 0) dialogAnim.step(dt);
 
     AppTvActionHost host(app, *this);
     takeTvMediaReplyOfFrame(host);

@@ -21,3 +21,7 @@ struct TvVoucher {
     // counts as active when the older "is_active" (default 1) is 1.
     static std::optional<TvVoucher> fromJson(const JsonValue& row);
 };
+
+// A typed or stored voucher code as codes are compared: without blanks, tabs and line ends
+// around it, upper-cased; empty when nothing but blanks was typed.
+std::wstring normalizeVoucherCode(const std::wstring& text);

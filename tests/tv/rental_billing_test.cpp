@@ -153,7 +153,7 @@ TEST_F(RentalBilling, StopAndPayChecksTheCashAndWritesTheBodyInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fresh();
-        tv.cashInput = c.cash;
+        tv.cashInput.text = c.cash;
         tv.printAfterStop = c.print;
         const SubmitOutcome out = tv.selesaiSewa(host, c.tvId, c.method);
         EXPECT_FALSE(tv.printAfterStop) << "used once, or cleared by a refusal";
@@ -182,7 +182,7 @@ TEST_F(RentalBilling, OpenBillingNeedsACategoryAndSendsTheVoucher) {
     EXPECT_EQ(host.sounds, 0);
 
     tv.units[2].categoryId = 1;
-    tv.voucherInput = L"HEMAT10K";
+    tv.voucherInput.text = L"HEMAT10K";
     fresh();
     EXPECT_EQ(tv.mulaiOpenBilling(host, 3), SubmitOutcome::Posted);
     EXPECT_EQ(queuedBody(), R"({"tv_id":3,"kode_voucher":"HEMAT10K"})");
@@ -193,7 +193,7 @@ TEST_F(RentalBilling, OpenBillingNeedsACategoryAndSendsTheVoucher) {
 }
 
 TEST_F(RentalBilling, ABusySlotAnswersEveryRentalPressAndTheStartStillBeeps) {
-    tv.cashInput = L"50000";
+    tv.cashInput.text = L"50000";
     tv.actionRequest = std::make_shared<HttpRequest>();
     EXPECT_EQ(tv.kirimAksi(host, L"start", 3, 1, 0, false, "Cash", false, 0), SubmitOutcome::Ignored);
     EXPECT_EQ(tv.mulaiOpenBilling(host, 3), SubmitOutcome::Ignored);
@@ -303,7 +303,7 @@ TEST_F(RentalBilling, DemoModeSwitchesNoPlugAndOnlySaysSo) {
     EXPECT_EQ(tv.units[2].tariffPerMin, 500);
     EXPECT_EQ(tv.units[2].customer, L"Umum");
     EXPECT_EQ(demo.lastToast().text, L"Open Billing dimulai pada PS 3.");
-    tv.cashInput = L"50.000";
+    tv.cashInput.text = L"50.000";
     EXPECT_EQ(tv.selesaiSewa(demo, 1, "Cash"), SubmitOutcome::Demo);
     EXPECT_EQ(tv.units[0].status, L"available");
     EXPECT_EQ(demo.lastToast().text, L"Sewa PS 1 selesai (Rp 45.000 \u2022 Cash).");

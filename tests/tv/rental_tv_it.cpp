@@ -279,7 +279,7 @@ TEST_F(RentalEndToEnd, AWholeRentalReachesTheServiceTheTvThePlugAndThePrinter) {
     // SLEEP, the plug off, change on paper.
     tvs.clearCommands();
     ASSERT_EQ(unit().amountDue(), 20000);
-    screen()->cashInput = L"50.000";
+    screen()->cashInput.text = L"50.000";
     screen()->printAfterStop = true;
     ASSERT_EQ(screen()->selesaiSewa(app(), kUnit, "Cash"), SubmitOutcome::Posted);
     ASSERT_TRUE(runUntil([&] { return idle() && !plugOn() && !printer.keptDocuments().empty(); }));
@@ -339,7 +339,7 @@ TEST_F(RentalEndToEnd, WithTheServiceDownTheTvAndPlugFollowAtOnceAndTheReceiptPr
 
     // The stop with its receipt waits behind it: the TV sleeps, the plug goes off, no paper yet.
     tvs.clearCommands();
-    screen()->cashInput = L"10000";
+    screen()->cashInput.text = L"10000";
     screen()->printAfterStop = true;
     ASSERT_EQ(screen()->selesaiSewa(app(), kUnit, "Cash"), SubmitOutcome::Waiting);
     ASSERT_TRUE(runUntil([&] { return !screen()->plugRequest && screen()->plugQueue.empty() && !plugOn(); }));
