@@ -29,7 +29,13 @@ void TvScreen::update(App& app, float dt) {
     if (!unitsLoading && !units.empty()) cardFade = std::min(1.0f, cardFade + 2.4f * dt);
 
     AppTvActionHost host(app, *this);
+    stepPlugDeviceList(host);
     takeTvMediaReplyOfFrame(host);
+    takeEditorPhotoReply();
+    std::wstring memberQuery;
+    const bool searching = hooks.memberSearchText && hooks.memberSearchText(*this, memberQuery);
+    stepMemberSearch(host, dt, searching, memberQuery);
+    takeSideCommandReplies(host);
     if (!takeUnitListReply(app)) return;
     takeCatalogReplies();
     takePlugQueueReply(host);
