@@ -316,6 +316,9 @@ public:
     // The debounced member search of the payment step; `searching` while the member-balance
     // choice is shown, `text` its search field.
     void stepMemberSearch(TvActionHost& host, float dt, bool searching, const std::wstring& text);
+    // The catalog replies of the frame (packages, categories with the editor's choice kept
+    // by id, vouchers, members, F&B items).
+    void takeCatalogReplies();
 
     static constexpr int64_t kEditorPhotoMaxBytes = 5 * 1024 * 1024;
     std::vector<std::shared_ptr<HttpRequest>> sideCommandRequests;  // raw commands of moves
@@ -341,7 +344,6 @@ private:
     void warnOneMinuteLeft(App& app);
     // False when the frame's update ends here (a failed list, or a sign-out).
     bool takeUnitListReply(App& app);
-    void takeCatalogReplies();
     void carryOutPendingTvAction(App& app);
     // Sends the next bulk steps until one is in flight; ends the run when none is left.
     void sendNextBulkStep(TvActionHost& host);
