@@ -137,7 +137,8 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
     request.connectTimeoutMs = 20000;
     request.sendIdleMs = httpSendTimeoutMs(body.size());
     request.receiveIdleMs = 20000;
-    request.maxBodyBytes = kMaxReplyBytes;
+    request.maxBodyBytes = options.maxBodyBytes > 0 && options.maxBodyBytes < kMaxReplyBytes ? options.maxBodyBytes
+                                                                                              : kMaxReplyBytes;
     if (options.lowestSpeed) {
         request.lowSpeedBytes = gLowestSpeedBytes.load();
         request.lowSpeedWindowMs = gLowestSpeedWindowMs.load();

@@ -53,6 +53,7 @@ struct HttpRequestOptions {
     bool sameOriginRedirects = false;  // a redirect to another scheme, host or port fails
     bool lowestSpeed = false;          // under 1 KiB in 30 s fails ("Koneksi ... terlalu lambat")
     bool parseJson = false;            // the body is parsed on the worker into `parsed`
+    int64_t maxBodyBytes = 0;          // a smaller cap on the reply body; 0: the general 32 MiB
 };
 
 // What every call of the cloud API uses: all of the above but `direct`. A reply that drips a

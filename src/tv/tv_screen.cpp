@@ -1,6 +1,7 @@
 // TvScreen lifecycle: construction, page entry, reload with its guards, unit lookups and
 // the summaries other pages read.
 #include "tv/tv_screen.h"
+#include "tv/payment_method_row.h"
 
 #include "app/app.h"
 #include "foundation/api_client.h"
@@ -35,6 +36,13 @@ TvScreen::TvScreen() {
     hooks.dialogWheel = [](TvScreen&, App&, float) {};
     hooks.dialogKey = [](TvScreen& s, App& app, int vk, bool ctrl, bool shift) { s.unitDialogKey(app, vk, ctrl, shift); };
     hooks.dialogChar = [](TvScreen& s, App& app, wchar_t ch) { s.unitDialogChar(app, ch); };
+    hooks.memberSearchText = [](const TvScreen& s, std::wstring& text) {
+        if (s.dialogType != static_cast<int>(UnitDialogKind::PaymentStep) ||
+            s.paymentTiming != static_cast<int>(PaymentTiming::MemberBalance))
+            return false;
+        text = s.memberSearch.text;
+        return true;
+    };
 }
 
 // Request handles are simply dropped: a worker still running finishes into a record that

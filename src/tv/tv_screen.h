@@ -12,12 +12,15 @@
 //     view of an action, the TV and plug steps, ordered replay ......... tv_screen_actions.cpp
 //   Mutation and replay replies, bulk steps, the queue check ......... tv_screen_replies.cpp
 //   Unit list: reading a list reply, the list reply of the frame ...... tv_screen_units.cpp
-//   Catalog replies: packages, categories, vouchers, members, F&B ..... tv_screen_catalog.cpp
+//   Catalog replies: packages, categories, vouchers, members, F&B, the
+//     editor's devices and photo, the member search ..................... tv_screen_catalog.cpp
 //   Demo data: units, categories, packages, F&B items, demo actions ... tv_screen_demo.cpp
 //   TV messages: the sending gate, the push steps, the steps an action
 //     queues ......................................................... tv_screen_tv_steps.cpp
 //   Plug power: the card's toggle, the queue of switching jobs ........ tv_screen_plugs.cpp
 //   Open billing, stop and pay, the receipt ........................... tv_screen_billing.cpp
+//   Move, F&B on a bill ............................................... tv_screen_transfer.cpp
+//   Remote keys ........................................................ tv_remote_keys.cpp
 //   Drawing: the unit list with live timers, wheel scrolling ......... tv_screen_draw.cpp
 #pragma once
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include "app/tv_access.h"
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
+#include "platform/image_codec.h"
 #include "tv/ra_link.h"
 #include "ui/text_input.h"
 #include "tv/ra_rerada.h"
@@ -40,6 +44,7 @@
 #include "tv/tv_media.h"
 #include "tv/tv_member.h"
 #include "tv/tv_package.h"
+#include "tv/tv_plug_device.h"
 #include "tv/tv_screen_hooks.h"
 #include "tv/tv_unit.h"
 #include "tv/tv_voucher.h"
@@ -327,13 +332,69 @@ public:
     // Opens the unit editor for a unit (filled by the editor's part; empty: not built).
     std::function<void(TvScreen&, App&, int64_t tvId)> openUnitEditor;
 
+    // ==== Move, F&B on a bill, remote keys, editor catalogs (tv_screen_transfer.cpp,
+    //      tv_remote_keys.cpp, tv_screen_catalog.cpp) =============================================
+    // Moves the session of the move dialog's unit (`dialogUnitId`, while `dialogType` is
+    // MoveUnit) to the free unit `targetId`. The dialogs close first. The old TV's STOP and
+    // sleep, the new TV's TIMER and wake and both units' plugs wait in `tvCallbacks` and run
+    // only once the service accepts the move: a refused or failed move switches nothing.
+    // Refused with a toast while the mutation slot is busy, while offline actions wait or a
+    // replay is in flight (it must never overtake a queued start or stop of the unit).
+    void pindahUnit(App& app, int64_t targetId);
+    void pindahUnit(TvActionHost& host, int64_t targetId);
+    // Puts `itemId` onto the running bill of `tvId`, quantity from `fnbQtyInput`; the dialog
+    // stays open when the sale cannot go out yet. Same queue rule as a move.
+    void tambahFnb(App& app, int64_t tvId, int64_t itemId);
+    void tambahFnb(TvActionHost& host, int64_t tvId, int64_t itemId);
+    // The RA Rerada parameters of the new unit's TIMER after a move, following the common trio.
+    static TvBridgeParams moveTimerParams(const TvUnit& source, int64_t nowEpoch);
+    // A remote-key press ("KEY_SLEEP", "KEY_HOME" ...): the RA Rerada action of a paired unit,
+    // otherwise a raw command to the service through the mutation slot when it is free.
+    void sendRemoteKey(App& app, int64_t tvId, const std::string& command);
+    void sendRemoteKey(TvActionHost& host, int64_t tvId, const std::string& command);
+    // The raw commands of an accepted move for units without RA Rerada: they go out on their
+    // own (the slot belongs to the move's reply and the reload after it); a failure is said.
+    void sendMoveRawCommand(TvActionHost& host, int64_t tvId, const std::string& command);
+    void takeSideCommandReplies(TvActionHost& host);
+    // The unit editor's Tuya device list: the reply of the frame, then (while the editor is
+    // open and the list is not loaded) its request.
+    void stepPlugDeviceList(TvActionHost& host);
+    void takePlugDeviceReply(const ApiResponse& reply);
+    // Starts the preview download of a unit photo (capped at kEditorPhotoMaxBytes); the frame
+    // keeps a 200 answer with a body in `editorPhotoBytes`.
+    void loadEditorPhoto(const std::wstring& url);
+    void takeEditorPhotoReply();
+    // The preview as pixels, decoded with the image layer's size limits; false when there is
+    // none or it does not decode.
+    bool editorPhotoPreview(platform::DecodedImage& out) const;
+    // The debounced member search of the payment step; `searching` while the member-balance
+    // choice is shown, `text` its search field.
+    void stepMemberSearch(TvActionHost& host, float dt, bool searching, const std::wstring& text);
+    // The catalog replies of the frame (packages, categories with the editor's choice kept
+    // by id, vouchers, members, F&B items).
+    void takeCatalogReplies();
+
+    static constexpr int64_t kEditorPhotoMaxBytes = 5 * 1024 * 1024;
+    std::vector<std::shared_ptr<HttpRequest>> sideCommandRequests;  // raw commands of moves
+    // The unit editor's view of the catalogs (the form itself is drawn elsewhere).
+    int editorMode = 0;              // 0 closed, 1 add, 2 edit
+    int64_t editorTvId = 0;          // the unit edited; 0 when adding
+    int editorCategoryIndex = -1;    // index into `categories`; -1 none
+    int editorPlugIndex = -1;        // index into `plugDevices`; -1 none
+    std::vector<Rect> editorCategoryRects;  // one chip per category, in list order
+    std::wstring editorPhotoUrl;
+    std::vector<uint8_t> editorPhotoBytes;  // the downloaded current photo
+    std::shared_ptr<HttpRequest> editorPhotoRequest;
+    std::vector<TvPlugDevice> plugDevices;
+    bool plugDevicesLoaded = false;
+    std::shared_ptr<HttpRequest> plugDeviceRequest;
+
 private:
     // The steps of one frame, in their order (tv_screen_update.cpp, tv_screen_units.cpp,
     // tv_screen_catalog.cpp).
     void warnOneMinuteLeft(App& app);
     // False when the frame's update ends here (a failed list, or a sign-out).
     bool takeUnitListReply(App& app);
-    void takeCatalogReplies();
     void carryOutPendingTvAction(App& app);
     // Sends the next bulk steps until one is in flight; ends the run when none is left.
     void sendNextBulkStep(TvActionHost& host);

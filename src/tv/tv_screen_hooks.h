@@ -62,6 +62,9 @@ struct TvScreenHooks {
     std::function<void(TvScreen&, App&, const std::wstring& action, int64_t tvId, int64_t paketId,
                        int32_t tambahMenit)>
         queueActionSteps;
+    // True while the start dialog's payment step offers the member time balance, with the
+    // text of its member search field: the page then runs the debounced search.
+    std::function<bool(const TvScreen&, std::wstring& text)> memberSearchText;
     // Prints the receipt of a stop the service confirmed, when its body asked for one.
     std::function<void(TvScreen&, App&, const ApiResponse& reply, const JsonValue& body)> printReceipt;
 };

@@ -30,7 +30,13 @@ void TvScreen::update(App& app, float dt) {
     if (dialogType != 0) dialogAnim.step(dt);
 
     AppTvActionHost host(app, *this);
+    stepPlugDeviceList(host);
     takeTvMediaReplyOfFrame(host);
+    takeEditorPhotoReply();
+    std::wstring memberQuery;
+    const bool searching = hooks.memberSearchText && hooks.memberSearchText(*this, memberQuery);
+    stepMemberSearch(host, dt, searching, memberQuery);
+    takeSideCommandReplies(host);
     if (!takeUnitListReply(app)) return;
     takeCatalogReplies();
     takePlugQueueReply(host);

@@ -329,6 +329,8 @@ inline constexpr const char* kPackagesTable = "tv_packages";
 inline constexpr const char* kVouchersTable = "tv_vouchers";
 inline constexpr const char* kCustomersTable = "tv_customers";
 inline constexpr const char* kClockTable = "tv_clock";
+// {client_uid, from_tv_id, to_tv_id} per session moved (fake_cloud_transfer.cpp)
+inline constexpr const char* kMovesTable = "tv_moves";
 } // namespace fake_tv
 void installTvEndpoints(FakeCloud& cloud);
 // The shop's clock in seconds since 1970 (call under the cloud's lock).
@@ -343,8 +345,14 @@ inline constexpr const char* kOrdersTable = "fnb_orders";
 inline constexpr const char* kSalesTable = "fnb_sales";
 inline constexpr const char* kStockLogTable = "fnb_stock_log";
 inline constexpr const char* kPhotosTable = "fnb_photos";
+// {client_uid, item_id, qty, tv_id, total} per sale onto a running bill
+inline constexpr const char* kBillSalesTable = "fnb_bill_sales";
 } // namespace fake_fnb
 void installFnbEndpoints(FakeCloud& cloud);
+// sewa.php "pindah" (a session moves to a free unit) and the sale onto a running bill that
+// fnb.php "jual" hands over when "bayar_sekarang" is false (fake_cloud_transfer.cpp).
+void installTransferEndpoints(FakeCloud& cloud);
+FakeReply sellOntoBill(FakeCloudState& s, const FakeCloudRequest& r);
 // riwayat.php (list by page and date range, void, hapus) and struk.php, seeded with 60
 // transactions of the last days (ids 1001..1060, newest last; 1058 and 1060 still running);
 // and (fake_cloud_sales_shift.cpp) shift.php and paket.php with each package's category name:

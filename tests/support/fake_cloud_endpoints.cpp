@@ -11,6 +11,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installMediaEndpoints(cloud);
     installTvEndpoints(cloud);
     installFnbEndpoints(cloud);
+    installTransferEndpoints(cloud);
     installSalesEndpoints(cloud);
     installAiChatEndpoints(cloud);
     installStockEndpoints(cloud);

@@ -160,9 +160,12 @@ FakeReply stockCount(FakeCloudState& s, const FakeCloudRequest& r) {
 }
 
 FakeReply sell(FakeCloudState& s, const FakeCloudRequest& r) {
+    const json body = r.json();
+    // Onto a running bill: a cashier's sale at the unit, paid with the rental.
+    if (body.is_object() && body.value("bayar_sekarang", true) == false && body.contains("tv_id"))
+        return sellOntoBill(s, r);
     FakeReply refusal;
     if (!allowed(s, r, true, refusal)) return refusal;
-    const json body = r.json();
     int64_t id = 0, qty = 0;
     if (!numberIn(body, "qty", qty) || qty < 1) return errorReply(422, "Jumlah porsi tidak valid", "VALIDATION");
     if (body.value("bayar_sekarang", false) != true)
