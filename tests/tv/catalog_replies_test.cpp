@@ -248,7 +248,9 @@ TEST_F(CatalogReplies, DemoModeMovesTheSessionAndPutsFnbOnTheBillAtOnce) {
     EXPECT_TRUE(demo.toasts.empty());
     EXPECT_EQ(tv.units[0].status, L"active");
 
+    // The refused move closed the dialog; the cashier opens it again.
     tv.dialogType = static_cast<int>(UnitDialogKind::MoveUnit);
+    tv.dialogUnitId = 1;
     tv.pindahUnit(demo, 2);
     const TvUnit& to = tv.units[1];
     EXPECT_EQ(to.status, L"active");
