@@ -309,3 +309,47 @@ TEST_F(Recovery, ADamagedSnapshotHoldsThePageForTheRunAndIsNeverWritten) {
         EXPECT_EQ(recoveries(), 0u);
     }
 }
+
+TEST_F(Recovery, NoSnapshotWhileAnActionIsOutOrWaitsInTheQueue) {
+    startApp();
+    signIn();
+    auto snapshotted = [&] {
+        const std::string text = fileText(snapshotPath());
+        return !text.empty() && !json::parse(text)["entries"].empty();
+    };
+    ASSERT_TRUE(runUntil([&] { return screen() && screen()->unitsLoaded && snapshotted(); }));
+    auto lists = [&](int64_t tvId) {
+        const json doc = json::parse(fileText(snapshotPath()));
+        for (const json& e : doc["entries"])
+            if (e["tv_id"] == tvId) return true;
+        return false;
+    };
+    ASSERT_TRUE(lists(1));
+    ASSERT_TRUE(lists(2));
+
+    struct Case {
+        const char* what;
+        int64_t tvId;
+        FaultPlan fault;
+    };
+    const Case cases[] = {
+        {"the pause is out", 1, FaultPlan::late(0).untilReleased().once()},
+        {"the pause waits in the offline queue", 2, FaultPlan::closeWithoutAnswer()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud.inject("sewa", "", c.fault);
+        ASSERT_TRUE(runUntil([&] { return !screen()->unitsLoading && !screen()->actionRequest; }));
+        screen()->kirimAksi(app(), L"pause", c.tvId, 0, 0, false, "Cash", false, 0);
+        ASSERT_TRUE(runUntil([&] { return screen()->actionRequest || OfflineQueue::Count() == 1; }));
+        const std::string before = fileText(snapshotPath());
+        h->run(3000, 50);
+        EXPECT_EQ(fileText(snapshotPath()), before) << "a snapshot now could recover a state the service never had";
+
+        // Once the service has the pause, snapshots go on, without the paused session.
+        cloud.clearFaults();
+        cloud.release();
+        ASSERT_TRUE(runUntil([&] { return fileText(snapshotPath()) != before && !lists(c.tvId); }, 60000));
+        EXPECT_EQ(OfflineQueue::Count(), 0);
+    }
+}
