@@ -2,10 +2,15 @@
 
 #include <memory>
 
+#include "app/app.h"
 #include "app/screen_registry.h"
+#include "app/sounds.h"
 #include "app/tv_access.h"
+#include "plugs/plug_jobs.h"
+#include "tv/expiry_guard.h"
 #include "tv/offline_queue.h"
 #include "tv/tv_media.h"
+#include "tv/server_clock.h"
 #include "tv/tv_screen.h"
 
 void registerTvSubsystem() {
@@ -18,5 +23,21 @@ void registerTvSubsystem() {
     services.legacyQueueExists = [] { return OfflineQueue::LegacyFileExists(); };
     // The next operator or account never sees this one's expiry media.
     services.resetTvMedia = [] { resetTvMediaSettings(); };
+    services.clearExpiryWatch = [] { clearExpiryWatch(); };
+    // Every frame on every page: a session that reaches its end is acted on at once.
+    services.expiryGuard = [](App& app) {
+        ExpiryGuardContext c;
+        c.token = app.session.token;
+        c.username = app.currentOperator().username;
+        if (c.token.empty() || c.username.empty()) return;
+        c.now = localEpochSeconds();
+        c.toast = [&app](const std::wstring& text) { app.toast(text, false); };
+        // Heard even with the notification sounds muted, like the system's warning beep.
+        c.beep = [] { playSound(SoundRentalWarning, false); };
+        c.mediaMode = expiryMediaMode();
+        c.mediaUrl = expiryMediaUrl();
+        c.plugsOff = [](int64_t tvId, const std::wstring& token) { return TuyaLocal::ToggleTv(tvId, 0, token); };
+        runExpiryGuard(c);
+    };
     installTvServices(std::move(services));
 }

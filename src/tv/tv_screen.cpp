@@ -9,6 +9,7 @@
 #include "tv/offline_queue.h"
 
 TvScreen::TvScreen() {
+    fillRecoveryHooks(hooks);
     // The rental subsystem's own steps; a test or a later part may put others in their place.
     hooks.queueActionSteps = [](TvScreen& s, App& app, const std::wstring& action, int64_t tvId, int64_t paketId,
                                 int32_t tambahMenit) {

@@ -22,6 +22,7 @@
 //   Move, F&B on a bill ............................................... tv_screen_transfer.cpp
 //   Remote keys ........................................................ tv_remote_keys.cpp
 //   Drawing: the unit list with live timers, wheel scrolling ......... tv_screen_draw.cpp
+//   Timer recovery, the snapshot, the expiry watch ................... tv_screen_recovery.cpp
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,7 @@
 #include "tv/tv_screen_hooks.h"
 #include "tv/tv_unit.h"
 #include "tv/tv_voucher.h"
+#include "tv/timer_recovery.h"
 
 // A rental press while the page's one mutation request is still out (a plug switch can hold it
 // for many seconds): said, so the click is not lost without a word.
@@ -201,6 +203,29 @@ public:
     void onMouseMove(App& app, Vec2 p) override;
     bool onMouseDown(App& app, Vec2 p) override;
     void onWheel(App& app, float delta) override;
+
+    // ==== Timer recovery and the expiry watch (tv_screen_recovery.cpp) ==========================
+    // The per-frame driver of the snapshot and the recovery: a snapshot every second while
+    // sessions run and nothing is in flight; a pending recovery is sent once nothing else is
+    // in flight and the offline queue is empty, again 15 s after each failure. First in
+    // every update; nothing before the first entry and nothing in demo mode.
+    void powerLossGuard(TvActionHost& host, float dt);
+    // The running sessions as snapshot entries, in list order.
+    JsonValue recoverySnapshotEntries() const;
+    // The watch list of the expiry guard from the units (emptied while a recovery holds the page).
+    void rebuildExpiryWatch(bool autoOff);
+    // A recovery pending, an unreadable snapshot or a reload after a recovery: the page takes
+    // no rental control. True (after saying why) when a press must be refused.
+    bool holdForRecovery(TvActionHost& host);
+    bool recoveryHolds() const;
+    // The recovery steps of the hooks (filled by the constructor).
+    static void fillRecoveryHooks(TvScreenHooks& hooks);
+
+    TimerRecovery timerRecovery;
+    bool recoveryNoticeShown = false;   // the unreadable-file or snapshot-failure toast was shown
+    float snapshotTimer = 0;            // seconds to the next snapshot; 0 after every fresh list
+    float recoveryRetryTimer = 0;       // seconds to the next recovery attempt
+    std::shared_ptr<HttpRequest> recoveryRequest;
 
     // ==== State =======================================================================================
     TvScreenHooks hooks;

@@ -198,7 +198,12 @@ void TvScreen::draw(App& app, Renderer& r, float /*dt*/) {
 
 void TvScreen::onMouseMove(App&, Vec2) {}
 
-bool TvScreen::onMouseDown(App&, Vec2) { return false; }
+bool TvScreen::onMouseDown(App& app, Vec2) {
+    // While a timer recovery holds the page every press is refused, with the reason.
+    AppTvActionHost host(app, *this);
+    if (holdForRecovery(host)) return true;
+    return false;
+}
 
 void TvScreen::onWheel(App&, float delta) {
     // A notch away from the user (negative) scrolls towards the first unit.

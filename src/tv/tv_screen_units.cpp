@@ -58,6 +58,7 @@ bool TvScreen::takeUnitListReply(App& app) {
 
     unitsLoaded = true;
     reloadAfterRecovery = false;
+    snapshotTimer = 0;
     if (hooks.pingRound) hooks.pingRound(*this, app);
     return true;
 }

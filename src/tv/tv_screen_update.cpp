@@ -7,15 +7,27 @@
 #include <limits>
 
 #include "app/app.h"
+#include "foundation/settings.h"
 #include "foundation/utf.h"
+#include "tv/expiry_guard.h"
 #include "tv/tv_screen.h"
 
 void TvScreen::update(App& app, float dt) {
+    AppTvActionHost host(app, *this);
+    powerLossGuard(host, dt);
+    // The expiry guard finished a plug job or a stop: the service's view of those sessions.
+    if (expiryReloadRequested()) {
+        expiryReloadRequested() = false;
+        reload(host);
+    }
+
     // A request another page left since the last frame (the newest one wins).
     PendingTvAction request;
     if (app.takePendingTvAction(request)) pendingTvAction = request;
 
     warnOneMinuteLeft(app);
+    Settings::load();
+    rebuildExpiryWatch(Settings::tvAutoOff);
 
     // RA Rerada heartbeat.
     heartbeatTimer -= dt;
@@ -29,7 +41,6 @@ void TvScreen::update(App& app, float dt) {
     if (!unitsLoading && !units.empty()) cardFade = std::min(1.0f, cardFade + 2.4f * dt);
     if (dialogType != 0) dialogAnim.step(dt);
 
-    AppTvActionHost host(app, *this);
     stepPlugDeviceList(host);
     takeTvMediaReplyOfFrame(host);
     takeEditorPhotoReply();

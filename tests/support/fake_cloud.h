@@ -333,6 +333,14 @@ inline constexpr const char* kClockTable = "tv_clock";
 inline constexpr const char* kMovesTable = "tv_moves";
 } // namespace fake_tv
 void installTvEndpoints(FakeCloud& cloud);
+// unit_control.php over the rental pack's units (fake_cloud_unit_control.cpp): "stop" of a
+// session that ran out fully paid, "recover_power" of a crash snapshot (an entry whose unit
+// still runs that transaction at that revision is paused with the snapshot's seconds; data
+// {restored, skipped}).
+namespace fake_unit_control {
+inline constexpr const char* kLogTable = "unit_control_log";  // {action, body} per request
+} // namespace fake_unit_control
+void installUnitControlEndpoints(FakeCloud& cloud);
 // The shop's clock in seconds since 1970 (call under the cloud's lock).
 int64_t fakeTvNow(FakeCloudState& state);
 // Sets the shop's clock to `epoch` and holds it there; every session moves with it.

@@ -10,6 +10,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAlertEndpoints(cloud);
     installMediaEndpoints(cloud);
     installTvEndpoints(cloud);
+    installUnitControlEndpoints(cloud);
     installFnbEndpoints(cloud);
     installTransferEndpoints(cloud);
     installSalesEndpoints(cloud);
