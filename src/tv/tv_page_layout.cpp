@@ -1,0 +1,69 @@
+#include "tv/tv_page_layout.h"
+
+#include <algorithm>
+
+#include "foundation/utf.h"
+#include "tv/tv_unit.h"
+
+int tvGridColumns(float pageWidth) {
+    if (pageWidth > 1220) return 4;
+    if (pageWidth > 860) return 3;
+    return 2;
+}
+
+CardLook cardLookOf(const TvUnit& unit) {
+    if (unit.status == L"active") {
+        const int32_t left = unit.remainingSeconds();
+        if (left >= 1 && left <= 300) return {CardState::NearEnd, Palette::red(), L"Hampir Habis"};
+        return {CardState::Running, Palette::green(), L"Berjalan"};
+    }
+    if (unit.status == L"paused") return {CardState::Paused, Palette::amber(), L"Jeda"};
+    return {CardState::Ready, Palette::accent(), L"Siap"};
+}
+
+bool showsOpenBilling(const TvUnit& unit) { return unit.open || unit.package.find(L"Open") != std::wstring::npos; }
+
+int32_t progressSpanSeconds(const std::wstring& packageName) {
+    if (packageName.find(L"1 Jam") != std::wstring::npos) return 3600;
+    if (packageName.find(L"3 Jam") != std::wstring::npos) return 10800;
+    return 7200;
+}
+
+std::wstring lowerSearchText(const std::wstring& text) { return toLowerW(text); }
+
+bool unitPassesFilter(const TvUnit& unit, const TvListFilter& f) {
+    if (f.categoryFilters && f.selectedCategory > 0 &&
+        f.selectedCategory < static_cast<int>(f.categoryFilters->size()) &&
+        unit.category != (*f.categoryFilters)[static_cast<size_t>(f.selectedCategory)])
+        return false;
+
+    const bool active = unit.status == L"active";
+    const bool paused = unit.status == L"paused";
+    if (f.statusFilter == 1 && !active) return false;
+    if (f.statusFilter == 2 && !paused) return false;
+    if (f.statusFilter == 3 && (active || paused)) return false;
+
+    if (f.searchText.empty()) return true;
+    // One joined text, so a query may run from one field into the next.
+    const std::wstring joined = unit.name + L" " + unit.category + L" " + unit.customer + L" " + unit.package +
+                                L" " + unit.ip + L" " + unit.brand;
+    return lowerSearchText(joined).find(lowerSearchText(f.searchText)) != std::wstring::npos;
+}
+
+int countChipRows(const std::vector<float>& labelWidths, float extra, float maxWidth) {
+    if (labelWidths.empty()) return 0;
+    int rows = 1;
+    float x = 0;
+    bool rowHasChip = false;
+    for (float lw : labelWidths) {
+        const float w = std::min(lw + extra, maxWidth);
+        if (rowHasChip && x + w > maxWidth) {
+            ++rows;
+            x = 0;
+            rowHasChip = false;
+        }
+        x += w + 8;
+        rowHasChip = true;
+    }
+    return rows;
+}
