@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/format.h"
 #include "foundation/utf.h"
 #include "tv/tv_unit.h"
 
@@ -22,6 +23,15 @@ CardLook cardLookOf(const TvUnit& unit) {
 }
 
 bool showsOpenBilling(const TvUnit& unit) { return unit.open || unit.package.find(L"Open") != std::wstring::npos; }
+
+std::wstring cardBillLine(const TvUnit& u, int32_t seconds) {
+    if (showsOpenBilling(u))
+        return L"Open Billing  \u2022  " + formatRupiah(u.total + (std::max(0, seconds) / 60) * u.tariffPerMin) +
+               L"  \u2022  " + formatRupiah(u.tariffPerMin) + L"/mnt";
+    std::wstring line = (u.package.empty() ? std::wstring(L"Paket Sewa") : u.package) + L"  \u2022  " + formatRupiah(u.total);
+    if (u.payStatus == L"paid") line += L"  \u2022  LUNAS";
+    return line;
+}
 
 int32_t progressSpanSeconds(const std::wstring& packageName) {
     if (packageName.find(L"1 Jam") != std::wstring::npos) return 3600;

@@ -51,6 +51,10 @@ inline bool cardBusy(CardState s) { return s != CardState::Ready; }
 // Open billing: the open flag, or a package whose name says "Open".
 bool showsOpenBilling(const TvUnit& unit);
 
+// The bill line of a busy card. Open billing adds the tariff per whole minute of `seconds`
+// played; a fixed session shows its package (or "Paket Sewa") and total, "LUNAS" once paid.
+std::wstring cardBillLine(const TvUnit& unit, int32_t seconds);
+
 // The length the progress bar of a fixed session scales against, in seconds.
 int32_t progressSpanSeconds(const std::wstring& packageName);
 

@@ -101,15 +101,7 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
                                  : look.state == CardState::Paused ? Palette::amber()
                                                                    : Palette::text();
         r.drawText(formatCountdown(shownTime), Rect(x + 14, y + 54, w - 28, 32), TextStyle(26, 800), timeColour);
-        std::wstring bill;
-        if (open) {
-            bill = L"Open Billing  \u2022  " + formatRupiah(u.total + (std::max(0, shownTime) / 60) * u.tariffPerMin) +
-                   L"  \u2022  " + formatRupiah(u.tariffPerMin) + L"/mnt";
-        } else {
-            bill = (u.package.empty() ? std::wstring(L"Paket Sewa") : u.package) + L"  \u2022  " + formatRupiah(u.total);
-            if (u.payStatus == L"paid") bill += L"  \u2022  LUNAS";
-        }
-        r.drawText(ellipsize(bill, 42), Rect(x + 14, y + 90, w - 28, 16), TextStyle(10.5f, 600),
+        r.drawText(ellipsize(cardBillLine(u, shownTime), 42), Rect(x + 14, y + 90, w - 28, 16), TextStyle(10.5f, 600),
                    withAlpha(Palette::text(), 0.85f));
         if (!open) {
             r.fillRoundRect(track, 2.5f, white(0.06f));

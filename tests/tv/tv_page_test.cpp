@@ -145,6 +145,23 @@ TEST(TvPageLayout, TheProgressBarScalesByThePackagesLength) {
     EXPECT_TRUE(showsOpenBilling(open)) << "the package name alone makes it open billing";
 }
 
+TEST(TvPageLayout, TheBillLineCountsWholeMinutesOfOpenBillingAndSaysWhenPaid) {
+    TvUnit open;
+    open.open = true;
+    open.tariffPerMin = 500;
+    EXPECT_EQ(cardBillLine(open, 119), L"Open Billing  \u2022  Rp 500  \u2022  Rp 500/mnt");
+    open.total = 3000;  // F&B already on the bill
+    EXPECT_EQ(cardBillLine(open, 120), L"Open Billing  \u2022  Rp 4.000  \u2022  Rp 500/mnt");
+    EXPECT_EQ(cardBillLine(open, -5), L"Open Billing  \u2022  Rp 3.000  \u2022  Rp 500/mnt");
+
+    TvUnit fixed;
+    fixed.total = 20000;
+    EXPECT_EQ(cardBillLine(fixed, 0), L"Paket Sewa  \u2022  Rp 20.000");
+    fixed.package = L"Paket 1 Jam";
+    fixed.payStatus = L"paid";
+    EXPECT_EQ(cardBillLine(fixed, 0), L"Paket 1 Jam  \u2022  Rp 20.000  \u2022  LUNAS");
+}
+
 TEST(TvPageLayout, SearchSpansAdjacentFieldsAndChipsFilterByCategoryAndState) {
     const std::vector<std::wstring> categories = {L"Semua Kategori", L"PlayStation", L"Simulator"};
     TvUnit a;
