@@ -12,6 +12,28 @@ int tvGridColumns(float pageWidth) {
     return 2;
 }
 
+std::vector<CardHit> cardButtons(const Rect& card, const TvUnit& u, bool mayUsePlug) {
+    std::vector<CardHit> out;
+    float bx = card.right() - 36;
+    const auto header = [&](int kind) {
+        out.push_back({Rect(bx, card.y + 12, 24, 24), kind, u.tvId});
+        bx -= 30;
+    };
+    header(HitEdit);
+    if (u.hasPlug && mayUsePlug) header(HitPlug);
+    if (u.bridgeConfigured()) header(HitOverlay);
+
+    const float rowY = card.bottom() - 40;
+    if (u.status == L"active" || u.status == L"paused") {
+        const float bw = (card.w - 44) / 5;
+        const int kinds[5] = {u.status == L"paused" ? HitResume : HitPause, HitExtend, HitAddFnb, HitMove, HitFinish};
+        for (int i = 0; i < 5; ++i) out.push_back({Rect(card.x + 14 + i * (bw + 4), rowY, bw, 28), kinds[i], u.tvId});
+    } else {
+        out.push_back({Rect(card.x + 14, rowY, 108, 28), HitStart, u.tvId});
+    }
+    return out;
+}
+
 CardLook cardLookOf(const TvUnit& unit) {
     if (unit.status == L"active") {
         const int32_t left = unit.remainingSeconds();

@@ -33,6 +33,11 @@ struct CardHit {
     int64_t tvId = 0;
 };
 
+// The buttons of one card in the order a press tests them: edit, plug power (a unit with
+// plugs, for an operator allowed to switch them), overlay (a paired TV), then the actions of
+// its state (busy: five in a row; ready: "Mulai Sewa").
+std::vector<CardHit> cardButtons(const Rect& card, const TvUnit& unit, bool mayUsePlug);
+
 // Four columns above 1220 px of page width, three above 860, else two.
 int tvGridColumns(float pageWidth);
 

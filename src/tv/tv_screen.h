@@ -214,10 +214,10 @@ public:
     void bulkPauseResume(App& app, bool pause);
     // The action of one card button.
     void cardAction(App& app, const CardHit& hit);
-    // One card in its state; its buttons go into cardHits in the order the input tests them.
-    void drawUnitCard(Renderer& r, const Rect& card, const TvUnit& unit, bool mayUsePlug);
-    void drawCardButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, int kind,
-                        int64_t tvId);
+    // One card in its state; its buttons go into cardHits in the order the input tests them,
+    // also when `paint` is false (a card outside the visible list).
+    void drawUnitCard(Renderer& r, const Rect& card, const TvUnit& unit, bool mayUsePlug, bool paint);
+    void drawCardButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool hovered);
 
     TextInput searchInput;              // "Cari unit TV, pelanggan, IP..."
     Rect searchRect;

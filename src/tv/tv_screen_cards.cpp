@@ -1,6 +1,7 @@
 // One unit card of the TV control page, in every state: ready, running, near its end, paused,
-// open billing, paid, with or without plug and RA Rerada link. The card's buttons enter
-// `cardHits` in the order the press handler relies on: edit, plug, overlay, then the actions.
+// open billing, paid, with or without plug and RA Rerada link. The card's buttons
+// (cardButtons) enter `cardHits` in the order the press handler relies on: edit, plug,
+// overlay, then the actions.
 #include <algorithm>
 
 #include "foundation/format.h"
@@ -13,23 +14,57 @@ namespace {
 
 // A small square header button; the colours differ between the three kinds.
 struct HeaderLook {
+    IconId icon;
+    float inset, stroke;
     Color ink;
     float fillOn, fillOff, lineOn, lineOff;
     bool whiteFrame;
 };
 
+HeaderLook headerLook(int kind, const TvUnit& u) {
+    if (kind == HitEdit) return {IconPencil, 5.5f, 1.55f, Palette::text(), 0.1f, 0.04f, 0.24f, 0.08f, true};
+    if (kind == HitPlug)
+        return {IconBolt, 5.5f, 1.5f, u.status == L"active" ? Palette::amber() : Palette::emerald(),
+                0.24f, 0.12f, 0.5f, 0.26f, false};
+    return {u.overlayHidden ? IconEyeOff : IconEye, 5, 1.5f, u.overlayHidden ? Palette::red() : Palette::accentLight(),
+            0.24f, 0.1f, 0.5f, 0.24f, false};
+}
+
+struct ActionLook {
+    const wchar_t* label;
+    Color colour;
+};
+
+ActionLook actionLook(int kind) {
+    switch (kind) {
+    case HitPause: return {L"Pause", Palette::amber()};
+    case HitResume: return {L"Lanjut", Palette::green()};
+    case HitExtend: return {L"+Waktu", Palette::accentLight()};
+    case HitAddFnb: return {L"+F&B", Palette::emerald()};
+    case HitMove: return {L"Pindah", Palette::emerald()};
+    case HitFinish: return {L"Selesai", Palette::red()};
+    default: return {L"Mulai Sewa", Palette::green()};
+    }
+}
+
+bool isHeader(int kind) { return kind == HitEdit || kind == HitPlug || kind == HitOverlay; }
+
 } // namespace
 
-void TvScreen::drawCardButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, int kind,
-                              int64_t tvId) {
-    cardHits.push_back({rect, kind, tvId});
-    const bool hovered = static_cast<int>(cardHits.size()) - 1 == hoveredHit;
+void TvScreen::drawCardButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool hovered) {
     r.fillRoundRect(rect, 5, withAlpha(colour, hovered ? 0.24f : 0.11f));
     r.strokeRoundRect(rect, 5, withAlpha(colour, hovered ? 0.58f : 0.3f), 1);
     r.drawText(label, rect, TextStyle(9.5f, 700, true), withAlpha(colour, 0.98f));
 }
 
-void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool mayUsePlug) {
+void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool mayUsePlug, bool paint) {
+    // The buttons are entered whether or not the card is painted: a card scrolled out of
+    // sight costs no drawing but keeps its place in the press order.
+    const size_t first = cardHits.size();
+    for (const CardHit& hit : cardButtons(card, u, mayUsePlug)) cardHits.push_back(hit);
+    if (!paint) return;
+    const auto hovered = [&](size_t i) { return static_cast<int>(i) == hoveredHit; };
+
     const CardLook look = cardLookOf(u);
     const bool busy = cardBusy(look.state);
     const Color c = look.colour;
@@ -49,30 +84,23 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
     }
 
     // ---- Header buttons, from the right edge leftwards ---------------------------------------------
-    float bx = card.right() - 36;
-    const auto headerButton = [&](int kind, IconId icon, float inset, float stroke, const HeaderLook& hl) {
-        const Rect b(bx, y + 12, 24, 24);
-        cardHits.push_back({b, kind, u.tvId});
-        const bool hovered = static_cast<int>(cardHits.size()) - 1 == hoveredHit;
+    float leftmost = card.right() - 36;
+    for (size_t i = first; i < cardHits.size(); ++i) {
+        const CardHit& hit = cardHits[i];
+        if (!isHeader(hit.kind)) continue;
+        const HeaderLook hl = headerLook(hit.kind, u);
+        const bool on = hovered(i);
         const Color frame = hl.whiteFrame ? white(1) : hl.ink;
-        r.fillRoundRect(b, 5, withAlpha(frame, hovered ? hl.fillOn : hl.fillOff));
-        r.strokeRoundRect(b, 5, withAlpha(frame, hovered ? hl.lineOn : hl.lineOff), 1);
-        const Color ink = hl.whiteFrame ? withAlpha(hl.ink, hovered ? 0.95f : 0.65f) : withAlpha(hl.ink, 0.95f);
-        r.drawIcon(icon, b.inset(inset), ink, stroke);
-        bx -= 30;
-    };
-    headerButton(HitEdit, IconPencil, 5.5f, 1.55f, {Palette::text(), 0.1f, 0.04f, 0.24f, 0.08f, true});
-    if (u.hasPlug && mayUsePlug)
-        headerButton(HitPlug, IconBolt, 5.5f, 1.5f,
-                     {u.status == L"active" ? Palette::amber() : Palette::emerald(), 0.24f, 0.12f, 0.5f, 0.26f,
-                      false});
-    if (u.bridgeConfigured())
-        headerButton(HitOverlay, u.overlayHidden ? IconEyeOff : IconEye, 5, 1.5f,
-                     {u.overlayHidden ? Palette::red() : Palette::accentLight(), 0.24f, 0.1f, 0.5f, 0.24f, false});
+        r.fillRoundRect(hit.rect, 5, withAlpha(frame, on ? hl.fillOn : hl.fillOff));
+        r.strokeRoundRect(hit.rect, 5, withAlpha(frame, on ? hl.lineOn : hl.lineOff), 1);
+        const Color ink = hl.whiteFrame ? withAlpha(hl.ink, on ? 0.95f : 0.65f) : withAlpha(hl.ink, 0.95f);
+        r.drawIcon(hl.icon, hit.rect.inset(hl.inset), ink, hl.stroke);
+        leftmost = std::min(leftmost, hit.rect.x);
+    }
 
     // ---- State pill, name, subtitle ------------------------------------------------------------
     const float pillW = r.textWidth(look.pill, TextStyle(9.5f, 700)) + 24;
-    const float pillX = bx + 24 - pillW;  // 6 px left of the last button
+    const float pillX = leftmost - 6 - pillW;
     drawStatusPill(r, Rect(pillX, y + 13, pillW, 22), look.pill, c);
     r.drawText(ellipsize(u.name, 16), Rect(titleX, y + 12, std::max(0.0f, pillX - titleX - 6), 18),
                TextStyle(13.5f, 800), Palette::text());
@@ -134,27 +162,10 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
     }
 
     // ---- Actions -------------------------------------------------------------------------------
-    const float rowY = card.bottom() - 40;
-    if (busy) {
-        const float bw = (w - 44) / 5;
-        const bool paused = look.state == CardState::Paused;
-        struct Action {
-            const wchar_t* label;
-            Color colour;
-            int kind;
-        };
-        const Action actions[5] = {
-            paused ? Action{L"Lanjut", Palette::green(), HitResume} : Action{L"Pause", Palette::amber(), HitPause},
-            {L"+Waktu", Palette::accentLight(), HitExtend},
-            {L"+F&B", Palette::emerald(), HitAddFnb},
-            {L"Pindah", Palette::emerald(), HitMove},
-            {L"Selesai", Palette::red(), HitFinish},
-        };
-        for (int i = 0; i < 5; ++i)
-            drawCardButton(r, Rect(x + 14 + i * (bw + 4), rowY, bw, 28), actions[i].label, actions[i].colour,
-                           actions[i].kind, u.tvId);
-    } else {
-        drawCardButton(r, Rect(x + 14, rowY, 108, 28), L"Mulai Sewa", Palette::green(), HitStart, u.tvId);
+    for (size_t i = first; i < cardHits.size(); ++i) {
+        if (isHeader(cardHits[i].kind)) continue;
+        const ActionLook al = actionLook(cardHits[i].kind);
+        drawCardButton(r, cardHits[i].rect, al.label, al.colour, hovered(i));
     }
     r.popClip();
 }

@@ -197,7 +197,8 @@ void TvScreen::draw(App& app, Renderer& r, float dt) {
             const float e = easeOutCubic(clamp01((cardFade - 0.03f * static_cast<float>(i)) * 1.8f));
             Rect card = cell(i, top - scrollY);
             card.y += (1 - e) * 14;
-            drawUnitCard(r, card, *shown[i], mayUsePlug);
+            // A card outside the list's clip is not painted; its buttons are still entered.
+            drawUnitCard(r, card, *shown[i], mayUsePlug, card.bottom() >= top && card.y <= r.height());
         }
         contentHeight = std::ceil(static_cast<float>(shown.size()) / columns) * kRowPitch;
     }
