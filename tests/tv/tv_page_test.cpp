@@ -479,6 +479,7 @@ TEST_F(TvPage, AnOpenDialogTakesEveryInputAndTheKeyboard) {
     EXPECT_EQ(seen, std::vector<std::string>{"draw"});
     open = false;
     EXPECT_FALSE(tv()->capturesKeyboard());
+    k = TvScreenHooks();  // the hooks hold this test's locals
 }
 
 TEST_F(TvPage, AnOfflineTvAndItsUnpairedNeighboursSayWhatTheyAre) {
