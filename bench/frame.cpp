@@ -1,6 +1,8 @@
 // Frame benchmark: the reference frame (tests/support/reference_frame.h) drawn offscreen at
-// 1360 x 860, 300 frames, with and without the shaped-text cache; and the whole window of
-// the dashboard in demo mode with eight units running, in software rendering. Each frame is
+// 1360 x 860, 300 frames, with and without the shaped-text cache; the whole window of the
+// dashboard in demo mode with eight units running, and of the TV control page with 20 and
+// with 60 units running (every card is drawn, also those below the fold), in software
+// rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -19,6 +21,8 @@
 #include "screens/overview/overview_registration.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
+#include "tv/tv_registration.h"
+#include "tv/tv_screen.h"
 
 namespace {
 
@@ -93,7 +97,55 @@ void dashboardFrame(benchmark::State& state) {
     for (auto _ : state) app->frame();
 }
 
+// The demo TV control page past its entrance; the units are set by each benchmark.
+App* tvPageApp() {
+    static App* app = [] {
+        registerTvSubsystem();
+        App* a = dashboardApp();
+        a->navigate(ScreenTv, 0);
+        for (int i = 0; i < 120; ++i) a->frame();
+        return a;
+    }();
+    return app;
+}
+
+void tvPageFrame(benchmark::State& state) {
+    App* app = tvPageApp();
+    auto* page = dynamic_cast<TvScreen*>(app->tv.screen.get());
+    if (!page) {
+        state.SkipWithError("no TV page");
+        return;
+    }
+    std::vector<TvUnit> units = TvScreen::demoUnits();
+    page->units.clear();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        TvUnit u = units[static_cast<size_t>(i) % units.size()];
+        u.tvId = i + 1;
+        u.name = L"PS " + std::to_wstring(i + 1);
+        u.status = L"active";
+        u.open = false;
+        u.package = L"Paket 2 Jam";
+        u.customer = L"Raka";
+        u.secondsLeft = static_cast<int32_t>(400 + 97 * i);
+        u.total = 38000;
+        page->units.push_back(u);
+    }
+    page->cardFade = 1;
+    app->frame();
+    for (auto _ : state) app->frame();
+}
+
 } // namespace
+
+BENCHMARK(tvPageFrame)
+    ->ArgName("units")
+    ->Arg(20)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(dashboardFrame)
     ->Iterations(1)

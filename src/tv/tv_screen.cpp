@@ -26,6 +26,11 @@ TvScreen::TvScreen() {
     };
     // The unit dialogs: start rental and finish and pay.
     hooks.openUnitDialog = [](TvScreen& s, App& app, UnitDialogKind kind, int64_t tvId) {
+        // The move and F&B dialogs are not in this build: say so rather than open an empty one.
+        if (kind == UnitDialogKind::MoveUnit || kind == UnitDialogKind::AddFnb) {
+            app.toast(L"Dialog unit belum tersedia di versi ini.", true);
+            return;
+        }
         s.openUnitDialog(app, kind, tvId);
     };
     hooks.closeDialogs = [](TvScreen& s) { s.closeDialogs(); };

@@ -21,8 +21,10 @@
 //   Open billing, stop and pay, the receipt ........................... tv_screen_billing.cpp
 //   Move, F&B on a bill ............................................... tv_screen_transfer.cpp
 //   Remote keys ........................................................ tv_remote_keys.cpp
-//   Drawing: the unit list with live timers, wheel scrolling ......... tv_screen_draw.cpp
 //   Timer recovery, the snapshot, the expiry watch ................... tv_screen_recovery.cpp
+//   The page: toolbar, search, chips, pills, grid ....................... tv_screen_draw.cpp
+//   One unit card in every state ........................................ tv_screen_cards.cpp
+//   Pointer, wheel, keys and characters of the page ..................... tv_screen_input.cpp
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,7 @@
 #include "tv/tv_category.h"
 #include "tv/tv_fnb_item.h"
 #include "tv/tv_media.h"
+#include "tv/tv_page_layout.h"
 #include "tv/tv_member.h"
 #include "tv/tv_package.h"
 #include "tv/tv_plug_device.h"
@@ -198,11 +201,44 @@ public:
     static std::vector<TvPackage> demoPackages();
     static std::vector<TvFnbItem> demoFnbItems();
 
-    // ==== Drawing and input (tv_screen_draw.cpp) ====================================================
+    // ==== The page: toolbar, filters, pills, unit cards (tv_screen_draw.cpp, tv_screen_cards.cpp)
+    // and its input (tv_screen_input.cpp); pure layout rules in tv_page_layout.h ===================
     void draw(App& app, Renderer& r, float dt) override;
     void onMouseMove(App& app, Vec2 p) override;
     bool onMouseDown(App& app, Vec2 p) override;
+    void onMouseUp(App& app, Vec2 p) override;
+    void onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) override;
+    void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
+    bool capturesKeyboard() const override;
+    // Presses, keys and the cursor wait while a timer recovery is pending or its list is due.
+    bool recoveryHold() const { return recoveryHolds(); }
+    // A unit dialog is drawn over the page and owns the input (the dialogs' own answer).
+    bool dialogOverPage() const;
+    // The units the filters and the search let through, in list order.
+    std::vector<const TvUnit*> shownUnits() const;
+    // "Jeda Semua" / "Lanjut Semua": every running (paused) unit, one request after another.
+    void bulkPauseResume(App& app, bool pause);
+    // The action of one card button.
+    void cardAction(App& app, const CardHit& hit);
+    // One card in its state; its buttons go into cardHits in the order the input tests them,
+    // also when `paint` is false (a card outside the visible list).
+    void drawUnitCard(Renderer& r, const Rect& card, const TvUnit& unit, bool mayUsePlug, bool paint);
+    void drawCardButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool hovered);
+
+    TextInput searchInput;              // "Cari unit TV, pelanggan, IP..."
+    Rect searchRect;
+    int statusFilter = 0;               // 0 all, 1 running, 2 paused, 3 ready
+    int selectedCategory = 0;           // index into categoryFilters; 0 = every category
+    Rect statusChipRects[4];
+    ButtonAnim statusChipAnims[4];
+    std::vector<Rect> categoryChipRects;     // one per drawn category chip, rebuilt each frame
+    std::vector<ButtonAnim> categoryChipAnims;
+    Rect refreshRect, addUnitRect, resumeAllRect, pauseAllRect, overlayRect, scanLanRect, reconnectRect;
+    ButtonAnim refreshAnim, addUnitAnim, resumeAllAnim, pauseAllAnim, overlayAnim, scanLanAnim, reconnectAnim;
+    std::vector<CardHit> cardHits;      // every button of every drawn card, in drawing order
+    int hoveredHit = -1;                // index in cardHits under the pointer
+    float skeletonPhase = 0;            // clock of the loading placeholders
 
     // ==== Timer recovery and the expiry watch (tv_screen_recovery.cpp) ==========================
     // The per-frame driver of the snapshot and the recovery: a snapshot every second while

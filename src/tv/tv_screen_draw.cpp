@@ -1,211 +1,234 @@
-// The TV control page as a plain list: one row per unit with its state, its session and
-// its live timer and bill, the tallies above it, and wheel scrolling. The rows are
-// recomputed from the clocks every frame, so the timers run while the page is shown.
+// The TV control page ("Kontrol TV"): toolbar, search field, status and category chips with
+// the summary pills, the grid of unit cards (tv_screen_cards.cpp draws one card), the loading
+// placeholders and the empty state, then the open dialog and the timer-recovery banner over
+// everything. Every rectangle input acts on is recorded here, for the frame just drawn.
+//
+// Index: tallies · toolbar · search field · filter row and pills · grid · layers above
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "foundation/format.h"
-#include "tv/countdown_text.h"
 #include "tv/tv_screen.h"
 #include "ui/renderer.h"
 #include "ui/widgets.h"
 
 namespace {
 
-constexpr float kRowHeight = 58;
-constexpr float kRowGap = 8;
-constexpr float kHeaderHeight = 22;
+constexpr float kToolbarHeight = 34;
+constexpr float kCardHeight = 198;
+constexpr float kRowPitch = 212;
+constexpr float kGap = 14;
 
-struct UnitState {
-    const wchar_t* label;
-    Color colour;
-    bool nearEnd = false;
+const TextStyle kChipText(10.5f, 700);
+
+struct Tallies {
+    int running = 0, paused = 0, ready = 0, online = 0;
+    int64_t billSum = 0;
 };
 
-// Less than five minutes left is shown as near its end.
-UnitState stateOf(const TvUnit& u) {
-    if (u.status == L"active") {
-        const int32_t left = u.remainingSeconds();
-        if (!u.open && left >= 1 && left <= 300) return {L"Hampir Habis", Palette::red(), true};
-        return {L"Berjalan", Palette::green()};
+Tallies tally(const std::vector<TvUnit>& units) {
+    Tallies t;
+    for (const TvUnit& u : units) {
+        if (u.status == L"active") ++t.running;
+        else if (u.status == L"paused") ++t.paused;
+        else ++t.ready;
+        if (u.bridgeOnline) ++t.online;
+        if (u.status == L"active" || u.status == L"paused") t.billSum += u.total;
     }
-    if (u.status == L"paused") return {L"Jeda", Palette::amber()};
-    return {L"Siap", Palette::accent()};
+    return t;
 }
 
-bool busy(const TvUnit& u) { return u.status == L"active" || u.status == L"paused"; }
-
-// Column left edges as fractions of the list width: unit, state, session, timer, bill.
-struct Columns {
-    float unit, state, session, timer, bill, billWidth;
-};
-
-Columns columnsFor(const Rect& row) {
-    const float w = row.w;
-    return {row.x + 16, row.x + w * 0.24f, row.x + w * 0.37f, row.x + w * 0.64f, row.x + w * 0.78f, w * 0.22f - 16};
+// A tinted toolbar button: the fill and the outline brighten with the hover spring.
+void toolbarButton(Renderer& r, const Rect& rect, const std::wstring& label, Color tint, const ButtonAnim& anim) {
+    const float hover = anim.hover.value;
+    r.fillRoundRect(rect, 5, withAlpha(tint, 0.1f + 0.1f * hover));
+    r.strokeRoundRect(rect, 5, withAlpha(tint, 0.3f + 0.22f * hover), 1);
+    r.drawText(label, rect, TextStyle(10, 700, true), withAlpha(tint, 0.95f));
 }
 
-void drawRow(Renderer& r, const Rect& row, const TvUnit& u) {
-    const UnitState st = stateOf(u);
-    r.fillRoundRect(row, 6, Palette::panel());
-    r.strokeRoundRect(row, 6, busy(u) ? Color::withAlpha(st.colour, 0.28f) : Color(1, 1, 1, 0.07f), 1);
-    r.fillRoundRect(Rect(row.x, row.y + 10, 3, row.h - 20), 1.5f, Color::withAlpha(st.colour, 0.9f));
-    const Columns c = columnsFor(row);
+void addUnitButton(Renderer& r, const Rect& rect, const ButtonAnim& anim) {
+    const float hover = anim.hover.value;
+    const Color tint = Palette::accent();
+    r.fillRoundRect(rect, 5, withAlpha(tint, 0.14f + 0.1f * hover));
+    r.strokeRoundRect(rect, 5, withAlpha(tint, 0.36f + 0.24f * hover), 1);
+    const float cy = rect.centerY();
+    r.fillRect(Rect(rect.x + 12, cy - 1, 8, 2), Palette::accentLight());
+    r.fillRect(Rect(rect.x + 15, cy - 4, 2, 8), Palette::accentLight());
+    r.drawText(L"Tambah Unit", Rect(rect.x + 25, rect.y, rect.w - 27, rect.h), TextStyle(10.5f, 700),
+               withAlpha(Palette::text(), 0.96f));
+}
 
-    // Unit: name, with a dot for its RA Rerada link when it has one, and its category.
-    float nameX = c.unit;
-    if (u.bridgeConfigured()) {
-        r.fillCircle(Vec2(c.unit + 4, row.y + 20), 3.5f, u.bridgeOnline ? Palette::green() : Palette::textDim());
-        nameX += 14;
-    }
-    r.drawText(ellipsize(u.name, 22), Rect(nameX, row.y + 9, c.state - nameX - 8, 20), TextStyle(13.5f, 800),
-               Palette::text());
-    r.drawText(ellipsize(u.category.empty() ? L"Tanpa kategori" : u.category, 28),
-               Rect(c.unit, row.y + 31, c.state - c.unit - 8, 16), TextStyle(10, 600),
-               Color::withAlpha(Palette::textMuted(), 0.9f));
-
-    // State.
-    const TextStyle pillText(9.5f, 700);
-    const float pillW = r.textWidth(st.label, pillText) + 24;
-    drawStatusPill(r, Rect(c.state, row.y + (row.h - 22) / 2, pillW, 22), st.label, st.colour);
-
-    // Session: package and customer.
-    if (busy(u)) {
-        const std::wstring package = u.package.empty() ? L"Paket Sewa" : u.package;
-        r.drawText(ellipsize(package, 30), Rect(c.session, row.y + 9, c.timer - c.session - 8, 20), TextStyle(11.5f, 700),
-                   Palette::text());
-        std::wstring who = u.customer.empty() ? L"Tanpa nama pelanggan" : u.customer;
-        if (!u.fnbSummary.empty()) who += L"  \u2022  F&B: " + u.fnbSummary;
-        r.drawText(ellipsize(who, 40), Rect(c.session, row.y + 31, c.timer - c.session - 8, 16), TextStyle(10, 500),
-                   Palette::textMuted());
-    } else {
-        r.drawText(L"Siap disewa", Rect(c.session, row.y + 9, c.timer - c.session - 8, 20), TextStyle(11.5f, 600),
-                   Palette::textMuted());
-    }
-
-    // Timer: counting down a fixed session, counting up open billing.
-    std::wstring time = L"--:--";
-    std::wstring under;
-    Color timeColour = Palette::textDim();
-    if (busy(u)) {
-        time = formatCountdown(u.open ? u.openElapsed() : u.remainingSeconds());
-        under = u.open ? L"berjalan" : L"sisa waktu";
-        timeColour = u.status == L"paused" ? Palette::amber() : st.nearEnd ? Palette::red() : Palette::text();
-    }
-    r.drawText(time, Rect(c.timer, row.y + 6, c.bill - c.timer - 8, 28), TextStyle(20, 800), timeColour);
-    if (!under.empty())
-        r.drawText(under, Rect(c.timer, row.y + 34, c.bill - c.timer - 8, 14), TextStyle(9, 600), Palette::textDim());
-
-    // Bill: the running bill, and what is still to pay when that differs.
-    if (busy(u)) {
-        r.drawText(formatRupiah(u.runningBill()), Rect(c.bill, row.y + 9, c.billWidth, 20), TextStyle(13, 800, false, true),
-                   Palette::text());
-        const int64_t due = u.amountDue();
-        std::wstring note;
-        if (due == 0) note = L"LUNAS";
-        else if (due != u.runningBill()) note = L"Sisa bayar " + formatRupiah(due);
-        else if (u.open) note = formatRupiah(u.tariffPerMin) + L"/mnt";
-        if (!note.empty())
-            r.drawText(note, Rect(c.bill, row.y + 31, c.billWidth, 16), TextStyle(10, 700, false, true),
-                       due == 0 ? Palette::emerald() : Palette::textMuted());
-    }
+void reconnectButton(Renderer& r, const Rect& rect, const ButtonAnim& anim) {
+    const float hover = anim.hover.value;
+    const Color tint = Palette::accent();
+    r.fillRoundRect(rect, 5, withAlpha(tint, 0.1f + 0.1f * hover));
+    r.strokeRoundRect(rect, 5, withAlpha(tint, 0.3f + 0.22f * hover), 1);
+    const Color ink = withAlpha(Palette::accentLight(), 0.95f);
+    r.drawIcon(IconRefresh, Rect(rect.x + 9, rect.centerY() - 7, 14, 14), ink, 1.5f);
+    r.drawText(L"Reconnect", Rect(rect.x + 23, rect.y, rect.w - 23, rect.h), TextStyle(9.5f, 700, true), ink);
 }
 
 } // namespace
 
-void TvScreen::draw(App& app, Renderer& r, float /*dt*/) {
-    Rect c = app.contentRect();
-    if (c.w <= 0 || c.h <= 0) c = Rect(0, 0, r.width(), r.height());
-    r.fillRect(c, Palette::background());
+void TvScreen::draw(App& app, Renderer& r, float dt) {
+    Rect page = app.contentRect();
+    if (page.w <= 0 || page.h <= 0) page = Rect(0, 0, r.width(), r.height());
+    r.fillRect(page, Palette::background());
+    const Tallies t = tally(units);
 
-    // Tallies over every unit.
-    int running = 0, paused = 0, ready = 0;
-    int64_t billSum = 0;
-    for (const TvUnit& u : units) {
-        if (u.status == L"active") ++running;
-        else if (u.status == L"paused") ++paused;
-        else ++ready;
-        if (busy(u)) billSum += u.runningBill();
+    // ---- Toolbar, laid from the right edge leftwards ------------------------------------------
+    ButtonAnim* anims[] = {&refreshAnim, &addUnitAnim, &resumeAllAnim, &pauseAllAnim,
+                           &overlayAnim, &scanLanAnim, &reconnectAnim};
+    Rect* rects[] = {&refreshRect, &addUnitRect, &resumeAllRect, &pauseAllRect,
+                     &overlayRect, &scanLanRect, &reconnectRect};
+    const float widths[] = {34, 118, 94, 86, 96, 88, 96};
+    float right = page.right();
+    for (int i = 0; i < 7; ++i) {
+        *rects[i] = Rect(right - widths[i], page.y, widths[i], kToolbarHeight);
+        right = rects[i]->x - 8;
+        if (i > 0) anims[i]->step(dt);  // the refresh widget steps its own spring
     }
-    const TextStyle pillText(9.5f, 700);
-    float x = c.x;
-    const auto pill = [&](const std::wstring& text, Color colour) {
-        const float w = r.textWidth(text, pillText) + 24;
-        drawStatusPill(r, Rect(x, c.y + 3, w, 22), text, colour);
-        x += w + 8;
-    };
-    pill(L"Semua (" + std::to_wstring(units.size()) + L")", Palette::accent());
-    pill(L"Berjalan (" + std::to_wstring(running) + L")", Palette::green());
-    pill(L"Jeda (" + std::to_wstring(paused) + L")", Palette::amber());
-    pill(L"Siap (" + std::to_wstring(ready) + L")", Palette::emerald());
-    if (billSum > 0) {
-        const std::wstring text = L"Tagihan Berjalan: " + formatRupiah(billSum);
-        const float w = r.textWidth(text, pillText) + 24;
-        if (c.right() - w > x + 8) drawStatusPill(r, Rect(c.right() - w, c.y + 3, w, 22), text, Palette::green());
+    drawRefreshButton(r, refreshRect, refreshAnim, Palette::text());
+    addUnitButton(r, addUnitRect, addUnitAnim);
+    toolbarButton(r, resumeAllRect, L"Lanjut Semua", Palette::green(), resumeAllAnim);
+    toolbarButton(r, pauseAllRect, L"Jeda Semua", Palette::amber(), pauseAllAnim);
+    toolbarButton(r, overlayRect, L"Overlay TV", Palette::accentLight(), overlayAnim);
+    toolbarButton(r, scanLanRect, L"Scan LAN", Palette::emerald(), scanLanAnim);
+    reconnectButton(r, reconnectRect, reconnectAnim);
+
+    // ---- Search field -----------------------------------------------------------------------
+    searchRect = Rect(page.x, page.y, std::min(250.0f, std::max(140.0f, reconnectRect.x - page.x - 12)),
+                      kToolbarHeight);
+    searchInput.focusAnim.target = searchInput.focused ? 1.0f : 0.0f;
+    searchInput.focusAnim.step(dt);
+    const float focus = clamp01(searchInput.focusAnim.value);
+    r.fillRoundRect(searchRect, 5, white(0.035f + 0.03f * focus));
+    r.strokeRoundRect(searchRect, 5, lerpColor(white(0.08f), withAlpha(Palette::accentLight(), 0.55f), focus), 1);
+    r.drawIcon(IconSearch, Rect(searchRect.x + 10, searchRect.centerY() - 7, 14, 14),
+               withAlpha(Palette::accentLight(), 0.85f), 1.5f);
+    const TextStyle fieldText(11, 500);
+    const Rect textBox(searchRect.x + 30, searchRect.y, searchRect.w - 38, searchRect.h);
+    if (!searchInput.text.empty()) {
+        r.pushClip(textBox);
+        r.drawText(searchInput.text, textBox, fieldText, Palette::text());
+        r.popClip();
+    } else if (!searchInput.focused) {
+        r.drawText(L"Cari unit TV, pelanggan, IP...", textBox, fieldText, withAlpha(Palette::textMuted(), 0.75f));
     }
-
-    float top = c.y + 38;
-    if (!unitsError.empty()) {
-        drawErrorBanner(r, Rect(c.x, top, c.w, 40), unitsError);
-        top += 50;
-    }
-
-    // Column heads.
-    const Columns cols = columnsFor(Rect(c.x, top, c.w, kHeaderHeight));
-    const TextStyle head(9, 800);
-    const Color headColour = Palette::textDim();
-    r.drawText(L"UNIT", Rect(cols.unit, top, cols.state - cols.unit, kHeaderHeight), head, headColour);
-    r.drawText(L"STATUS", Rect(cols.state, top, cols.session - cols.state, kHeaderHeight), head, headColour);
-    r.drawText(L"PAKET / PELANGGAN", Rect(cols.session, top, cols.timer - cols.session, kHeaderHeight), head, headColour);
-    r.drawText(L"WAKTU", Rect(cols.timer, top, cols.bill - cols.timer, kHeaderHeight), head, headColour);
-    r.drawText(L"TAGIHAN", Rect(cols.bill, top, cols.billWidth, kHeaderHeight), TextStyle(9, 800, false, true),
-               headColour);
-    top += kHeaderHeight + 6;
-
-    const Rect view(c.x, top, c.w, std::max(0.0f, c.bottom() - top));
-    viewHeight = view.h;
-
-    if (units.empty()) {
-        contentHeight = 0;
-        if (unitsLoading) {
-            for (int i = 0; i < 6; ++i)
-                drawSkeleton(r, Rect(c.x, top + i * (kRowHeight + kRowGap), c.w, kRowHeight), 6, r.timeSeconds());
-        } else if (unitsError.empty()) {
-            drawEmptyState(r, Rect(c.x, top, c.w, 260), IconTv, L"Belum ada unit TV",
-                           L"Unit yang terdaftar di akun rental akan tampil di sini.");
+    if (searchInput.focused) {
+        advanceClock(searchInput.blinkTime, dt);
+        if (std::fmod(searchInput.blinkTime, 1.0f) < 0.55f) {
+            const size_t caret = std::min(searchInput.caret, searchInput.text.size());
+            const float before = caret ? r.textWidth(searchInput.text.substr(0, caret), fieldText) : 0;
+            const float cx = std::min(textBox.x + before, searchRect.right() - 8);
+            r.fillRect(Rect(cx, searchRect.y + 9, 1.5f, 16), Palette::accentLight());
         }
-        return;
     }
 
-    contentHeight = units.size() * (kRowHeight + kRowGap) - kRowGap;
-    const float maxScroll = std::max(0.0f, contentHeight - viewHeight);
-    scrollTarget = std::clamp(scrollTarget, 0.0f, maxScroll);
-    scrollY = std::clamp(scrollY, 0.0f, maxScroll);
-
-    const float ease = easeOutCubic(clamp01(cardFade));
-    r.pushClip(view);
-    for (size_t i = 0; i < units.size(); ++i) {
-        const float y = top + i * (kRowHeight + kRowGap) - scrollY + (1 - ease) * 18;
-        if (y + kRowHeight < view.y || y > view.bottom()) continue;
-        ScopedOpacity fade(r, 0.25f + 0.75f * ease);
-        drawRow(r, Rect(c.x, y, c.w, kRowHeight), units[i]);
+    // ---- Filter row: status chips, separator, category chips, summary pills ---------------------
+    const float rowY = page.y + 42;
+    const std::wstring statusLabels[4] = {
+        L"Semua (" + std::to_wstring(units.size()) + L")", L"Berjalan (" + std::to_wstring(t.running) + L")",
+        L"Jeda (" + std::to_wstring(t.paused) + L")", L"Siap (" + std::to_wstring(t.ready) + L")"};
+    const Color statusColours[4] = {Palette::accent(), Palette::green(), Palette::amber(), Palette::emerald()};
+    float x = page.x;
+    for (int i = 0; i < 4; ++i) {
+        statusChipRects[i] = Rect(x, rowY, r.textWidth(statusLabels[i], kChipText) + 24, 28);
+        drawChip(r, statusChipRects[i], statusLabels[i], statusFilter == i, statusChipAnims[i], statusColours[i]);
+        x = statusChipRects[i].right() + 6;
     }
+    r.fillRect(Rect(x + 4, rowY + 5, 1, 18), white(0.08f));
+
+    if (categoryChipAnims.size() != categoryFilters.size()) categoryChipAnims.resize(categoryFilters.size());
+    categoryChipRects.clear();
+    float chipEnd = statusChipRects[3].right() + 20;
+    for (size_t i = 0; i < categoryFilters.size() && i < categoryChipAnims.size(); ++i) {
+        const Rect chip(chipEnd, rowY, r.textWidth(categoryFilters[i], kChipText) + 24, 28);
+        categoryChipRects.push_back(chip);
+        drawChip(r, chip, categoryFilters[i], selectedCategory == static_cast<int>(i), categoryChipAnims[i],
+                 Palette::accent());
+        chipEnd = chip.right() + 6;
+    }
+
+    // Right-aligned; a pill that would run into the chips is left out and takes no room.
+    float pillRight = page.right();
+    const auto pill = [&](const std::wstring& text, Color colour) {
+        const float w = r.textWidth(text, kChipText) + 24;
+        if (pillRight - w <= chipEnd + 8) return;
+        drawStatusPill(r, Rect(pillRight - w, rowY + 3, w, 22), text, colour);
+        pillRight -= w + 8;
+    };
+    if (offlineCount >= 1) pill(L"Offline: " + std::to_wstring(offlineCount) + L" antrean", Palette::red());
+    if (t.billSum > 0) pill(L"Tagihan Berjalan: " + formatRupiah(t.billSum), Palette::green());
+    if (!units.empty())
+        pill(L"RA Rerada: " + std::to_wstring(t.online) + L"/" + std::to_wstring(units.size()) + L" online",
+             t.online >= 1 ? Palette::emerald() : Palette::textDim());
+
+    // ---- The list -----------------------------------------------------------------------------
+    float top = page.y + 80;
+    if (!unitsError.empty()) {
+        drawErrorBanner(r, Rect(page.x, top, page.w, 38), unitsError);
+        top += 48;
+    }
+    viewHeight = std::max(0.0f, r.height() - top - 14);
+    r.pushClip(Rect(page.x - 10, top, page.w + 20, std::max(0.0f, r.height() - top)));
+
+    const int columns = tvGridColumns(page.w);
+    const float cardWidth = (page.w - (columns - 1) * kGap) / columns;
+    const auto cell = [&](size_t i, float y0) {
+        const size_t col = i % static_cast<size_t>(columns), row = i / static_cast<size_t>(columns);
+        return Rect(page.x + col * (cardWidth + kGap), y0 + row * kRowPitch, cardWidth, kCardHeight);
+    };
+
+    cardHits.clear();
+    const std::vector<const TvUnit*> shown = shownUnits();
+    advanceClock(skeletonPhase, dt);
+    if (shown.empty() && unitsLoading) {
+        for (int i = 0; i < 2 * columns; ++i) drawSkeleton(r, cell(static_cast<size_t>(i), top), 6, skeletonPhase);
+        contentHeight = 424;
+    } else if (shown.empty()) {
+        drawEmptyState(r, Rect(page.x, top, page.w, 260), IconTv, L"Tidak ada unit TV yang cocok",
+                       L"Ubah filter pencarian/status atau klik \"Tambah Unit\".");
+        contentHeight = 260;
+    } else {
+        const bool mayUsePlug = app.currentOperator().hasPermission("kontrol_manual_tv");
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const float e = easeOutCubic(clamp01((cardFade - 0.03f * static_cast<float>(i)) * 1.8f));
+            Rect card = cell(i, top - scrollY);
+            card.y += (1 - e) * 14;
+            // A card outside the list's clip is not painted; its buttons are still entered.
+            drawUnitCard(r, card, *shown[i], mayUsePlug, card.bottom() >= top && card.y <= r.height());
+        }
+        contentHeight = std::ceil(static_cast<float>(shown.size()) / columns) * kRowPitch;
+    }
+    scrollTarget = std::clamp(scrollTarget, 0.0f, std::max(0.0f, contentHeight - viewHeight));
     r.popClip();
-    if (scrollY > 1) drawScrollShadow(r, view, Color(0, 0, 0, 1), view.y, true, std::min(1.0f, scrollY / 40));
-    if (scrollY < maxScroll - 1)
-        drawScrollShadow(r, view, Color(0, 0, 0, 1), view.bottom(), false, std::min(1.0f, (maxScroll - scrollY) / 40));
+
+    // ---- Layers above the page ------------------------------------------------------------------
+    if (dialogOverPage() && hooks.drawDialog) hooks.drawDialog(*this, app, r, dt);
+
+    if (recoveryHold()) {
+        r.fillRoundRect(Rect(100, r.height() - 64, r.width() - 122, 44), 6, Palette::panelRaised());
+        r.drawText(L"Pemulihan timer: kontrol dijeda sampai API tersambung. Sesi akan menunggu Lanjut manual.",
+                   Rect(112, r.height() - 56, r.width() - 146, 28), TextStyle(11, 600), Palette::amber());
+    }
 }
 
-void TvScreen::onMouseMove(App&, Vec2) {}
-
-bool TvScreen::onMouseDown(App& app, Vec2) {
-    // While a timer recovery holds the page every press is refused, with the reason.
-    AppTvActionHost host(app, *this);
-    if (holdForRecovery(host)) return true;
-    return false;
+std::vector<const TvUnit*> TvScreen::shownUnits() const {
+    TvListFilter filter;
+    filter.statusFilter = statusFilter;
+    filter.selectedCategory = selectedCategory;
+    filter.categoryFilters = &categoryFilters;
+    filter.searchText = searchInput.text;
+    std::vector<const TvUnit*> out;
+    for (const TvUnit& u : units)
+        if (unitPassesFilter(u, filter)) out.push_back(&u);
+    return out;
 }
 
-void TvScreen::onWheel(App&, float delta) {
-    // A notch away from the user (negative) scrolls towards the first unit.
-    scrollTarget = std::clamp(scrollTarget + delta, 0.0f, std::max(0.0f, contentHeight - viewHeight));
+
+bool TvScreen::dialogOverPage() const {
+    if (hooks.dialogOpen) return hooks.dialogOpen(*this);
+    return dialogType != 0;
 }

@@ -38,6 +38,8 @@ struct TvScreenHooks {
     // ---- RA Rerada ----------------------------------------------------------------------------
     // One heartbeat round over the paired units (every 30 s, and after each fresh list).
     std::function<void(TvScreen&, App&)> pingRound;
+    // The toolbar's Scan LAN: searches every paired unit's TV by its pairing code.
+    std::function<void(TvScreen&, App&)> scanLan;
     // Sends TIMER again to a running fixed session whose TV was last timed from local
     // numbers, now that the service's list has its own view of it.
     std::function<void(TvScreen&, App&, const TvUnit&)> pushTimer;

@@ -48,9 +48,9 @@ gui_type "tambah 30 menit TV 1"
 gui_key Return
 sleep 3
 gui_shot assistant_gui_tv_after
-# The bill column of the first two rows: PS 1's bill grew by the extension, PS 2's did not.
-ps1="150x26+$((X + W - 190))+$((Y + 190))"
-ps2="150x26+$((X + W - 190))+$((Y + 256))"
+# The bill lines of the first two cards: PS 1's bill grew by the extension, PS 2's did not.
+ps1="80x16+$((X + 310))+$((Y + 288))"
+ps2="80x16+$((X + 683))+$((Y + 288))"
 grew=$(gui_region_diff "$ARTIFACTS/assistant_gui_tv_before.png" "$ARTIFACTS/assistant_gui_tv_after.png" "$ps1")
 gt "$grew" 0.01 || fail "PS 1 was not extended (difference $grew)"
 same=$(gui_region_diff "$ARTIFACTS/assistant_gui_tv_before.png" "$ARTIFACTS/assistant_gui_tv_after.png" "$ps2")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The TV control page in the real window: signed in against the standalone fake cloud, the
-# shop's units are listed on F2 and their timers run; then a demo session shows the six
+# shop's units are shown as cards on F2 and their timers run; then a demo session shows the six
 # sample units on F2 and asks the service for none of it.
 source "$(dirname "$0")/lib.sh"
 
@@ -35,12 +35,12 @@ spread=$(gui_spread "$ARTIFACTS/tv_gui_list.png")
 gt "$spread" 0.05 || fail "the unit list looks blank (spread $spread)"
 sleep 2.2
 gui_shot tv_gui_list_later
-# The timer column of the rows (above the toasts): the countdowns moved on.
-timers="150x540+$((X + 930))+$((Y + 190))"
+# The countdown of the first card (PS 1, running): it moved on.
+timers="130x34+$((X + 244))+$((Y + 250))"
 moved=$(gui_region_diff "$ARTIFACTS/tv_gui_list.png" "$ARTIFACTS/tv_gui_list_later.png" "$timers")
 gt "$moved" 0.0005 || fail "the timers did not run (difference $moved)"
-# The names did not.
-names="150x540+$((X + 240))+$((Y + 190))"
+# Its name did not.
+names="120x20+$((X + 250))+$((Y + 208))"
 still=$(gui_region_diff "$ARTIFACTS/tv_gui_list.png" "$ARTIFACTS/tv_gui_list_later.png" "$names")
 gt 0.0005 "$still" || fail "the unit names changed (difference $still)"
 kill "$APP_PID"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The TV control page in the real window against the standalone fake cloud: F2 shows the
+# shop's units as cards; a press on the search field and typing narrows them to one unit
+# while the field holds the keyboard (F1 does not leave the page); a press on that card's
+# "Mulai Sewa" brings up the start dialog (or, in a build without it, says so), and sends
+# the service no rental action by itself.
+source "$(dirname "$0")/lib.sh"
+
+gui_start_cloud
+unit_lists() { grep -cE "GET /mobile/api_native/tv( |\?|$)" "$GUI_TMP/cloud.log" || true; }
+lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
+rental_posts() { grep -cE "POST /mobile/api_native/sewa" "$GUI_TMP/cloud.log" || true; }
+
+gui_start_display 1600x1000
+gui_new_home online
+RILO_DEMO="" gui_start_app
+gui_key Tab
+gui_type "kasir"
+gui_key Tab
+gui_type "kasir-sandi-1"
+gui_key Return
+wait_for 20 lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
+sleep 1.5
+gui_key F2
+wait_for 20 lists_at_least 2 || fail "opening the page did not reload the units"
+sleep 3
+# The signed-in window's client area; the page lies as in the 1360 x 860 headless pictures.
+read -r X Y W H < <(gui_geometry)
+gui_shot tv_gui_cards
+spread=$(gui_spread "$ARTIFACTS/tv_gui_cards.png")
+gt "$spread" 0.05 || fail "the page looks blank (spread $spread)"
+
+# The page: search field at x 230, y 118; cards from y 198, three columns 358 px wide.
+second_card="300x180+$((X + 620))+$((Y + 205))"
+first_card_head="280x36+$((X + 235))+$((Y + 202))"
+
+# Search for one free unit; the trailing blank keeps "PS 4" from matching "PS 40".
+gui_click 350 135
+gui_type "ps 4 "
+sleep 1
+gui_shot tv_gui_search
+gone=$(gui_region_diff "$ARTIFACTS/tv_gui_cards.png" "$ARTIFACTS/tv_gui_search.png" "$second_card")
+gt "$gone" 0.02 || fail "the search did not narrow the cards (difference $gone)"
+
+# The field holds the keyboard: F1 stays on this page.
+gui_key F1
+sleep 1
+gui_shot tv_gui_search_f1
+kept=$(gui_region_diff "$ARTIFACTS/tv_gui_search.png" "$ARTIFACTS/tv_gui_search_f1.png" "$first_card_head")
+gt 0.02 "$kept" || fail "F1 left the TV page while the search field had the keyboard (difference $kept)"
+
+# "Mulai Sewa" of the one card left (clicks are relative to the window): something answers in the middle-bottom of the window
+# (the dialog over the page, or the note that it is not there yet).
+posts_before=$(rental_posts)
+gui_click 298 370
+sleep 1
+gui_shot tv_gui_start
+answer="500x90+$((X + 450))+$((Y + $H - 100))"
+changed=$(gui_region_diff "$ARTIFACTS/tv_gui_search_f1.png" "$ARTIFACTS/tv_gui_start.png" "$answer")
+gt "$changed" 0.003 || fail "pressing Mulai Sewa showed nothing (difference $changed)"
+[ "$(rental_posts)" = "$posts_before" ] || fail "a start press sent a rental action without the dialog"
+echo "PASS"

@@ -1,0 +1,131 @@
+// The TV control page against the loopback fake cloud: twenty of the shop's units drawn as
+// cards, and "Jeda Semua" sending one pause per running unit, one after another, before it
+// reports the run done.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/screen_registry.h"
+#include "foundation/operator.h"
+#include "support/fake_cloud.h"
+#include "support/headless_app.h"
+#include "tv/server_clock.h"
+#include "tv/tv_registration.h"
+#include "tv/tv_screen.h"
+
+namespace {
+
+using nlohmann::json;
+
+class TvPageOnline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(cloud.ok());
+        setServerClockOffset(0);
+        registerTvSubsystem();
+        HeadlessOptions o;
+        o.apiBase = cloud.baseUrl();
+        h = std::make_unique<HeadlessApp>(std::move(o));
+        setFakeTvClock(cloud, localEpochSeconds());
+    }
+    void TearDown() override {
+        h.reset();
+        clearScreenMakers();
+        setServerClockOffset(0);
+    }
+
+    App& app() { return h->app(); }
+    TvScreen* tv() { return dynamic_cast<TvScreen*>(app().tv.screen.get()); }
+
+    // Keeps the first `count` units of the shop; `running` of its running sessions stay,
+    // the other running units are free again.
+    void shapeShop(size_t count, int running) {
+        cloud.withState([&](FakeCloudState& s) {
+            json& units = s.tables[fake_tv::kUnitsTable];
+            while (units.size() > count) units.erase(units.size() - 1);
+            int kept = 0;
+            for (json& u : units) {
+                const json& session = u["session"];
+                if (!session.is_object() || session.value("status", std::string()) != "active") continue;
+                if (running >= 0 && ++kept > running) u["session"] = nullptr;
+            }
+            return 0;
+        });
+    }
+    void signInAndOpenThePage() {
+        const std::string token =
+            cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
+        Operator op;
+        op.id = 2;
+        op.username = toWide(fake_accounts::kStaffUser);
+        op.role = L"pegawai";
+        op.rentalName = toWide(fake_accounts::kRentalName);
+        op.permissions["kontrol_manual_tv"] = true;
+        app().setSession(toWide(token), op);
+        app().navigate(ScreenTv, 0);
+        h->frameAfter(16);
+        ASSERT_NE(tv(), nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return tv()->unitsLoaded && !tv()->unitsLoading && tv()->cardFade >= 1 && app().transition.done;
+        }));
+        h->run(2000);  // past the splash of a fresh window
+    }
+    bool runUntil(const std::function<bool()>& done, int realMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+        while (std::chrono::steady_clock::now() < end) {
+            h->frameAfter(16);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    FakeCloud cloud;
+    std::unique_ptr<HeadlessApp> h;
+};
+
+} // namespace
+
+TEST_F(TvPageOnline, TwentyUnitsOfTheShopAreDrawnAsCards) {
+    shapeShop(20, -1);
+    signInAndOpenThePage();
+    ASSERT_EQ(tv()->units.size(), 20u);
+    const int columns = tvGridColumns(app().contentRect().w);
+    EXPECT_EQ(tv()->contentHeight, std::ceil(20.0f / columns) * 212.0f);
+    EXPECT_GT(tv()->contentHeight, tv()->viewHeight) << "the list scrolls";
+    size_t cards = 0;
+    for (const CardHit& hit : tv()->cardHits) cards += hit.kind == HitEdit;
+    EXPECT_EQ(cards, 20u) << "every card is entered, also those below the fold";
+    ASSERT_TRUE(h->saveFrame("tv_page_cloud_20.png"));
+}
+
+TEST_F(TvPageOnline, PauseAllSendsOnePausePerRunningUnitInTurn) {
+    shapeShop(22, 3);
+    signInAndOpenThePage();
+    std::vector<int64_t> running;
+    for (const TvUnit& u : tv()->units)
+        if (u.status == L"active") running.push_back(u.tvId);
+    ASSERT_EQ(running.size(), 3u);
+
+    // The mutation slot holds one request at a time: after the press exactly one is out.
+    app().onMouseDown(Vec2(tv()->pauseAllRect.centerX(), tv()->pauseAllRect.centerY()));
+    EXPECT_TRUE(tv()->bulkRunning);
+    EXPECT_EQ(tv()->bulkActions.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return !tv()->bulkRunning; }));
+    EXPECT_EQ(app().toasts.text, L"Aksi massal selesai dijalankan.");
+
+    const json applied = cloud.withState([](FakeCloudState& s) { return s.tables[fake_tv::kAppliedTable]; });
+    ASSERT_EQ(applied.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(applied[i].value("action", std::string()), "pause");
+        EXPECT_EQ(applied[i].value("tv_id", int64_t(0)), running[i]) << "in list order";
+    }
+    ASSERT_TRUE(runUntil([&] { return !tv()->unitsLoading && tv()->unitsLoaded; }));
+    for (const TvUnit& u : tv()->units) EXPECT_NE(u.status, L"active") << toUtf8(u.name);
+}
