@@ -4,6 +4,8 @@
 //   3. Pointer and keys: copy, share, close
 #include "assistant/daily_summary.h"
 
+#include <cmath>
+
 #include "app/app.h"
 #include "assistant/assistant_services.h"
 #include "foundation/api_client.h"
@@ -93,6 +95,12 @@ std::wstring composeDailySummary(const DailySummaryFigures& f, const DailySummar
 }
 
 std::wstring urlEncodeUtf8(const std::wstring& text) { return toWide(urlEncode(toUtf8(text))); }
+
+size_t typewriterCount(size_t length, float seconds, float perSecond) {
+    const double typed = std::floor(static_cast<double>(seconds) * static_cast<double>(perSecond));
+    if (!(typed > 0)) return 0;
+    return typed < static_cast<double>(length) ? static_cast<size_t>(typed) : length;
+}
 
 std::wstring withoutWhatsAppMarks(const std::wstring& text) {
     std::wstring out;

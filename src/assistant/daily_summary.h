@@ -60,6 +60,9 @@ int unitsAlmostUp(const std::vector<TvUnitSummary>& units);
 std::wstring composeDailySummary(const DailySummaryFigures& f, const DailySummaryContext& c);
 // UTF-8 bytes of the text, every byte but ASCII letters, digits and "-._~" as %XX.
 std::wstring urlEncodeUtf8(const std::wstring& text);
+// How many characters of a text of `length` a typewriter of `perSecond` characters a second
+// shows after `seconds`: none at the first moment, the whole text once it is out.
+size_t typewriterCount(size_t length, float seconds, float perSecond);
 // The text as the panel shows it: the WhatsApp marks "*" and "_" removed.
 std::wstring withoutWhatsAppMarks(const std::wstring& text);
 

@@ -52,10 +52,7 @@ void DailySummary::draw(App&, Renderer& r) {
     r.fillRoundRect(box, 12, white(0.035f));
     r.strokeRoundRect(box, 12, white(0.07f), 1);
     std::wstring typed = shown;
-    if (!loading) {
-        const double limit = std::floor(static_cast<double>(time) * 260.0);
-        if (limit < static_cast<double>(typed.size())) typed.resize(static_cast<size_t>(std::max(0.0, limit)));
-    }
+    if (!loading) typed.resize(typewriterCount(typed.size(), time, 260));
     r.drawText(typed, Rect(x + 36, y + 88, PW - 72, th + 4), kBodyText, bright(0.92f));
     if (loading) r.spinner(Vec2(x + PW - 46, y + 96), 7, time, rgb(kGreen));
 

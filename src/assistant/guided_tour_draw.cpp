@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "assistant/daily_summary.h"
 #include "assistant/guided_tour.h"
 
 namespace {
@@ -123,8 +124,7 @@ void GuidedTour::draw(App& app, Renderer& r) {
                TextStyle(9, 700), withAlpha(Palette::accentLight(), 0.9f));
 
     std::wstring typed = text;
-    const double limit = std::floor(static_cast<double>(stepTime) * 90.0);
-    if (limit < static_cast<double>(typed.size())) typed.resize(static_cast<size_t>(std::max(0.0, limit)));
+    typed.resize(typewriterCount(typed.size(), stepTime, 90));
     r.drawText(typed, Rect(x + 20, y + 62, 300, h + 4), kCardText, rgb(0xF3F4F6, 0.9f));
 
     // Progress bars.

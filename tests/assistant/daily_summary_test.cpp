@@ -140,6 +140,15 @@ TEST(DailySummaryText, ShareLinkEncoding) {
     EXPECT_EQ(whatsAppShareUrl(L"a b"), "https://wa.me/?text=" + toUtf8(urlEncodeUtf8(L"a b")));
 }
 
+TEST(DailySummaryText, TypewriterTimes) {
+    // 260 a second: 150 characters are out at about 0.58 s; the tour's 90 show none at first.
+    EXPECT_EQ(typewriterCount(150, 0.57f, 260), 148u);
+    EXPECT_EQ(typewriterCount(150, 0.58f, 260), 150u);
+    EXPECT_EQ(typewriterCount(150, 30.0f, 260), 150u);
+    EXPECT_EQ(typewriterCount(90, 0.0f, 90), 0u);
+    EXPECT_EQ(typewriterCount(90, 0.5f, 90), 45u);
+}
+
 // A demo session on the dashboard with the panel open and drawn.
 class DemoSummary : public ::testing::Test {
 protected:
