@@ -10,6 +10,7 @@
 #include "screens/fnb/fnb_registration.h"
 #include "screens/overview/overview_registration.h"
 #include "screens/sales/sales_registration.h"
+#include "subsystem_links.h"
 #include "tv/tv_registration.h"
 
 namespace {
@@ -21,6 +22,7 @@ void registerSubsystems() {
     registerSalesSubsystem();
     registerAdminSubsystem();
     registerOverviewSubsystem();
+    linkSubsystems();
 }
 
 } // namespace

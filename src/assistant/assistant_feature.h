@@ -5,7 +5,7 @@
 // what the shell asks of the assistant (app/assistant_access.h).
 //
 // Where a Part names the assistant's state on App: App::assistant is `widget`, App::aiChat*
-// is `chat.*`, App::summaryPanelOpen is `summary.isOpen`, App::tour* and App::signInUptime
+// is `chat.*`, App::summary* is `summary.*` (daily_summary.h), App::tour* and App::signInTime
 // are `tour.*`, App::confetti is `confetti.particles`, App::assistantReply is
 // `chat.conversation.assistantReply` and App::assistantLift is `widget.bubbleLift`.
 #pragma once

@@ -10,12 +10,13 @@
 
 void registerAssistantSubsystem() {
     registerShellFeature("assistant", [](App& app) { return std::make_unique<AssistantFeature>(app); });
-    // The parts of the assistant this build draws; what stays empty (the daily summary's
-    // panel, the tour) keeps its layer out of the input routing.
     AssistantServices s = assistantServices();
     s.widgetUpdate = [](App& app, float dt) { app.feature<AssistantFeature>()->widget.step(app, dt); };
     s.widgetDraw = [](App& app, Renderer& r) { app.feature<AssistantFeature>()->widget.draw(app, r); };
     s.drawAiChat = drawAiChat;
+    s.drawDailySummary = [](App& app, Renderer& r) { app.feature<AssistantFeature>()->summary.draw(app, r); };
+    s.drawTour = [](App& app, Renderer& r) { app.feature<AssistantFeature>()->tour.draw(app, r); };
+    s.drawConfetti = [](App& app, Renderer& r) { app.feature<AssistantFeature>()->confetti.draw(r); };
     s.onAiChatHover = onAiChatHover;
     s.onAiChatClick = onAiChatClick;
     installAssistantServices(std::move(s));

@@ -53,18 +53,22 @@ bool GuidedTour::pointer(App& app, Vec2 p, bool click) {
         setHandCursor(overButton);
         return true;
     }
-    if (skipButton.contains(p)) {
+    if (skipButton.contains(p))
         finish();
-    } else if (nextButton.contains(p)) {
-        stepTime = 0;
-        step += 1;
-        if (step >= kTourSteps) {
-            finish();
-            owner_.confetti.burst(app, -1, -1);
-            app.toast(L"Tur selesai! Selamat menjalankan rental.", false);
-        }
-    }
+    else if (nextButton.contains(p))
+        advance(app);
     return true;
+}
+
+void GuidedTour::advance(App& app) {
+    if (step < 0) return;
+    stepTime = 0;
+    step += 1;
+    if (step >= kTourSteps) {
+        finish();
+        owner_.confetti.burst(app, -1, -1);
+        app.toast(L"Tur selesai! Selamat menjalankan rental.", false);
+    }
 }
 
 bool GuidedTour::onPointerMove(App& app, Vec2 p) {
@@ -85,7 +89,9 @@ bool GuidedTour::onKey(App& app, const KeyPress& k) {
     if (k.vk == vk::Escape) {
         finish();
     } else if (k.vk == vk::Return || k.vk == vk::Space || k.vk == vk::Right) {
-        pointer(app, Vec2(nextButton.centerX(), nextButton.centerY()), true);
+        // As a press on "Lanjut", without going through its rectangle: before the first
+        // card is drawn both buttons are still empty and would both hold the origin.
+        advance(app);
     }
     return true;
 }

@@ -73,6 +73,12 @@ gui_new_home() {
     GUI_HOME="$GUI_TMP/home-$1"
     mkdir -p "$GUI_HOME/data" "$GUI_HOME/config" "$GUI_HOME/run"
     chmod 700 "$GUI_HOME/run"
+    # An installation that has had its guided tour: the tour takes the first keys and clicks
+    # after a sign-in. GUI_TOUR=fresh leaves it to start.
+    if [ "${GUI_TOUR:-done}" != fresh ] && [ ! -e "$GUI_HOME/data/RiloBilling/settings.json" ]; then
+        mkdir -p "$GUI_HOME/data/RiloBilling"
+        echo '{"tour_done": true}' >"$GUI_HOME/data/RiloBilling/settings.json"
+    fi
 }
 
 # Runs the program with the folders of gui_new_home (made when missing) and its arguments,

@@ -3,8 +3,9 @@
 # standalone fake cloud: the sidebar's "Tutup Shift" loads the running shift; a rental is
 # stopped at the shop meanwhile and the reload button shows its cash; two presses on "Tutup
 # Shift" open the dialog, where the counted cash is typed with grouping dots and a note is
-# written after Tab; the close goes out once with that very number, and the page loads the
-# next shift. Pictures: build/artifacts/shift_gui_*.png.
+# written after Tab; the close goes out once with that very number, the page loads the next
+# shift and the daily summary comes up with today's figures. Pictures:
+# build/artifacts/shift_gui_*.png.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -77,6 +78,7 @@ gui_shot shift_gui_dialog
 dw=520
 dx=$(((W - dw) / 2))
 dy=$(((H - 472) / 2))
+summaries=$(count "GET /mobile/api_native/dashboard")
 gui_click $((dx + dw - 22 - 58)) $((dy + 420 + 19))
 wait_for 30 at_least "count 'POST /mobile/api_native/shift(\.php)?\?action=close'" 1 || fail "no close was posted"
 closes=$(table sales_shift_closes)
@@ -86,5 +88,8 @@ wait_for 30 at_least current_loads $((loads + 2)) || fail "the page did not load
 sleep 2
 [ "$(count 'POST /mobile/api_native/shift(\.php)?\?action=close')" = 1 ] || fail "more than one close was posted"
 table sales_shift_history | grep -q "\"selisih_kas\":-5000" || fail "the service did not record the difference"
+wait_for 30 at_least "count 'GET /mobile/api_native/dashboard'" $((summaries + 1)) ||
+    fail "closing the shift did not bring up the daily summary"
+sleep 2
 gui_shot shift_gui_closed
 echo "PASS"

@@ -15,6 +15,11 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     // The shell's sidebar, top bar and factory read the module catalogue, as in the program.
     registerModuleCatalog();
     Settings::resetForTests();
+    // The guided tour starts by itself 2 s after a sign-in and then takes every key and click;
+    // a headless application begins as an installation that has had its tour, and tests of
+    // the tour clear the mark.
+    Settings::load();
+    Settings::tourDone = true;
     if (options.renderMode != 0) {
         Settings::load();
         Settings::renderMode = options.renderMode;

@@ -4,6 +4,8 @@
 // registers the subsystems whose shell features the shell's own tests rely on (the
 // assistant, the module catalogue), as the program's entry does.
 //
+// The guided tour counts as done (Settings::tourDone) until a test clears the mark.
+//
 //   HeadlessApp h;                 // signed out, on the login page
 //   HeadlessApp h({.demo = true}); // demo session on the dashboard
 //   h.frameAfter(16);              // move the clock 16 ms, run one frame
