@@ -2,8 +2,8 @@
 # The TV control page in the real window against the standalone fake cloud: F2 shows the
 # shop's units as cards; a press on the search field and typing narrows them to one unit
 # while the field holds the keyboard (F1 does not leave the page); a press on that card's
-# "Mulai Sewa" brings up the start dialog (or, in a build without it, says so), and sends
-# the service no rental action by itself.
+# "Mulai Sewa" brings up the start dialog, which asks for the vouchers and the members, and
+# sends the service no rental action by itself.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -49,14 +49,18 @@ gui_shot tv_gui_search_f1
 kept=$(gui_region_diff "$ARTIFACTS/tv_gui_search.png" "$ARTIFACTS/tv_gui_search_f1.png" "$first_card_head")
 gt 0.02 "$kept" || fail "F1 left the TV page while the search field had the keyboard (difference $kept)"
 
-# "Mulai Sewa" of the one card left (clicks are relative to the window): something answers in the middle-bottom of the window
-# (the dialog over the page, or the note that it is not there yet).
+# "Mulai Sewa" of the one card left (clicks are relative to the window): the start dialog
+# opens over the middle of the page and fetches what its payment step offers.
+dialog_catalogs() { grep -cE "GET /mobile/api_native/(voucher|pelanggan)" "$GUI_TMP/cloud.log" || true; }
 posts_before=$(rental_posts)
+catalogs_before=$(dialog_catalogs)
 gui_click 298 370
 sleep 1
 gui_shot tv_gui_start
-answer="500x90+$((X + 450))+$((Y + $H - 100))"
-changed=$(gui_region_diff "$ARTIFACTS/tv_gui_search_f1.png" "$ARTIFACTS/tv_gui_start.png" "$answer")
-gt "$changed" 0.003 || fail "pressing Mulai Sewa showed nothing (difference $changed)"
+title="400x60+$((X + 400))+$((Y + 200))"
+changed=$(gui_region_diff "$ARTIFACTS/tv_gui_search_f1.png" "$ARTIFACTS/tv_gui_start.png" "$title")
+gt "$changed" 0.03 || fail "pressing Mulai Sewa showed no dialog (difference $changed)"
+catalogs_grew() { [ "$(dialog_catalogs)" -ge $((catalogs_before + 2)) ]; }
+wait_for 20 catalogs_grew || fail "the start dialog did not ask for vouchers and members: $(tail -n 5 "$GUI_TMP/cloud.log")"
 [ "$(rental_posts)" = "$posts_before" ] || fail "a start press sent a rental action without the dialog"
 echo "PASS"
