@@ -1,7 +1,9 @@
 #include "support/headless_app.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "app/screen_registry.h"
 #include "assistant/assistant_registration.h"
@@ -75,6 +77,16 @@ void HeadlessApp::frameSpaced(int ms) {
 
 void HeadlessApp::run(int totalMs, int stepMs) {
     for (int t = 0; t < totalMs; t += stepMs) frameAfter(stepMs);
+}
+
+bool HeadlessApp::framesUntil(const std::function<bool()>& done, int realMs, int stepMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    while (std::chrono::steady_clock::now() < end) {
+        frameAfter(stepMs);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 bool HeadlessApp::saveFrame(const std::string& name) {

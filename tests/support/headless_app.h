@@ -10,6 +10,7 @@
 //   HeadlessApp h({.demo = true}); // demo session on the dashboard
 //   h.frameAfter(16);              // move the clock 16 ms, run one frame
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ public:
     void frameAfter(int ms);
     // `totalMs / stepMs` frames of frameAfter(stepMs).
     void run(int totalMs, int stepMs = 16);
+    // Frames `stepMs` apart, each followed by a look at `done`, until it holds or `realMs` of
+    // real time passed (replies come from loopback peers on worker threads); whether it held.
+    bool framesUntil(const std::function<bool()>& done, int realMs = 30000, int stepMs = 16);
     // One frame `ms` after the previous one, the pacing sleep counted in, as the real loop
     // spaces them: frameSpaced(100) in an idle window is the idle loop exactly.
     void frameSpaced(int ms);

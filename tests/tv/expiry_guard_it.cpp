@@ -306,13 +306,7 @@ protected:
     App& app() { return h->app(); }
     TvScreen* screen() { return dynamic_cast<TvScreen*>(app().tv.screen.get()); }
     bool runUntil(const std::function<bool()>& done, int realMs = 20000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-        while (std::chrono::steady_clock::now() < end) {
-            h->frameAfter(16);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return h->framesUntil(done, realMs);
     }
     bool loaded() {
         TvScreen* tv = screen();

@@ -110,13 +110,7 @@ protected:
     }
     // `stepMs` of the page's clock per frame: the replay's waits are counted in frame time.
     bool runUntil(const std::function<bool()>& done, int realMs = 30000, int stepMs = 16) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-        while (std::chrono::steady_clock::now() < end) {
-            h->frameAfter(stepMs);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return h->framesUntil(done, realMs, stepMs);
     }
     // Nothing of the page in flight or waiting: replies taken, steps run, plugs switched,
     // the list reloaded.

@@ -59,13 +59,7 @@ protected:
     float sh() { return app().renderer.height(); }
 
     bool runUntil(const std::function<bool()>& done, int realMs = 30000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-        while (std::chrono::steady_clock::now() < end) {
-            h->frameAfter(16);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return h->framesUntil(done, realMs);
     }
     bool idle() {
         TvScreen* t = dynamic_cast<TvScreen*>(app().tv.screen.get());
