@@ -337,29 +337,32 @@ void CairoCanvas::rasterRoundRect(DevRect r, float radius, float strokeWidth, co
                                     radius * scale_, strokeWidth * scale_, paint));
 }
 
+// Solid boxes, rounded boxes and their outlines are most of a frame's shapes: they go
+// through the analytic rasterizer too (Cairo's general path filler costs several times
+// more for the same edges). The device transform is a scale and a shift, so boxes stay
+// axis-aligned in device pixels.
 void CairoCanvas::fillRect(DevRect r, DevColor c) {
     if (!cr_) return;
-    cairo_rectangle(cr(), r.x, r.y, r.w, r.h);
-    setColor(c);
-    cairo_fill(cr());
-    touch(r.x, r.y, r.x + r.w, r.y + r.h, 0);
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (!rasterTarget(t, s)) return;
+    float x0 = X(r.x), x1 = X(r.x + r.w), y0 = Y(r.y), y1 = Y(r.y + r.h);
+    rasterDone(s, raster::rect(t, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1),
+                               raster::Paint::solid(c)));
 }
 
 void CairoCanvas::fillRoundRect(DevRect r, float radius, DevColor c) {
     if (!cr_) return;
-    roundRectPath(r, radius);
-    setColor(c);
-    cairo_fill(cr());
-    touch(r.x, r.y, r.x + r.w, r.y + r.h, 0);
+    if (!(radius * scale_ > 0.01f)) {
+        fillRect(r, c);
+        return;
+    }
+    rasterRoundRect(r, radius, 0, raster::Paint::solid(c));
 }
 
 void CairoCanvas::strokeRoundRect(DevRect r, float radius, DevColor c, float width) {
-    if (!cr_) return;
-    roundRectPath(r, radius);
-    setColor(c);
-    cairo_set_line_width(cr(), width);
-    cairo_stroke(cr());
-    touch(r.x, r.y, r.x + r.w, r.y + r.h, width * scale_);
+    if (!cr_ || !(width > 0)) return;
+    rasterRoundRect(r, std::max(radius, 0.0f), width, raster::Paint::solid(c));
 }
 
 namespace {
