@@ -517,14 +517,12 @@ void CairoCanvas::strokeEllipse(DevPoint centre, float rx, float ry, DevColor c,
 }
 
 void CairoCanvas::line(DevPoint from, DevPoint to, DevColor c, float width) {
-    if (!cr_) return;
-    cairo_t* cr = this->cr();
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
-    setColor(c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    touch(from.x, from.y, to.x, to.y, width * scale_);
+    if (!cr_ || !(width > 0)) return;
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (!rasterTarget(t, s)) return;
+    rasterDone(s, raster::segment(t, X(from.x), Y(from.y), X(to.x), Y(to.y), width * scale_,
+                                  raster::Paint::solid(c).color));
 }
 
 void CairoCanvas::fillDiscRadial(DevPoint centre, float radius, const GradientStop* stops, size_t count) {

@@ -240,6 +240,35 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
     return touched;
 }
 
+Box segment(const Target& t, float ax, float ay, float bx, float by, float width, uint32_t premultiplied) {
+    if (!t.data || !(width > 0) || (premultiplied >> 24) == 0) return Box{0, 0, 0, 0};
+    const float hw = width / 2, reach = hw + 0.5f;
+    int xa = std::max(t.clipX0, static_cast<int>(std::floor(std::min(ax, bx) - reach)));
+    int xb = std::min(t.clipX1, static_cast<int>(std::ceil(std::max(ax, bx) + reach)));
+    int ya = std::max(t.clipY0, static_cast<int>(std::floor(std::min(ay, by) - reach)));
+    int yb = std::min(t.clipY1, static_cast<int>(std::ceil(std::max(ay, by) + reach)));
+    if (xa >= xb || ya >= yb) return Box{0, 0, 0, 0};
+    const float dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const float inv = len2 > 0 ? 1.0f / len2 : 0.0f;
+    // Lines thinner than a pixel cover at most their width.
+    const float maxCoverage = width < 1 ? width : 1.0f;
+    for (int j = ya; j < yb; ++j) {
+        uint32_t* line = row(t, j);
+        const float py = j + 0.5f;
+        for (int i = xa; i < xb; ++i) {
+            const float px = i + 0.5f;
+            // Distance to the nearest point of the segment.
+            float u = ((px - ax) * dx + (py - ay) * dy) * inv;
+            u = u <= 0 ? 0.0f : (u >= 1 ? 1.0f : u);
+            const float ex = px - (ax + u * dx), ey = py - (ay + u * dy);
+            const float c = std::min(hw + 0.5f - std::sqrt(ex * ex + ey * ey), maxCoverage);
+            const uint32_t cov = coverage256(c);
+            if (cov) blend(line + i, premultiplied, cov);
+        }
+    }
+    return Box{xa, ya, xb, yb};
+}
+
 Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint) {
     if (!(x1 > x0) || !(y1 > y0) || !t.data) return Box{0, 0, 0, 0};
     int xa = std::max(t.clipX0, static_cast<int>(std::floor(x0)));

@@ -49,6 +49,9 @@ struct Box {
 };
 Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float radius, float strokeWidth,
               const Paint& paint);
+// A line from (ax, ay) to (bx, by) of the given width with round ends, solid colour only
+// (a zero-length line is a dot).
+Box segment(const Target& t, float ax, float ay, float bx, float by, float width, uint32_t premultiplied);
 // Axis-aligned rectangle with fractional edges (covered area per pixel).
 Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint);
 
