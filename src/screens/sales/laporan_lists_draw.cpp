@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/format.h"
+#include "foundation/safe_text.h"
 #include "screens/sales/laporan_screen.h"
 #include "ui/renderer.h"
 #include "ui/widgets.h"
@@ -42,7 +43,7 @@ void LaporanScreen::drawComposition(Renderer& r, const Rect& P, bool methods) {
         const ReportRow& row = rows[i];
         const Color c = colours[std::min<size_t>(i, 2)];
         const float ry = P.y + 42 + float(i) * 44;
-        r.drawText(ellipsize(row.label, 20), Rect(P.x + 16, ry, P.w * 0.45f, 16), TextStyle(10.5f, 700),
+        r.drawText(ellipsize(safeShownText(row.label), 20), Rect(P.x + 16, ry, P.w * 0.45f, 16), TextStyle(10.5f, 700),
                    Palette::text());
         const Rect badge(P.right() - 54, ry, 38, 16);
         r.fillRoundRect(badge, 3, withAlpha(c, 0.16f));
@@ -115,7 +116,7 @@ void LaporanScreen::drawRankedList(Renderer& r, const Rect& P, int which) {
         const Rect badge(P.x + 16, ry - 1, 22, 18);
         r.fillRoundRect(badge, 3, withAlpha(k.badge, 0.18f));
         r.drawText(L"#" + std::to_wstring(i + 1), badge, TextStyle(8.5f, 800, true), k.number);
-        std::wstring name = row.label + L"  \u2022  " + formatInt(row.count) + k.unit;
+        std::wstring name = safeShownText(row.label) + L"  \u2022  " + formatInt(row.count) + k.unit;
         if (k.limit > 0) name = ellipsize(name, k.limit);
         r.drawText(name, Rect(P.x + 46, ry, P.w * k.nameWidth, 16), TextStyle(10.5f, 700), Palette::text());
         r.drawText(formatRupiah(row.amount), Rect(P.right() - 156, ry, 140, 16), TextStyle(10.8f, 800, false, true),
@@ -147,7 +148,7 @@ void LaporanScreen::drawRetention(Renderer& r, const Rect& P) {
 
     const float r2 = r1 + 40;
     r.drawText(L"Member Teratas (7 Hari)", Rect(P.x + 16, r2, 220, 14), caption, captionColour);
-    r.drawText(topMemberLine(topMemberName, topMemberCount), Rect(P.x + 16, r2 + 18, P.w - 32, 18),
+    r.drawText(topMemberLine(safeShownText(topMemberName), topMemberCount), Rect(P.x + 16, r2 + 18, P.w - 32, 18),
                TextStyle(11.5f, 800), Palette::text());
     r.drawText(L"Prediksi dihitung dari rata-rata omzet 7 hari terakhir.", Rect(P.x + 16, r2 + 48, P.w - 32, 14),
                TextStyle(9, 500), withAlpha(Palette::textDim(), 0.9f));

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/json_value.h"
+#include "foundation/safe_text.h"
 #include "foundation/utf.h"
 #include "screens/sales/sales_shell.h"
 
@@ -146,7 +147,7 @@ bool LaporanScreen::takeLaporanReply(App& app) {
     const bool queued = reloadAfterLoad;
     reloadAfterLoad = false;
     if (!reply.ok) {
-        errorText = reply.message.empty() ? L"Gagal memuat laporan." : reply.message;
+        errorText = reply.message.empty() ? L"Gagal memuat laporan." : safeShownText(reply.message);
         // Signs out whatever insight.php answered: the report is the page's own load.
         if (reply.httpStatus == 401) app.logout();
         return true;

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/safe_text.h"
 #include "screens/sales/laporan_screen.h"
 #include "ui/renderer.h"
 #include "ui/widgets.h"
@@ -54,8 +55,9 @@ void LaporanScreen::drawKpiCards(Renderer& r) {
         {L"Penjualan F&B POS", formatRupiah(fnbCounter.rounded()), Palette::emerald(), IconBurger},
         {L"Volume Transaksi", formatInt(jumlahCounter.rounded()) + L" Trx", Palette::amber(), IconDocument},
     };
-    const std::wstring sub =
-        periodFrom.empty() ? std::wstring(L"Periode Aktif") : L"Periode: " + periodFrom + L" \u2013 " + periodTo;
+    const std::wstring sub = periodFrom.empty() ? std::wstring(L"Periode Aktif")
+                                                : L"Periode: " + safeShownText(periodFrom, 24) + L" \u2013 " +
+                                                      safeShownText(periodTo, 24);
     for (int j = 0; j < 4; ++j) {
         const float appear = clamp01((elapsed - float(j) * 0.05f) / 0.45f);
         const Card& card = cards[j];

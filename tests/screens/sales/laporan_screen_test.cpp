@@ -172,6 +172,10 @@ TEST_F(LaporanDemo, RepliesAsThePageReadsThem) {
     EXPECT_EQ(page->topMemberCount, 5);
     EXPECT_EQ(page->forecastOmzet7d, 700);
     EXPECT_TRUE(page->busyHours.empty());
+    // Whatever the service names things, a frame lays out a line of text, not a megabyte.
+    page->dailySeries.push_back({std::wstring(1 << 20, L'x') + L"\n=1+1", 10, 0});
+    page->topUnits.push_back({std::wstring(1 << 20, L'y'), 10, 1});
+    page->topMemberName = std::wstring(1 << 20, L'z');
     h->run(100, 16);  // drawn with all of it without trouble
     EXPECT_TRUE(h->saveFrame("laporan_odd_reply.png"));
 }
