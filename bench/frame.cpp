@@ -2,7 +2,7 @@
 // 1360 x 860, 300 frames, with and without the shaped-text cache; the whole window of the
 // dashboard in demo mode with eight units running, and of the TV control page with 20 and
 // with 60 units running (every card is drawn, also those below the fold), in software
-// rendering. Each frame is
+// rendering, and of the financial report page in demo mode holding a 31-day range. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -19,6 +19,8 @@
 #include "platform/draw_device.h"
 #include "screens/overview/dashboard_screen.h"
 #include "screens/overview/overview_registration.h"
+#include "screens/sales/laporan_screen.h"
+#include "screens/sales/sales_registration.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
 #include "tv/tv_registration.h"
@@ -135,7 +137,37 @@ void tvPageFrame(benchmark::State& state) {
     for (auto _ : state) app->frame();
 }
 
+// The demo report past its entrance with a 31-day series, the top of the page in view
+// (KPI cards, the trend chart, the busy-hour strip and the shares), as the owner opens it.
+void laporanFrame(benchmark::State& state) {
+    static App* app = [] {
+        registerSalesSubsystem();
+        App* a = dashboardApp();
+        a->navigate(ScreenLaporan, 0);
+        for (int i = 0; i < 120; ++i) a->frame();
+        return a;
+    }();
+    auto* page = dynamic_cast<LaporanScreen*>(app->currentScreen.get());
+    if (!page) {
+        state.SkipWithError("no report page");
+        return;
+    }
+    page->dailySeries.clear();
+    for (int d = 1; d <= 31; ++d)
+        page->dailySeries.push_back({std::to_wstring(d), 350000 + 41000 * ((d * 7) % 13), d % 9 + 3});
+    page->mousePos = Vec2(-1000, -1000);
+    app->frame();
+    for (auto _ : state) app->frame();
+}
+
 } // namespace
+
+BENCHMARK(laporanFrame)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(tvPageFrame)
     ->ArgName("units")

@@ -379,6 +379,10 @@ inline constexpr const char* kShiftClosesTable = "sales_shift_closes";
 void installSalesEndpoints(FakeCloud& cloud);
 // Called by installSalesEndpoints.
 void installSalesShiftEndpoints(FakeCloud& cloud);
+// laporan.php and insight.php (fake_cloud_laporan.cpp): the financial report of a period and
+// its fixed-window insights, computed on each request from the transactions above and the
+// rental pack's units and categories.
+void installLaporanEndpoints(FakeCloud& cloud);
 // The module page's endpoints (fake_cloud_admin.cpp): writes of pelanggan, paket, kategori,
 // voucher (on the rental pack's tables), booking.php (list, units=1, create, update_status,
 // unit_*), member.php (topup, koreksi, set_member, create_member), pembayaran.php create,

@@ -14,6 +14,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installFnbEndpoints(cloud);
     installTransferEndpoints(cloud);
     installSalesEndpoints(cloud);
+    installLaporanEndpoints(cloud);
     installAiChatEndpoints(cloud);
     installStockEndpoints(cloud);
     installAdminEndpoints(cloud);
