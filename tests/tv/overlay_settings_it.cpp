@@ -29,11 +29,13 @@ struct PickedFile : platform::FileDialogProvider {
     std::string path;
     bool cancel = false;
     int calls = 0;
+    std::function<void()> whileOpen;  // what the frames do while the dialog is open
     platform::FileDialogRequest last;
     platform::FileDialogOutcome show(const platform::FileDialogRequest& request, const std::function<void()>&,
                                      std::string& chosen) override {
         ++calls;
         last = request;
+        if (whileOpen) whileOpen();
         if (cancel) return platform::FileDialogOutcome::Cancelled;
         chosen = path;
         return platform::FileDialogOutcome::Chosen;
@@ -244,10 +246,24 @@ TEST_F(MediaSettingsOnline, UploadRefusalsSayWhyAndCancelSaysNothing) {
     EXPECT_EQ(toast(), L"");
     EXPECT_FALSE(tv()->media.request);
 
+    // The page loads the media settings again while the file dialog is open (the frames
+    // go on): that load keeps the slot, and the upload says why it does not start.
+    picked.cancel = false;
+    picked.whileOpen = [&] { tv()->hooks.loadTvMedia(*tv(), app()); };
+    press(layout().upload);
+    EXPECT_EQ(picked.calls, 2);
+    EXPECT_EQ(toast(), L"Tunggu pengaturan selesai dimuat.");
+    ASSERT_TRUE(tv()->media.request);
+    EXPECT_EQ(tv()->media.op, 1);
+    ASSERT_TRUE(mediaIdle());
+    EXPECT_TRUE(cloud.requestsTo("tv_media", "upload").empty());
+    picked.whileOpen = nullptr;
+    press(layout().modeChips[1]);
+
     app().currentOperator().permissions["kelola_unit_tv"] = false;
     press(layout().upload);
     EXPECT_EQ(toast(), L"Anda tidak memiliki izin kelola unit TV.");
-    EXPECT_EQ(picked.calls, 1);
+    EXPECT_EQ(picked.calls, 2);
 }
 
 TEST_F(MediaSettingsOnline, ChosenMediaWithoutAFileIsNotSentToTheService) {
