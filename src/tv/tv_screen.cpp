@@ -71,6 +71,9 @@ void TvScreen::onEnter(App& app) {
     fnbLoaded = false;
     categoriesStale = true;
 
+    // 3. The overlay dialog's first-tab values, as stored.
+    seedOverlayInputs();
+
     // 4. TV media settings.
     if (hooks.loadTvMedia) hooks.loadTvMedia(*this, app);
 

@@ -45,6 +45,7 @@
 #include "tv/tv_category.h"
 #include "tv/tv_fnb_item.h"
 #include "tv/tv_media.h"
+#include "tv/tv_overlay_rules.h"
 #include "tv/tv_page_layout.h"
 #include "tv/tv_member.h"
 #include "tv/tv_package.h"
@@ -465,4 +466,42 @@ private:
     // The unit a request names: by id, else by name as typed.
     TvUnit* unitForRequest(const PendingTvAction& request);
     void loadDemoData();
+
+    // ==== Overlay and expiry-media settings (tv_overlay_dialog.cpp, tv_overlay_dialog_draw.cpp) ====
+public:
+    // The toolbar's "Overlay TV": the media settings are loaded afresh, the working copy of
+    // the layout taken from the settings, and the first tab shown with the minutes focused.
+    void openOverlaySettings(App& app);
+    // "Reset Default": the layout's defaults into the working copy only.
+    void resetOverlayDraft(App& app);
+    // "Simpan" and Enter: the settings file, SETTINGS to every paired TV, then the media
+    // choice to the service when it can take it.
+    void saveOverlaySettings(App& app);
+    // The upload button: a file picked, checked and sent as one multipart request.
+    void uploadTvMedia(App& app);
+    // The eye button of a unit card: that unit's overlay hidden or shown again.
+    void toggleUnitOverlay(App& app, int64_t tvId);
+    // Page entry: the minutes, the message and the automatic switch from the settings.
+    void seedOverlayInputs();
+    // Closes without storing anything; neither text field keeps the keyboard.
+    void closeOverlaySettings();
+    // The service stored a save of the dialog.
+    void takeOverlaySaveReply(TvActionHost& host);
+    // While the dialog is open it is drawn over the page and owns every press and key.
+    void drawOverlayDialog(App& app, Renderer& r, float dt);
+    void overlayMouseMove(App& app, Vec2 p);
+    bool overlayMouseDown(App& app, Vec2 p);
+    void overlayKey(App& app, int virtualKey, bool ctrl, bool shift);
+    void overlayChar(App& app, wchar_t ch);
+
+    bool overlayDialogOpen = false;
+    int overlayTab = 0;                 // 0 expiry and media, 1 sizes and positions, 2 colours and visibility
+    TvOverlayLayout overlayDraft;       // working copy of the layout
+    TextInput warnMinutesInput;         // warning minutes, as typed
+    TextInput overlayMessageInput;      // running-text message
+    int overlayFocus = 0;               // first tab: 0 minutes, 1 message
+    bool autoOffDraft = true;           // working copy of the automatic sleep and plug-off
+    std::vector<OverlayControl> overlayControls;  // second and third tabs, from the last draw
+    ButtonAnim overlayTabAnims[3], overlayModeAnims[3], overlayUploadAnim, overlayAutoAnim, overlayResetAnim,
+        overlaySaveAnim, overlayCloseAnim;
 };

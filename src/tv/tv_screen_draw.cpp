@@ -207,6 +207,7 @@ void TvScreen::draw(App& app, Renderer& r, float dt) {
 
     // ---- Layers above the page ------------------------------------------------------------------
     if (dialogOverPage() && hooks.drawDialog) hooks.drawDialog(*this, app, r, dt);
+    drawOverlayDialog(app, r, dt);
 
     if (recoveryHold()) {
         r.fillRoundRect(Rect(100, r.height() - 64, r.width() - 122, 44), 6, Palette::panelRaised());

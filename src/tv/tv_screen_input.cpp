@@ -20,7 +20,6 @@ constexpr int kVkEscape = 27;
 // silently.
 constexpr const wchar_t* kDialogMissingText = L"Dialog unit belum tersedia di versi ini.";
 constexpr const wchar_t* kEditorMissingText = L"Editor unit TV belum tersedia di versi ini.";
-constexpr const wchar_t* kOverlayMissingText = L"Pengaturan overlay TV belum tersedia di versi ini.";
 constexpr const wchar_t* kScanMissingText = L"Scan LAN belum tersedia di versi ini.";
 
 void openDialog(TvScreen& s, App& app, UnitDialogKind kind, int64_t tvId) {
@@ -36,13 +35,14 @@ void setHover(ButtonAnim& anim, const Rect& rect, Vec2 p, bool& any) {
 
 } // namespace
 
-bool TvScreen::capturesKeyboard() const { return dialogOverPage() || searchInput.focused; }
+bool TvScreen::capturesKeyboard() const { return overlayDialogOpen || dialogOverPage() || searchInput.focused; }
 
 // ---------------------------------------------------------------------------------------
 // Pointer move
 // ---------------------------------------------------------------------------------------
 
 void TvScreen::onMouseMove(App& app, Vec2 p) {
+    if (overlayDialogOpen) return overlayMouseMove(app, p);
     if (dialogOverPage()) {
         if (hooks.dialogMouseMove) hooks.dialogMouseMove(*this, app, p);
         return;
@@ -70,6 +70,7 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
     // While a timer recovery holds the page every press is refused, with the reason.
     AppTvActionHost host(app, *this);
     if (holdForRecovery(host)) return true;
+    if (overlayDialogOpen) return overlayMouseDown(app, p);
     if (dialogOverPage()) {
         if (hooks.dialogMouseDown) hooks.dialogMouseDown(*this, app, p);
         return true;
@@ -97,7 +98,7 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
         return true;
     }
     if (overlayRect.contains(p)) {
-        app.toast(kOverlayMissingText, true);
+        openOverlaySettings(app);
         return true;
     }
     if (addUnitRect.contains(p)) {
@@ -176,7 +177,7 @@ void TvScreen::cardAction(App& app, const CardHit& hit) {
                       true);
         else toggleUnitPlug(app, u);
         break;
-    case HitOverlay: app.toast(kOverlayMissingText, true); break;
+    case HitOverlay: toggleUnitOverlay(app, u); break;
     default: break;
     }
 }
@@ -223,6 +224,7 @@ void TvScreen::bulkPauseResume(App& app, bool pause) {
 // ---------------------------------------------------------------------------------------
 
 void TvScreen::onWheel(App& app, float delta) {
+    if (overlayDialogOpen) return;
     if (dialogOverPage()) {
         if (hooks.dialogWheel) hooks.dialogWheel(*this, app, delta);
         return;
@@ -233,6 +235,7 @@ void TvScreen::onWheel(App& app, float delta) {
 
 void TvScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) {
     if (recoveryHold()) return;
+    if (overlayDialogOpen) return overlayKey(app, virtualKey, ctrl, shift);
     if (dialogOverPage()) {
         if (hooks.dialogKey) hooks.dialogKey(*this, app, virtualKey, ctrl, shift);
         else if (virtualKey == kVkEscape && hooks.closeDialogs) hooks.closeDialogs(*this);
@@ -250,6 +253,7 @@ void TvScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) {
 }
 
 void TvScreen::onChar(App& app, wchar_t ch) {
+    if (overlayDialogOpen) return overlayChar(app, ch);
     if (dialogOverPage()) {
         if (hooks.dialogChar) hooks.dialogChar(*this, app, ch);
         return;

@@ -107,6 +107,7 @@ void TvScreen::takeTvMediaReplyOfFrame(TvActionHost& host) {
     const TvMediaReply reply = takeTvMediaReply(media);
     if (reply.kind == TvMediaReplyKind::Failed) host.toast(media.status, true);
     else if (reply.kind == TvMediaReplyKind::Stored) pushSettingsToAll();
+    if (reply.kind == TvMediaReplyKind::Stored && reply.op == 3) takeOverlaySaveReply(host);
 }
 
 void TvScreen::pushServerTimer(const TvUnit& unit, const std::wstring& rentalName) {

@@ -314,6 +314,7 @@ void FakeCloud::handle(const httplib::Request& req, httplib::Response& res) {
     for (const auto& [k, v] : req.headers)
         if (!isLibraryHeader(k)) r.headers.emplace_back(k, v);
     for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
+    for (const auto& [k, f] : req.files) r.files.push_back({f.name, f.filename, f.content_type, f.content});
     r.action = r.param("action");
     const std::string root = options_.prefix + "/";
     const bool underRoot = r.path.compare(0, root.size(), root) == 0;

@@ -36,6 +36,14 @@ struct Response;
 
 // ---- 1. Requests and replies ------------------------------------------------------------
 
+// One part of a multipart/form-data body, as the HTTP library's own parser read it.
+struct FakeCloudFile {
+    std::string name;         // the form field
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
 struct FakeCloudRequest {
     std::string method;
     std::string target;    // raw request target: path and query as sent
@@ -44,7 +52,8 @@ struct FakeCloudRequest {
     std::string action;    // query parameter "action", or ""
     std::vector<std::pair<std::string, std::string>> params;   // decoded query parameters
     std::vector<std::pair<std::string, std::string>> headers;  // names as sent (order not kept)
-    std::string body;
+    std::string body;                // empty for a multipart/form-data request: see `files`
+    std::vector<FakeCloudFile> files;  // the parts of a multipart/form-data body
 
     std::string header(const std::string& name) const;  // case-insensitive; "" when absent
     std::string param(const std::string& name) const;   // "" when absent
@@ -314,6 +323,13 @@ namespace fake_media {
 inline constexpr const char* kMediaTable = "tv_media";
 } // namespace fake_media
 void installMediaEndpoints(FakeCloud& cloud);
+// tv_media.php actions "upload" (one multipart part "media"; the medium kind follows the
+// file's extension) and "save" ({mode, image_id, video_id} made the document). Uploads are
+// kept in the state table "tv_media_uploads" as {id, kind, name, size, sha256 of content}.
+namespace fake_media {
+inline constexpr const char* kUploadsTable = "tv_media_uploads";
+} // namespace fake_media
+void installMediaUploadEndpoints(FakeCloud& cloud);
 // The rental shop (fake_cloud_tv.cpp): tv.php (the unit list), paket.php, kategori.php,
 // voucher.php and pelanggan.php (customer search: q, limit), seeded with 22 units, and the
 // rental actions of sewa.php (start, start_open, extend, pause, resume, stop), which change

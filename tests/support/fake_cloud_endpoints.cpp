@@ -9,6 +9,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installShellEndpoints(cloud);
     installAlertEndpoints(cloud);
     installMediaEndpoints(cloud);
+    installMediaUploadEndpoints(cloud);
     installTvEndpoints(cloud);
     installUnitControlEndpoints(cloud);
     installFnbEndpoints(cloud);
