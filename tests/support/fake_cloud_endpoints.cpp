@@ -10,6 +10,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAlertEndpoints(cloud);
     installMediaEndpoints(cloud);
     installTvEndpoints(cloud);
+    installTvLinkEndpoints(cloud);
     installUnitControlEndpoints(cloud);
     installFnbEndpoints(cloud);
     installTransferEndpoints(cloud);
