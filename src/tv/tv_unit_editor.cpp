@@ -305,7 +305,8 @@ void TvScreen::unitEditorMouseDown(App& app, Vec2 p) {
     AppTvActionHost host(app, *this);
     const bool tuya = editorKind == static_cast<int>(UnitControlKind::Tuya);
     const bool editing = editorMode == 2;
-    const auto hit = [&](EditorButton b) { return editorButtonRects[b].contains(p); };
+    // A button not drawn has an empty rectangle, which must not catch a press at its corner.
+    const auto hit = [&](EditorButton b) { return !editorButtonRects[b].isEmpty() && editorButtonRects[b].contains(p); };
 
     if (editorTabRects[0].contains(p)) {
         editorKind = static_cast<int>(UnitControlKind::Bridge);

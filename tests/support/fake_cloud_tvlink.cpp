@@ -60,7 +60,7 @@ FakeReply save(FakeCloudState& s, const FakeCloudRequest& r) {
     return okReply(nullptr, body.contains("id") ? "Unit TV diperbarui." : "Unit TV ditambahkan.");
 }
 
-FakeReply remove(FakeCloudState& s, const FakeCloudRequest& r) {
+FakeReply removeUnit(FakeCloudState& s, const FakeCloudRequest& r) {
     if (!s.accountFor(r)) return unauthorizedReply();
     json body;
     if (FakeReply bad = logged(s, r, body); !body.is_object()) return bad;
@@ -85,6 +85,6 @@ FakeReply rawCommand(FakeCloudState& s, const FakeCloudRequest& r) {
 
 void installTvLinkEndpoints(FakeCloud& cloud) {
     cloud.on("tv", "save", save);
-    cloud.on("tv", "delete", remove);
+    cloud.on("tv", "delete", removeUnit);
     cloud.on("tv", "raw_cmd", rawCommand);
 }
