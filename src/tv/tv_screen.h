@@ -25,6 +25,9 @@
 //   The page: toolbar, search, chips, pills, grid ....................... tv_screen_draw.cpp
 //   One unit card in every state ........................................ tv_screen_cards.cpp
 //   Pointer, wheel, keys and characters of the page ..................... tv_screen_input.cpp
+//   RA Rerada link on the page: heartbeat, poll, resync, Scan LAN ...... tv_screen_link.cpp
+//   Unit editor: form, save, delete, photo, remote-key buttons ......... tv_unit_editor.cpp,
+//     its drawing ...................................................... tv_unit_editor_draw.cpp
 #pragma once
 #include <cstdint>
 #include <functional>
