@@ -49,6 +49,9 @@ TvScreen::TvScreen() {
         text = s.memberSearch.text;
         return true;
     };
+    // The RA Rerada link, and the unit editor over the dialogs routed above.
+    fillLinkHooks();
+    fillUnitEditorHooks();
 }
 
 // Request handles are simply dropped: a worker still running finishes into a record that
@@ -67,6 +70,7 @@ void TvScreen::onEnter(App& app) {
     // 2. Page reset: the catalogs are asked for afresh on every visit.
     cardFade = 0;
     scrollTarget = 0;
+    closeUnitEditor();
     packagesLoaded = false;
     fnbLoaded = false;
     categoriesStale = true;

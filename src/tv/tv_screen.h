@@ -25,6 +25,9 @@
 //   The page: toolbar, search, chips, pills, grid ....................... tv_screen_draw.cpp
 //   One unit card in every state ........................................ tv_screen_cards.cpp
 //   Pointer, wheel, keys and characters of the page ..................... tv_screen_input.cpp
+//   RA Rerada link on the page: heartbeat, poll, resync, Scan LAN ...... tv_screen_link.cpp
+//   Unit editor: form, save, delete, photo, remote-key buttons ......... tv_unit_editor.cpp,
+//     its drawing ...................................................... tv_unit_editor_draw.cpp
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -504,4 +507,70 @@ public:
     std::vector<OverlayControl> overlayControls;  // second and third tabs, from the last draw
     ButtonAnim overlayTabAnims[3], overlayModeAnims[3], overlayUploadAnim, overlayAutoAnim, overlayResetAnim,
         overlaySaveAnim, overlayCloseAnim;
+
+public:
+    // ==== RA Rerada link on the page, unit editor and its remote keys (tv_screen_link.cpp,
+    //      tv_unit_editor.cpp, tv_unit_editor_draw.cpp) ===========================================
+    // Fills the heartbeat and Scan LAN hooks, the editor's opener and the routing of input to
+    // the open editor (called last by the constructor).
+    void fillLinkHooks();
+    void fillUnitEditorHooks();
+    // The units as the link sees them: references into `units`.
+    std::vector<RaLinkUnit> linkUnits();
+    // One heartbeat cycle: pings the next (at most 16) paired units.
+    void pingRound();
+    // Each frame: the finished pairing search, Scan LAN searches, connection test and pings.
+    void pollBridge(App& app);
+    // SETTINGS, then the unit's timer state (only SETTINGS while a recovery is pending).
+    void resyncTv(App& app, const TvUnit& unit);
+    // The editor's "Tes Koneksi" and "Cari IP (LAN)", on the texts as typed.
+    void testConnection(App& app);
+    void searchTvByCode(App& app, const std::wstring& code);
+    void fillEditorFromSearch(const TvDiscoveryFound& found, const std::wstring& address);
+    // The toolbar's Scan LAN (demo mode: sample addresses, no traffic).
+    void scanLan(App& app);
+
+    // The unit editor. `openUnitEditor` (above) leads here; tvId below 1 adds a unit.
+    void beginUnitEditor(int64_t tvId);
+    void closeUnitEditor();
+    bool unitEditorOpen() const { return editorMode != 0; }
+    // A stored unit opens in the Tuya kind: no address and no code, or a plug-only brand.
+    static bool opensAsTuya(const TvUnit& unit);
+    // The save request's body, keys in the order the service reads them.
+    JsonValue unitSaveBody() const;
+    void pickUnitPhoto(TvActionHost& host);
+    void removeUnitPhoto();
+    void saveUnit(TvActionHost& host);
+    void deleteUnit(TvActionHost& host);
+    // Lowers the delete arming by the frame time.
+    void stepUnitEditor(float dt);
+    void drawUnitEditor(App& app, Renderer& r, float dt);
+    void unitEditorMouseMove(Vec2 p);
+    void unitEditorMouseDown(App& app, Vec2 p);
+    void unitEditorKey(App& app, int virtualKey, bool ctrl, bool shift);
+    void unitEditorChar(wchar_t ch);
+    // The four fields by index: 0 name, 1 IP address, 2 pairing code, 3 brand.
+    TextInput& editorField(int index);
+    void focusEditorField(int index);
+
+    // How a unit's TV is switched: its RA Rerada app over the LAN, or its Tuya plug alone.
+    enum class UnitControlKind : int { Bridge = 0, Tuya = 1 };
+    enum EditorButton {
+        EdSave, EdCancel, EdDelete, EdWake, EdSleep, EdSearch, EdTest, EdHome, EdVolDown, EdVolUp, EdMute,
+        EdPhotoPick, EdPhotoRemove, EdButtonCount
+    };
+    int editorKind = 0;                   // UnitControlKind: 0 Bridge, 1 Tuya
+    TextInput editorName, editorIp, editorPairing, editorBrand;
+    int editorFocus = 0;                  // the focused field, see editorField
+    std::wstring editorError;             // the form's banner; empty = none
+    float deleteConfirmTimer = 0;         // the delete button is armed while above 0
+    std::string editorPhotoBase64;        // a newly picked photo; empty = none
+    bool editorRemovePhoto = false;       // the operator removed the photo
+    float editorTuyaHeight = 0;           // card height in the Tuya kind, from the last draw
+    std::vector<Rect> plugDeviceRects;    // one chip per device, from the last draw
+    Rect editorCardRect, editorTabRects[2], editorFieldRects[4];
+    Rect editorButtonRects[EdButtonCount];
+    ButtonAnim editorButtonAnims[EdButtonCount];
+    ButtonAnim editorTabAnims[2];
+    std::vector<ButtonAnim> editorChipAnims;  // devices, then categories
 };

@@ -103,6 +103,7 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
     }
     if (addUnitRect.contains(p)) {
         if (!op.hasPermission("kelola_unit_tv")) app.toast(L"Anda tidak punya izin menambah unit TV.", true);
+        else if (openUnitEditor) openUnitEditor(*this, app, 0);
         else app.toast(kEditorMissingText, true);
         return true;
     }
@@ -166,6 +167,7 @@ void TvScreen::cardAction(App& app, const CardHit& hit) {
     }
     case HitEdit:
         if (!app.currentOperator().hasPermission("kelola_unit_tv")) app.toast(L"Anda tidak punya izin mengubah unit TV.", true);
+        else if (openUnitEditor) openUnitEditor(*this, app, u);
         else app.toast(kEditorMissingText, true);
         break;
     case HitMove: openDialog(*this, app, UnitDialogKind::MoveUnit, u); break;

@@ -35,6 +35,8 @@ void TvScreen::update(App& app, float dt) {
         heartbeatTimer = 30;
         if (!units.empty() && hooks.pingRound) hooks.pingRound(*this, app);
     }
+    pollBridge(app);
+    stepUnitEditor(dt);
 
     // List scrolling and the entrance of the rows.
     scrollY += (scrollTarget - scrollY) * std::clamp(dt * 14.0f, 0.0f, 1.0f);

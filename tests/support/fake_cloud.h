@@ -349,6 +349,12 @@ inline constexpr const char* kClockTable = "tv_clock";
 inline constexpr const char* kMovesTable = "tv_moves";
 } // namespace fake_tv
 void installTvEndpoints(FakeCloud& cloud);
+// The unit edits of tv.php over the rental pack's units (fake_cloud_tvlink.cpp): "save",
+// "delete" and "raw_cmd", each body logged as it arrived.
+namespace fake_tvlink {
+inline constexpr const char* kUnitEditsTable = "tv_unit_edits";  // {action, body (raw text)}
+} // namespace fake_tvlink
+void installTvLinkEndpoints(FakeCloud& cloud);
 // unit_control.php over the rental pack's units (fake_cloud_unit_control.cpp): "stop" of a
 // session that ran out fully paid, "recover_power" of a crash snapshot (an entry whose unit
 // still runs that transaction at that revision is paused with the snapshot's seconds; data

@@ -11,6 +11,7 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installMediaEndpoints(cloud);
     installMediaUploadEndpoints(cloud);
     installTvEndpoints(cloud);
+    installTvLinkEndpoints(cloud);
     installUnitControlEndpoints(cloud);
     installFnbEndpoints(cloud);
     installTransferEndpoints(cloud);

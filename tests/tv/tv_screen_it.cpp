@@ -354,6 +354,10 @@ TEST_F(TvOnline, ATvThatAnswersKeepsItsLinkStateAcrossLists) {
     signIn();
     h->frameAfter(16);
     ASSERT_TRUE(runUntil([&] { return loaded(); }));
+    // No heartbeat here: the shop's TV addresses have nobody answering, and its replies
+    // would mark them offline whatever the list keeps.
+    screen()->hooks.pingRound = nullptr;
+    screen()->raLink.pendingPings.clear();
     for (TvUnit& u : screen()->units) u.bridgeOnline = u.name == L"VIP 1";
     // A unit the service no longer lists, and one it lists anew.
     cloud.withState([](FakeCloudState& s) {
