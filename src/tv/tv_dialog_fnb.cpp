@@ -214,10 +214,7 @@ void TvScreen::drawFnbDialog(App&, Renderer& r, float dt) {
     const Rect middle(l.minusButton.right(), q.y, l.plusButton.x - l.minusButton.right(), 0);
     r.drawText(L"JUMLAH", Rect(middle.x, q.y + 6, middle.w, 12), TextStyle(8.4f, 600, true), Palette::textMuted());
     std::wstring qty = fnbQtyInput.text.empty() ? std::wstring(L"1") : fnbQtyInput.text;
-    if (fnbQtyInput.focused) {
-        advanceClock(fnbQtyInput.blinkTime, dt);
-        if (std::fmod(r.timeSeconds(), 1.0f) < 0.55f) qty += L"|";
-    }
+    if (fnbQtyInput.focused && std::fmod(r.timeSeconds(), 1.0f) < 0.55f) qty += L"|";
     r.drawText(qty, Rect(middle.x, q.y + 18, middle.w, 24), TextStyle(15, 800, true), Palette::text());
 
     // Category chips: "Semua", then every category, as far as they fit.
