@@ -1,6 +1,7 @@
 // The unit dialogs' common ground: opening and closing, the routing of pointer and keys to
 // the open dialog, the frame they share and where their parts sit. The start flow is
-// tv_dialog_start.cpp, finish and pay tv_dialog_pay.cpp.
+// tv_dialog_start.cpp, finish and pay tv_dialog_pay.cpp, F&B tv_dialog_fnb.cpp and the move
+// tv_dialog_move.cpp.
 //
 // Index: layouts · cash reading · the frame · open and close · routing
 #include <algorithm>
@@ -182,6 +183,7 @@ void TvScreen::openUnitDialog(App& app, UnitDialogKind type, int64_t tvId) {
     fnbQtyInput = TextInput();
     fnbQtyInput.text = L"1";
     fnbQtyInput.caret = 1;
+    resetBillDialogs(type);
 
     const TvUnit* unit = findUnit(tvId);
     const int64_t due = unit ? unit->amountDue() : 0;
@@ -241,6 +243,7 @@ void TvScreen::closeDialogs() {
     memberSearch.focused = false;
     fnbQtyInput.focused = false;
     cashInput.focused = false;
+    endBillDialogs();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -256,19 +259,24 @@ bool startFlow(int type) {
 }
 
 bool finishPay(int type) { return type == static_cast<int>(UnitDialogKind::FinishPay); }
+bool addFnb(int type) { return type == static_cast<int>(UnitDialogKind::AddFnb); }
+bool moveUnit(int type) { return type == static_cast<int>(UnitDialogKind::MoveUnit); }
 
 } // namespace
 
-// The move and F&B dialogs are not part of this build: a kind without a drawing of its own
-// closes rather than leaving an invisible dialog that swallows every press.
+// A kind without a drawing of its own closes rather than leaving an invisible dialog that
+// swallows every press.
 void TvScreen::drawUnitDialog(App& app, Renderer& r, float dt) {
     if (dialogType == 0) return;
     if (startFlow(dialogType)) drawStartDialog(app, r, dt);
     else if (finishPay(dialogType)) drawFinishPayDialog(app, r, dt);
+    else if (addFnb(dialogType)) drawFnbDialog(app, r, dt);
+    else if (moveUnit(dialogType)) drawMoveDialog(app, r, dt);
     else closeDialogs();
 }
 
 void TvScreen::unitDialogMouseMove(App& app, Vec2 p) {
+    if (dragFnbScroll(p)) return;
     hoverRow = -1;
     for (size_t i = 0; i < dialogRowRects.size(); ++i)
         if (dialogRowRects[i].contains(p)) hoverRow = static_cast<int>(i);
@@ -288,6 +296,8 @@ bool TvScreen::unitDialogMouseDown(App& app, Vec2 p) {
     if (dialogType == 0) return false;
     if (startFlow(dialogType)) pressStartDialog(app, p);
     else if (finishPay(dialogType)) pressFinishPayDialog(app, p);
+    else if (addFnb(dialogType)) pressFnbDialog(app, p);
+    else if (moveUnit(dialogType)) pressMoveDialog(app, p);
     else closeDialogs();
     return true;
 }
@@ -317,6 +327,8 @@ void TvScreen::unitDialogKey(App& app, int virtualKey, bool ctrl, bool shift) {
     } else if (finishPay(dialogType)) {
         if (virtualKey == kTab) cashInput.focused = !finishPayShort();
         else if (cashInput.focused) cashInput.onKey(virtualKey, ctrl);
+    } else if (addFnb(dialogType)) {
+        fnbDialogKey(app, virtualKey, ctrl, shift);
     }
     (void)app;
 }
@@ -333,5 +345,7 @@ void TvScreen::unitDialogChar(App&, wchar_t ch) {
         }
     } else if (finishPay(dialogType)) {
         if (cashInput.focused && ch >= L'0' && ch <= L'9') cashInput.insertChar(ch);
+    } else if (addFnb(dialogType)) {
+        fnbDialogChar(ch);
     }
 }

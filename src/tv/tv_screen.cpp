@@ -24,13 +24,8 @@ TvScreen::TvScreen() {
     hooks.pushTimer = [](TvScreen& s, App& app, const TvUnit& unit) {
         s.pushServerTimer(unit, app.currentOperator().rentalName);
     };
-    // The unit dialogs: start rental and finish and pay.
+    // The unit dialogs: start rental, finish and pay, F&B on a bill and the move.
     hooks.openUnitDialog = [](TvScreen& s, App& app, UnitDialogKind kind, int64_t tvId) {
-        // The move and F&B dialogs are not in this build: say so rather than open an empty one.
-        if (kind == UnitDialogKind::MoveUnit || kind == UnitDialogKind::AddFnb) {
-            app.toast(L"Dialog unit belum tersedia di versi ini.", true);
-            return;
-        }
         s.openUnitDialog(app, kind, tvId);
     };
     hooks.closeDialogs = [](TvScreen& s) { s.closeDialogs(); };
@@ -38,8 +33,10 @@ TvScreen::TvScreen() {
     hooks.drawDialog = [](TvScreen& s, App& app, Renderer& r, float dt) { s.drawUnitDialog(app, r, dt); };
     hooks.dialogMouseMove = [](TvScreen& s, App& app, Vec2 p) { s.unitDialogMouseMove(app, p); };
     hooks.dialogMouseDown = [](TvScreen& s, App& app, Vec2 p) { return s.unitDialogMouseDown(app, p); };
-    // None of these dialogs scrolls.
-    hooks.dialogWheel = [](TvScreen&, App&, float) {};
+    // Only the F&B dialog's item grid scrolls.
+    hooks.dialogWheel = [](TvScreen& s, App& app, float delta) {
+        if (s.dialogType == static_cast<int>(UnitDialogKind::AddFnb)) s.fnbDialogWheel(app, delta);
+    };
     hooks.dialogKey = [](TvScreen& s, App& app, int vk, bool ctrl, bool shift) { s.unitDialogKey(app, vk, ctrl, shift); };
     hooks.dialogChar = [](TvScreen& s, App& app, wchar_t ch) { s.unitDialogChar(app, ch); };
     hooks.memberSearchText = [](const TvScreen& s, std::wstring& text) {

@@ -454,6 +454,41 @@ public:
     bool plugDevicesLoaded = false;
     std::shared_ptr<HttpRequest> plugDeviceRequest;
 
+    // ==== F&B and move dialogs (tv_dialog_fnb.cpp, tv_dialog_move.cpp) =========================
+    // "Tambah F&B ke Tagihan": search, category chips, a quantity and a scrolling grid of item
+    // cards; a card press sells through tambahFnb. "Pindah Unit": the free units, a row press
+    // moves through pindahUnit. Layout rules in bill_dialog_layout.h.
+    // Opening either dialog: the F&B search empty (focused for AddFnb), every chip, scroll
+    // offset and drag reset. Closing: the search unfocused and a drag ended.
+    void resetBillDialogs(UnitDialogKind type);
+    void endBillDialogs();
+    void drawFnbDialog(App& app, Renderer& r, float dt);
+    void pressFnbDialog(App& app, Vec2 p);
+    // The thumb drag follows the pointer; false when no drag is under way.
+    bool dragFnbScroll(Vec2 p);
+    void fnbDialogKey(App& app, int virtualKey, bool ctrl, bool shift);
+    void fnbDialogChar(wchar_t ch);
+    void fnbDialogWheel(App& app, float delta);
+    // The items the chips and the search let through, in list order.
+    std::vector<const TvFnbItem*> fnbShownItems() const;
+    void drawMoveDialog(App& app, Renderer& r, float dt);
+    void pressMoveDialog(App& app, Vec2 p);
+
+    TextInput fnbSearch;                  // "Cari menu F&B (nama atau kategori)…"
+    std::wstring fnbCategory;             // the selected chip's category; empty = every item
+    std::vector<std::wstring> fnbCategories;  // the chips after "Semua", from the last draw
+    float fnbScroll = 0;                  // target offset of the item grid, px
+    float fnbScrollShown = 0;             // drawn offset, easing toward the target
+    float fnbScrollMax = 0;               // content height - view height, at least 0
+    bool fnbScrollDrag = false;           // the scrollbar thumb is being dragged
+    float fnbDragPressY = 0;              // pointer y at the press that started the drag
+    float fnbDragFromScroll = 0;          // the target offset at that press
+    // From the last draw of the F&B dialog: the chips that fit (parallel: their category,
+    // empty for "Semua") and the scrollbar (empty rects without one).
+    std::vector<Rect> fnbChipRects;
+    std::vector<std::wstring> fnbChipValues;
+    Rect fnbTrackRect, fnbThumbRect;
+
 private:
     // The steps of one frame, in their order (tv_screen_update.cpp, tv_screen_units.cpp,
     // tv_screen_catalog.cpp).

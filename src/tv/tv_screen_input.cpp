@@ -140,7 +140,7 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
     return false;
 }
 
-void TvScreen::onMouseUp(App&, Vec2) {}
+void TvScreen::onMouseUp(App&, Vec2) { fnbScrollDrag = false; }
 
 // ---------------------------------------------------------------------------------------
 // Card actions

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/screen_registry.h"
@@ -19,6 +20,7 @@
 #include "support/fake_tv.h"
 #include "support/headless_app.h"
 #include "support/ipp_peers.h"
+#include "tv/bill_dialog_layout.h"
 #include "tv/offline_queue.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
@@ -327,4 +329,59 @@ TEST_F(MoveAndBill, FnbOnABillReachesTheAmountDueAndTheReceipt) {
     ASSERT_TRUE(runUntil([&] { return idle() && !printer.keptDocuments().empty(); }));
     const std::string doc = testpeers::readWholeFile(printer.keptDocuments().at(0));
     EXPECT_NE(doc.find("TOTAL: Rp 100.000"), std::string::npos) << doc;
+}
+
+// The cashier's own path: the card's "Pindah" and "+F&B" buttons open the dialogs, and presses
+// at the places the dialogs drew move the session and sell onto its bill.
+TEST_F(MoveAndBill, TheCardButtonsDialogsMoveTheSessionAndSellOntoItsBill) {
+    signIn();
+    app().navigate(ScreenTv, 0);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    tvs.clearCommands();
+    const auto pressAt = [&](const Rect& r) {
+        return tv().hooks.dialogMouseDown(tv(), app(), Vec2(r.centerX(), r.centerY()));
+    };
+    const auto rowOf = [&](int64_t id) -> std::optional<Rect> {
+        for (size_t i = 0; i < tv().dialogRowIds.size() && i < tv().dialogRowRects.size(); ++i)
+            if (tv().dialogRowIds[i] == id) return tv().dialogRowRects[i];
+        return std::nullopt;
+    };
+
+    tv().cardAction(app(), CardHit{Rect(), HitMove, kFixed});
+    ASSERT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::MoveUnit));
+    ASSERT_TRUE(runUntil([&] { return tv().dialogAnim.done && rowOf(kFree).has_value(); }));
+    EXPECT_FALSE(rowOf(kOpen).has_value()) << "a running unit is no target";
+    pressAt(*rowOf(kFree));
+    EXPECT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::None));
+    ASSERT_TRUE(runUntil([&] { return idle() && freePlug->power("1"); }));
+    EXPECT_TRUE(session(kFixed).is_null());
+    EXPECT_EQ(session(kFree)["nama_pelanggan"], "Budi Santoso");
+    EXPECT_NE(find(received(kFixed, 2), "STOP"), nullptr);
+    EXPECT_NE(find(received(kFree, 2), "TIMER"), nullptr);
+
+    // Two sales onto the moved session: two Kopi Susu Gula Aren (15,000), one Es Teh Manis (8,000).
+    const int64_t due = unit(kFree).amountDue();
+    struct Sale {
+        int64_t item;
+        int pluses;
+    };
+    for (const Sale& sale : {Sale{2, 1}, Sale{1, 0}}) {
+        SCOPED_TRACE(sale.item);
+        tv().cardAction(app(), CardHit{Rect(), HitAddFnb, kFree});
+        ASSERT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::AddFnb));
+        ASSERT_TRUE(runUntil([&] { return tv().dialogAnim.done && rowOf(sale.item).has_value(); }));
+        const FnbDialogLayout l = fnbDialogLayout(app().renderer.width(), app().renderer.height(), 1);
+        for (int i = 0; i < sale.pluses; ++i) pressAt(l.plusButton);
+        pressAt(*rowOf(sale.item));
+        EXPECT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::None));
+        ASSERT_TRUE(runUntil([&] { return idle(); }));
+        EXPECT_FALSE(app().toasts.isError) << toUtf8(app().toasts.text);
+    }
+    const auto sales = cloud.requestsTo("fnb", "jual");
+    ASSERT_EQ(sales.size(), 2u);
+    EXPECT_EQ(bodyWithoutClientUid(sales[0].body), R"({"id":2,"qty":2,"tv_id":4,"bayar_sekarang":false})");
+    EXPECT_EQ(bodyWithoutClientUid(sales[1].body), R"({"id":1,"qty":1,"tv_id":4,"bayar_sekarang":false})");
+    EXPECT_EQ(session(kFree)["fnb_total"], 38000);
+    EXPECT_EQ(unit(kFree).fnbTotal, 38000) << "the list after the sale";
+    EXPECT_EQ(unit(kFree).amountDue(), due + 38000);
 }
