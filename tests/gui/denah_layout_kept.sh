@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The floor plan in the real window, demo mode: in arrange mode a card dragged with the
 # mouse (and let go) is written to denah.json together with the grid places of the other
-# units; after a restart the plan shows the card where it was dropped. "+30 menit" in a
+# units, also when the button is let go outside the window; after a restart the plan shows
+# the cards where they were dropped. "+30 menit" in a
 # running unit's popover is carried out by the TV page: the unit's time grows by half an
 # hour. Pictures: build/artifacts/denah_gui_*.png.
 source "$(dirname "$0")/lib.sh"
@@ -44,6 +45,17 @@ for id in 2 3 4 5 6; do
     echo "$layout" | grep -q "\"$id\":\"" || fail "unit $id kept no grid place: $layout"
 done
 echo "$layout" | grep -q '"2":"0\.3333,0\.0000"' || fail "unit 2 is not at its grid place: $layout"
+# "PS 4" (top right, at (1138, 198)) let go outside the window, below and right of it: the
+# window still gets the release and the card lands in the placement area's corner.
+xdotool mousemove --window "$APP_WIN" 1226 258 mousedown 1
+for step in 1 2 3 4; do
+    xdotool mousemove --window "$APP_WIN" $((1226 + step * 48)) $((258 + step * 160))
+    sleep 0.1
+done
+xdotool mousemove --window "$APP_WIN" 1420 900 mouseup 1
+stored_corner() { grep -q '"4":"1\.0000,1\.0000"' "$LAYOUT"; }
+wait_for 10 stored_corner || fail "a release outside the window did not drop the card: $(cat "$LAYOUT")"
+layout=$(cat "$LAYOUT")
 gui_click 1259 133  # "Selesai mengatur"
 sleep 3.6           # past the toast
 gui_shot denah_gui_arranged
