@@ -36,6 +36,9 @@ void DenahScreen::update(App& app, float dt) {
     popoverClock += dt;
     summaries = app.tvUnitSummaries();
     for (auto& [id, spring] : cardLift) spring.step(dt);
+    // A shell layer (the sidebar, the mascot) may take the moves over it; the dragged card
+    // follows the pointer there too.
+    if (dragUnitId != 0) mouse = app.mousePos;
 }
 
 // ---- Layout store ---------------------------------------------------------------------------

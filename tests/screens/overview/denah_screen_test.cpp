@@ -248,3 +248,30 @@ TEST(DenahScreen, EmptyListShowsTheLoadingPanel) {
     ASSERT_TRUE(shop.h->saveFrame("denah_loading.png"));
     EXPECT_GT(shop.h->nonUniformFraction(), 0.01);
 }
+
+TEST(DenahScreen, PaletteUnitResultOpensThePlanWithThatUnitInFocus) {
+    UnitPagesShop shop;
+    std::vector<TvUnitSummary> units = threeUnits();
+    units.push_back(listedUnit(44, L"Racing Rig", L"active", 260, L"Agus"));
+    shop.setUnits(units);
+    const auto pick = [&](const std::wstring& query) {
+        shop.app().onKeyDown('K', true, false);
+        shop.h->frameAfter(16);
+        for (wchar_t ch : query) shop.app().onChar(ch);
+        shop.h->frameAfter(16);
+        shop.app().onKeyDown(0x0D, false, false);
+        shop.h->run(1200, 16);
+    };
+    pick(L"racing");
+    ASSERT_EQ(shop.app().currentScreenId, ScreenDenah);
+    DenahScreen* d = &shop.page<DenahScreen>();
+    EXPECT_EQ(d->selectedUnitId, 44);
+    EXPECT_NE(buttonOf(*d, DenahExtend30), nullptr);
+
+    // Picked again while the plan shows: a fresh plan takes the new focus.
+    pick(L"ps 3");
+    d = &shop.page<DenahScreen>();
+    EXPECT_EQ(d->selectedUnitId, 3);
+    EXPECT_NE(buttonOf(*d, DenahStart), nullptr);
+    EXPECT_EQ(shop.app().denahFocusUnitId, 0);
+}
