@@ -1,8 +1,9 @@
 // Frame benchmark: the reference frame (tests/support/reference_frame.h) drawn offscreen at
 // 1360 x 860, 300 frames, with and without the shaped-text cache; the whole window of the
 // dashboard in demo mode with eight units running, and of the TV control page with 20 and
-// with 60 units running (every card is drawn, also those below the fold), in software
-// rendering, and of the financial report page in demo mode holding a 31-day range. Each frame is
+// with 60 units running (every card is drawn, also those below the fold), of the floor plan
+// and focus mode over 20 and 60 units, and of the financial report page in demo mode holding
+// a 31-day range, in software rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -160,7 +161,56 @@ void laporanFrame(benchmark::State& state) {
     for (auto _ : state) app->frame();
 }
 
+// The floor plan (13) or focus mode (14) over the TV page's units, every unit running with
+// a different time left, so the plan glows on every card and focus mode sorts them all.
+void unitPageFrame(benchmark::State& state, int screenId) {
+    App* app = tvPageApp();
+    auto* tv = dynamic_cast<TvScreen*>(app->tv.screen.get());
+    if (!tv) {
+        state.SkipWithError("no TV page");
+        return;
+    }
+    std::vector<TvUnit> units = TvScreen::demoUnits();
+    tv->units.clear();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        TvUnit u = units[static_cast<size_t>(i) % units.size()];
+        u.tvId = i + 1;
+        u.name = L"PS " + std::to_wstring(i + 1);
+        u.status = L"active";
+        u.open = false;
+        u.customer = L"Raka";
+        u.secondsLeft = static_cast<int32_t>(60 + 211 * ((i * 7) % 41));
+        tv->units.push_back(u);
+    }
+    app->navigate(screenId, 0);
+    for (int i = 0; i < 90; ++i) app->frame();  // past the slide and the cards' entrance
+    for (auto _ : state) app->frame();
+}
+
+void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
+void focusModeFrame(benchmark::State& state) { unitPageFrame(state, ScreenFokus); }
+
 } // namespace
+
+BENCHMARK(floorPlanFrame)
+    ->ArgName("units")
+    ->Arg(20)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(focusModeFrame)
+    ->ArgName("units")
+    ->Arg(20)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(laporanFrame)
     ->Iterations(1)
