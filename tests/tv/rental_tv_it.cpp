@@ -107,6 +107,14 @@ protected:
         op.rentalName = toWide(fake_accounts::kRentalName);
         app().setSession(toWide(token), op);
         app().navigate(ScreenDashboard, 0);
+        // The exact messages of the rental actions are counted here; the heartbeat and the
+        // resynchronisation it brings have their own tests against the same fake TVs.
+        // The page comes to life in the first frame after sign-in.
+        ASSERT_TRUE(runUntil([&] { return app().tv.screen != nullptr; }));
+        TvScreen* page = dynamic_cast<TvScreen*>(app().tv.screen.get());
+        ASSERT_NE(page, nullptr);
+        page->hooks.pingRound = nullptr;
+        page->raLink.pendingPings.clear();
     }
     // `stepMs` of the page's clock per frame: the replay's waits are counted in frame time.
     bool runUntil(const std::function<bool()>& done, int realMs = 30000, int stepMs = 16) {

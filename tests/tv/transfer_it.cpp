@@ -110,6 +110,14 @@ protected:
         op.rentalName = toWide(fake_accounts::kRentalName);
         app().setSession(toWide(token), op);
         app().navigate(ScreenDashboard, 0);
+        // The exact messages of the rental actions are counted here; the heartbeat and the
+        // resynchronisation it brings have their own tests against the same fake TVs.
+        // The page comes to life in the first frame after sign-in.
+        ASSERT_TRUE(runUntil([&] { return app().tv.screen != nullptr; }));
+        TvScreen* page = dynamic_cast<TvScreen*>(app().tv.screen.get());
+        ASSERT_NE(page, nullptr);
+        page->hooks.pingRound = nullptr;
+        page->raLink.pendingPings.clear();
         ASSERT_TRUE(runUntil([&] { return idle() && tv().media.loaded && !tv().media.request; }));
         tvs.clearCommands();
     }
@@ -251,7 +259,9 @@ TEST_F(MoveAndBill, ARefusedOrFailedMoveSwitchesNothing) {
         tv().pindahUnit(app(), kFree);
         ASSERT_TRUE(runUntil([&] { return idle(); }));
         EXPECT_TRUE(app().toasts.isError);
-        if (c.toast) EXPECT_EQ(app().toasts.text, c.toast);
+        if (c.toast) {
+            EXPECT_EQ(app().toasts.text, c.toast);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(tvs.commands().empty()) << tvs.commands().front().action;
         EXPECT_TRUE(fixedPlug->power("1"));

@@ -200,7 +200,9 @@ TEST_F(TvOnline, AFailedListShowsItsTextAndA401SignsOut) {
         signIn();
         h->frameAfter(16);
         // A quick 401 may already have ended the page within its first frame.
-        if (!c.signedOut) ASSERT_NE(screen(), nullptr);
+        if (!c.signedOut) {
+            ASSERT_NE(screen(), nullptr);
+        }
         std::weak_ptr<TvControlPage> page = app().tv.screen;
         ASSERT_TRUE(runUntil([&] { return !screen() || !screen()->unitsLoading; }));
         if (c.signedOut) {
