@@ -18,4 +18,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installStockEndpoints(cloud);
     installAdminEndpoints(cloud);
     installOverviewEndpoints(cloud);
+    installChatEndpoints(cloud);
 }
