@@ -19,4 +19,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installAdminEndpoints(cloud);
     installOverviewEndpoints(cloud);
     installChatEndpoints(cloud);
+    installLoyaltyEndpoints(cloud);
 }
