@@ -230,9 +230,10 @@ void ChatScreen::onChar(App&, wchar_t c) {
 }
 
 void ChatScreen::onWheel(App&, float delta) {
-    // Over the thread list the wheel scrolls the threads; elsewhere it moves the bubbles.
+    // Over the thread list the wheel scrolls the threads (toward the user brings later rows
+    // up); elsewhere it moves the bubbles.
     if (threadListRect.contains(pointer)) {
-        threadScroll = std::clamp(threadScroll - delta, 0.0f, maxThreadScroll(lastPanelHeight));
+        threadScroll = std::clamp(threadScroll + delta, 0.0f, maxThreadScroll(lastPanelHeight));
         return;
     }
     messageScroll = std::clamp(messageScroll + 0.6f * delta, 0.0f, kMaxMessageScroll);

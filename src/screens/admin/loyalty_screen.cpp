@@ -200,6 +200,8 @@ void LoyaltyScreen::update(App& app, float dt) {
     search.focusAnim.step(dt);
     for (TextInput& s : settings) s.focusAnim.step(dt);
     for (TextInput& f : dialogFields) f.focusAnim.step(dt);
+    for (ButtonAnim& a : tabAnims) a.step(dt);
+    for (ButtonAnim* a : {&refreshAnim, &csvAnim, &addAnim, &saveAnim, &submitAnim, &cancelAnim, &chipAnim}) a->step(dt);
     scroll += (scrollTarget - scroll) * clampf(13.0f * dt, 0.0f, 1.0f);
     if (rewardDeleteArmTimer > 0) {
         rewardDeleteArmTimer -= dt;

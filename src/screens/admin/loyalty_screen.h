@@ -7,6 +7,7 @@
 // Index (and where each part lives)
 //   records, tabs, dialogs .......................... this header
 //   loading, replies, writes, demo data, CSV ........ loyalty_screen.cpp
+//   drawing and input ................................ loyalty_screen_draw.cpp
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -136,9 +137,17 @@ public:
     int64_t activeRewards() const;
     int64_t waitingClaims() const { return static_cast<int64_t>(redemptions.size()); }
 
-    void draw(App&, Renderer&, float) override {}
-    void onMouseMove(App&, Vec2) override {}
-    bool onMouseDown(App&, Vec2) override { return false; }
+    // ---- drawing and input (loyalty_screen_draw.cpp) --------------------------------------
+    void draw(App& app, Renderer& r, float dt) override;
+    void onMouseMove(App& app, Vec2 p) override;
+    bool onMouseDown(App& app, Vec2 p) override;
+    void onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) override;
+    void onChar(App& app, wchar_t c) override;
+    void onWheel(App& app, float delta) override;
+    bool capturesKeyboard() const override;
+    // Summary cards per row for a content width, and where the tab row starts below the top.
+    static int cardColumns(float contentWidth) { return contentWidth >= 920 ? 4 : 2; }
+    static float tabRowOffset(float contentWidth) { return (4 / cardColumns(contentWidth)) * 88.0f + 4; }
 
     // ---- state -----------------------------------------------------------------------------
     int tab = LoyaltyTabMembers;
@@ -173,6 +182,26 @@ public:
     float scroll = 0;
     float scrollTarget = 0;
     float animClock = 0;
+    float contentHeight = 0;
+
+    // Hit areas of the last drawn frame; an element not drawn has an empty rectangle.
+    struct RowButton {
+        Rect rect;
+        int action = 0;
+        int64_t id = 0;
+    };
+    std::vector<RowButton> rowButtons;
+    int hoverButton = -1;
+    Rect tabRects[4];
+    ButtonAnim tabAnims[4];
+    Rect refreshRect, csvRect, addRect, saveRect, searchRect;
+    ButtonAnim refreshAnim, csvAnim, addAnim, saveAnim;
+    Rect settingsRects[5];
+    std::vector<Rect> dialogFieldRects;
+    Rect dialogSubmit, dialogCancel;
+    ButtonAnim submitAnim, cancelAnim, chipAnim;
+    std::vector<Rect> packageChipRects;  // [0] = no starting balance
+    std::vector<Rect> typeChipRects;
 
 private:
     void openDialog(int code, int64_t id, std::wstring title, std::vector<std::wstring> texts);

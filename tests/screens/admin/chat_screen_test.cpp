@@ -176,7 +176,7 @@ TEST_F(ChatPage, QuickReplyClickSendsAndTheLongThreadListScrolls) {
     ASSERT_GT(s->threadRowRects.back().bottom(), list.bottom()) << "the last row starts out of view";
     const Vec2 overList{list.centerX(), list.centerY()};
     s->onMouseMove(app(), overList);
-    for (int i = 0; i < 20; ++i) s->onWheel(app(), -68);
+    for (int i = 0; i < 20; ++i) s->onWheel(app(), 68);
     h.run(50);
     const Rect last = s->threadRowRects.back();
     EXPECT_LE(last.bottom(), list.bottom());
@@ -186,7 +186,7 @@ TEST_F(ChatPage, QuickReplyClickSendsAndTheLongThreadListScrolls) {
     EXPECT_EQ(s->selectedId, 16);
     h.run(50);
     EXPECT_TRUE(h.saveFrame("chat_tv_scrolled.png"));
-    for (int i = 0; i < 20; ++i) s->onWheel(app(), 68);
+    for (int i = 0; i < 20; ++i) s->onWheel(app(), -68);
     h.run(50);
     EXPECT_EQ(s->threadRowRects.front().y, list.y + 4) << "back at the top and no further";
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/input.h"
+#include "screens/admin/admin_registration.h"
 #include "screens/admin/loyalty_screen.h"
 #include "support/headless_app.h"
 
@@ -209,6 +211,90 @@ TEST_F(LoyaltyDemo, CsvFilesQuoteTextAndDefuseFormulas) {
     EXPECT_EQ(s.teksCsv(), L"ID,Pelanggan,WhatsApp,Hadiah,Poin Dipakai,Kode Voucher,Status,Waktu\r\n");
     s.tab = LoyaltyTabSettings;
     EXPECT_EQ(s.teksCsv(), L"");
+}
+
+TEST(LoyaltyLayout, CardColumnsAndTheTabRowFollowTheWidth) {
+    const struct {
+        float width;
+        int columns;
+        float tabRow;
+    } cases[] = {{919, 2, 180}, {920, 4, 92}, {400, 2, 180}, {1600, 4, 92}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoyaltyScreen::cardColumns(c.width), c.columns) << c.width;
+        EXPECT_EQ(LoyaltyScreen::tabRowOffset(c.width), c.tabRow) << c.width;
+    }
+}
+
+class LoyaltyPage : public ::testing::Test {
+protected:
+    std::shared_ptr<LoyaltyScreen> open(HeadlessApp& h) {
+        registerAdminSubsystem();
+        h.app().openModuleByName(L"Loyalitas & Poin");
+        h.run(600);
+        auto page = std::dynamic_pointer_cast<LoyaltyScreen>(h.app().currentScreen);
+        EXPECT_TRUE(page) << "the catalogue entry opens the loyalty page";
+        return page;
+    }
+    static Vec2 centre(const Rect& r) { return {r.centerX(), r.centerY()}; }
+};
+
+TEST_F(LoyaltyPage, TabsRowButtonsAndTheRewardDialogWorkByPointer) {
+    HeadlessApp h(HeadlessOptions{.demo = true});
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    EXPECT_FALSE(s->searchRect.isEmpty());
+    ASSERT_EQ(s->rowButtons.size(), 8u) << "two buttons on each of the four members";
+    EXPECT_TRUE(h.saveFrame("loyalty_members.png"));
+
+    // "+/- Poin" of the second member opens its dialog; a click outside leaves it open.
+    s->onMouseDown(app, centre(s->rowButtons[3].rect));
+    EXPECT_EQ(s->dialog, LoyaltyDialogAdjust);
+    EXPECT_EQ(s->dialogTitle, L"Sesuaikan Poin \u2014 Dewi Lestari");
+    h.run(50);
+    s->onMouseDown(app, {2, 2});
+    EXPECT_EQ(s->dialog, LoyaltyDialogAdjust);
+    s->onChar(app, L'7');
+    s->onKeyDown(app, platform::vk::Return, false, false);
+    EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+    EXPECT_EQ(s->members[1].points, 127);
+
+    s->onMouseDown(app, centre(s->tabRects[LoyaltyTabRewards]));
+    EXPECT_EQ(s->tab, LoyaltyTabRewards);
+    h.run(50);
+    s->onMouseDown(app, centre(s->addRect));
+    ASSERT_EQ(s->dialog, LoyaltyDialogReward);
+    h.run(50);
+    ASSERT_EQ(s->typeChipRects.size(), 5u);
+    s->onMouseDown(app, centre(s->typeChipRects[3]));
+    EXPECT_EQ(s->dialogFields[1].text, L"waktu_gratis");
+    for (wchar_t c : std::wstring(L"Jaket")) s->onChar(app, c);
+    h.run(50);
+    EXPECT_TRUE(h.saveFrame("loyalty_reward_dialog.png"));
+    s->onKeyDown(app, platform::vk::Escape, false, false);
+    EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+    EXPECT_EQ(s->rewards.size(), 3u);
+
+    s->onMouseDown(app, centre(s->tabRects[LoyaltyTabSettings]));
+    h.run(50);
+    EXPECT_TRUE(s->csvRect.isEmpty());
+    EXPECT_TRUE(s->addRect.isEmpty());
+    EXPECT_TRUE(s->searchRect.isEmpty());
+    EXPECT_TRUE(s->capturesKeyboard());
+    s->onWheel(app, 300);
+    EXPECT_EQ(s->scrollTarget, 0);
+    EXPECT_TRUE(h.saveFrame("loyalty_settings.png"));
+}
+
+TEST_F(LoyaltyPage, ANarrowPageHasNoSearchFieldAndTwoCardColumns) {
+    HeadlessApp h(HeadlessOptions{.width = 900, .height = 700, .demo = true});
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    EXPECT_LT(h.app().contentRect().w, 920);
+    EXPECT_TRUE(s->searchRect.isEmpty());
+    s->onMouseDown(h.app(), {s->addRect.x - 40, s->addRect.centerY()});
+    EXPECT_FALSE(s->searchFocused);
+    EXPECT_TRUE(h.saveFrame("loyalty_narrow.png"));
 }
 
 } // namespace
