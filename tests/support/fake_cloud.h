@@ -434,5 +434,22 @@ void installStockEndpoints(FakeCloud& cloud);
 // dashboard.php: today's figures, the newest rentals and every unit, computed on each request
 // from the tables of the packs above (fake_cloud_overview.cpp).
 void installOverviewEndpoints(FakeCloud& cloud);
+// chat.php and scan_tv.php (fake_cloud_chat.cpp): threads, messages, send, delete_thread.
+namespace fake_chat {
+inline constexpr const char* kCustomerThreads = "chat_threads";   // customers 11 and 12
+inline constexpr const char* kTvThreads = "scan_tv_threads";      // threads 5 and 6
+// The customer (or the guest at a TV) writes into a thread: one more unread message.
+void customerWrites(FakeCloudState& s, bool tvScreen, int64_t id, const std::string& text);
+} // namespace fake_chat
+void installChatEndpoints(FakeCloud& cloud);
+// loyalty.php (fake_cloud_loyalty.cpp): members, rewards, redemptions, settings and their
+// writes; writes need the owner or kelola_loyalty.
+namespace fake_loyalty {
+inline constexpr const char* kMembers = "loyalty_members";          // ids 21, 22
+inline constexpr const char* kRewards = "loyalty_rewards";          // ids 31, 32
+inline constexpr const char* kRedemptions = "loyalty_redemptions";  // 41 waiting, 42 approved
+inline constexpr const char* kSettings = "loyalty_settings";
+} // namespace fake_loyalty
+void installLoyaltyEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);

@@ -21,4 +21,6 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installStockEndpoints(cloud);
     installAdminEndpoints(cloud);
     installOverviewEndpoints(cloud);
+    installChatEndpoints(cloud);
+    installLoyaltyEndpoints(cloud);
 }

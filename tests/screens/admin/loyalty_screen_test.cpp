@@ -1,0 +1,300 @@
+// The loyalty page without a network: reading replies leniently (defaults of stock, active
+// and the settings), typed numbers, the demo programme's point adjustments, resets, rewards,
+// claims and new members with their validation texts, the permission gate and the CSV files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "platform/input.h"
+#include "screens/admin/admin_registration.h"
+#include "screens/admin/loyalty_screen.h"
+#include "support/headless_app.h"
+
+namespace {
+
+TEST(LoyaltyReplies, RewardsDefaultToUnlimitedAndActiveAndNumbersReadLeniently) {
+    const struct {
+        const char* item;
+        int64_t points, stock;
+        bool active;
+    } cases[] = {
+        {R"({"id":1,"poin_dibutuhkan":20,"stok":5,"aktif":0})", 20, 5, false},
+        {R"({"id":2,"poin_dibutuhkan":"30"})", 30, -1, true},
+        {R"({"id":3,"poin_dibutuhkan":12.7,"stok":"0","aktif":"1"})", 12, 0, true},
+        {R"({"id":4,"aktif":false,"stok":null})", 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        const LoyaltyReward r = parseLoyaltyReward(JsonValue::parse(c.item));
+        EXPECT_EQ(r.pointsRequired, c.points) << c.item;
+        EXPECT_EQ(r.stock, c.stock) << c.item;
+        EXPECT_EQ(r.active, c.active) << c.item;
+    }
+    const LoyaltyRedemption claim = parseLoyaltyRedemption(
+        JsonValue::parse(R"({"id":"9","poin_dipakai":20,"created_at":"2026-03-07 14:30:00","kode_voucher":7})"));
+    EXPECT_EQ(claim.id, 9);
+    EXPECT_EQ(claim.time, L"7 Maret 2026 \u2022 14:30");
+    EXPECT_EQ(claim.voucherCode, L"7");
+}
+
+TEST(LoyaltyFields, TypedNumbersReadUpToTheFirstOtherCharacter) {
+    const struct {
+        const wchar_t* text;
+        int64_t expected;
+    } cases[] = {
+        {L"+5", 5},   {L"  -12abc", -12},         {L"abc", 99},  {L"", 99},
+        {L"0", 0},    {L"15.000", 15},            {L"-", 99},    {L"99999999999999999999", 99},
+        {L"\t7", 7},  {L"-9223372036854775808", INT64_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(loyaltyFieldInt(c.text, 99), c.expected) << c.text;
+}
+
+class LoyaltyDemo : public ::testing::Test {
+protected:
+    LoyaltyDemo() : h(HeadlessOptions{.demo = true}) { s.onEnter(app()); }
+    App& app() { return h.app(); }
+    const LoyaltyMember& member(int64_t id) {
+        for (const LoyaltyMember& m : s.members)
+            if (m.id == id) return m;
+        static LoyaltyMember none;
+        return none;
+    }
+    HeadlessApp h;
+    LoyaltyScreen s;
+};
+
+TEST_F(LoyaltyDemo, SampleProgrammeAndItsFigures) {
+    EXPECT_EQ(s.totalMembers(), 4);
+    EXPECT_EQ(s.totalPoints(), 45 + 120 + 15 + 80);
+    EXPECT_EQ(s.activeRewards(), 3);
+    EXPECT_EQ(s.waitingClaims(), 2);
+    EXPECT_EQ(s.settings[3].text, L"30");
+    EXPECT_EQ(s.redemptions[0].voucherCode.rfind(L"LYL-", 0), 0u);
+    EXPECT_EQ(s.redemptions[0].voucherCode.size(), 10u);
+    s.members.clear();
+    s.muatTab(app());
+    EXPECT_TRUE(s.members.empty()) << "demo data is not put back while rewards remain";
+}
+
+TEST_F(LoyaltyDemo, PointAdjustmentsValidateAndNeverGoBelowZero) {
+    const struct {
+        const wchar_t* typed;
+        int64_t points, earned;
+        bool accepted;
+    } cases[] = {
+        {L"+5", 50, 70, true},  {L"abc", 45, 65, false}, {L"0", 45, 65, false},
+        {L"", 45, 65, false},   {L"-50", 0, 65, true},   {L"10 poin", 55, 75, true},
+    };
+    for (const auto& c : cases) {
+        s.members[0].points = 45;
+        s.members[0].totalEarned = 65;
+        s.bukaDialogPoin(1, L"Rizky Pratama", false);
+        EXPECT_EQ(s.dialogTitle, L"Sesuaikan Poin \u2014 Rizky Pratama");
+        s.dialogFields[0].text = c.typed;
+        s.kirimDialog(app());
+        EXPECT_EQ(member(1).points, c.points) << c.typed;
+        EXPECT_EQ(member(1).totalEarned, c.earned) << c.typed;
+        EXPECT_EQ(s.dialog, c.accepted ? LoyaltyDialogNone : LoyaltyDialogAdjust) << c.typed;
+        if (!c.accepted) EXPECT_EQ(s.dialogError, L"Masukkan jumlah poin (positif tambah, negatif kurangi).");
+        s.tutupDialog();
+    }
+    s.bukaDialogPoin(2, L"Dewi", true);
+    EXPECT_EQ(s.dialogFields[0].text, L"Reset poin manual");
+    s.kirimDialog(app());
+    EXPECT_EQ(member(2).points, 0);
+    EXPECT_EQ(member(2).totalEarned, 150);
+    EXPECT_EQ(member(2).totalRedeemed, 30);
+    EXPECT_EQ(app().toasts.text, L"Poin member berhasil di-reset ke 0.");
+}
+
+TEST_F(LoyaltyDemo, RewardsAreValidatedAddedEditedAndDeletedAfterArming) {
+    s.bukaDialogHadiah(0);
+    EXPECT_EQ(s.dialogTitle, L"Tambah Hadiah Loyalty");
+    EXPECT_EQ(s.dialogFields[2].text, L"20");
+    s.kirimDialog(app());
+    EXPECT_EQ(s.dialogError, L"Nama hadiah wajib diisi.");
+    s.dialogFields[0].text = L"Topi";
+    s.dialogFields[2].text = L"0";
+    s.kirimDialog(app());
+    EXPECT_EQ(s.dialogError, L"Poin dibutuhkan harus lebih dari 0.");
+    s.dialogFields[1].text = L"";
+    s.dialogFields[2].text = L"15";
+    s.dialogFields[4].text = L"";
+    s.kirimDialog(app());
+    ASSERT_EQ(s.rewards.size(), 4u);
+    EXPECT_EQ(s.rewards[3].id, 4);
+    EXPECT_EQ(s.rewards[3].type, L"custom");
+    EXPECT_EQ(s.rewards[3].stock, -1);
+    EXPECT_EQ(app().toasts.text, L"Hadiah baru berhasil ditambahkan ke katalog.");
+
+    s.bukaDialogHadiah(2);
+    EXPECT_EQ(s.dialogTitle, L"Ubah Hadiah Loyalty");
+    EXPECT_EQ(s.dialogFields[4].text, L"50");
+    s.dialogFields[3].text = L"15000";
+    s.kirimDialog(app());
+    EXPECT_EQ(s.rewards[1].value, 15000);
+
+    s.tekanHapusHadiah(app(), 2);
+    EXPECT_EQ(s.rewards.size(), 4u) << "the first press only arms";
+    s.update(app(), 4.1f);
+    s.tekanHapusHadiah(app(), 2);
+    EXPECT_EQ(s.rewards.size(), 4u) << "the arming ran out";
+    s.tekanHapusHadiah(app(), 2);
+    EXPECT_EQ(s.rewards.size(), 3u);
+    EXPECT_EQ(app().toasts.text, L"Hadiah dihapus dari katalog.");
+
+    s.prosesPenukaran(app(), 1, true);
+    EXPECT_EQ(s.waitingClaims(), 1);
+    EXPECT_EQ(app().toasts.text, L"Penukaran poin disetujui.");
+}
+
+TEST_F(LoyaltyDemo, NewMemberNeedsNameAndNumberAndPackagesSetTheBalance) {
+    s.bukaDialogMember(app());
+    ASSERT_EQ(s.packages.size(), 2u);
+    s.pilihPaket(2);
+    EXPECT_EQ(s.dialogFields[2].text, L"120");
+    EXPECT_EQ(s.paymentAmount, 10000);
+    EXPECT_EQ(s.paymentNote, L"Saldo awal paket 2 JAM");
+    s.pilihPaket(0);
+    EXPECT_EQ(s.dialogFields[2].text, L"0");
+    EXPECT_EQ(s.paymentNote, L"Saldo awal member");
+    s.dialogFields[0].text = L"Budi";
+    s.kirimDialog(app());
+    EXPECT_EQ(s.dialogError, L"Nama lengkap dan No. WhatsApp wajib diisi.");
+    s.dialogFields[1].text = L"0812";
+    s.dialogFields[3].text = L"-4";
+    s.kirimDialog(app());
+    ASSERT_EQ(s.members.size(), 5u);
+    EXPECT_EQ(s.members.back().id, 5);
+    EXPECT_EQ(s.members.back().points, 0);
+    EXPECT_EQ(app().toasts.text, L"Member berhasil ditambahkan.");
+}
+
+TEST_F(LoyaltyDemo, WithoutTheLoyaltyRightNothingChanges) {
+    Operator cashier;
+    cashier.username = L"kasir";
+    cashier.role = L"pegawai";
+    app().setSession(L"demo", cashier);
+    s.bukaDialogPoin(1, L"Rizky", false);
+    s.dialogFields[0].text = L"500";
+    s.kirimDialog(app());
+    EXPECT_EQ(member(1).points, 45);
+    EXPECT_EQ(s.dialog, LoyaltyDialogAdjust);
+    EXPECT_EQ(s.dialogError, L"Anda tidak punya izin mengelola poin & hadiah loyalty.");
+    s.tutupDialog();
+    s.hapusHadiah(app(), 1);
+    s.prosesPenukaran(app(), 1, false);
+    EXPECT_EQ(s.rewards.size(), 3u);
+    EXPECT_EQ(s.waitingClaims(), 2);
+    EXPECT_TRUE(app().toasts.isError);
+
+    cashier.permissions["kelola_loyalty"] = true;
+    app().setSession(L"demo", cashier);
+    s.hapusHadiah(app(), 1);
+    EXPECT_EQ(s.rewards.size(), 2u);
+}
+
+TEST_F(LoyaltyDemo, CsvFilesQuoteTextAndDefuseFormulas) {
+    s.members = {{7, L"Dewi \"Dede\"", L"+62812", -3, 10, 13}, {8, L"", L"", 0, 0, 0}};
+    EXPECT_EQ(s.namaFileCsv(), L"Member_Loyalty.csv");
+    EXPECT_EQ(s.teksCsv(), L"ID,Nama Member,WhatsApp,Poin Aktif,Total Didapat,Total Ditukar\r\n"
+                           L"7,\"Dewi \"\"Dede\"\"\",\"'+62812\",-3,10,13\r\n"
+                           L"8,\"\",\"\",0,0,0\r\n");
+    s.tab = LoyaltyTabRewards;
+    s.rewards = {{3, L"=SUM(A1)", L"custom", 25, 0, L"baris\r\nkedua", -1, true}};
+    EXPECT_EQ(s.namaFileCsv(), L"Katalog_Hadiah_Loyalty.csv");
+    EXPECT_EQ(s.teksCsv(), L"ID,Nama Hadiah,Tipe,Poin Dibutuhkan,Nilai,Stok,Deskripsi\r\n"
+                           L"3,\"'=SUM(A1)\",\"custom\",25,0,-1,\"baris  kedua\"\r\n");
+    s.tab = LoyaltyTabRedemptions;
+    s.redemptions.clear();
+    EXPECT_EQ(s.namaFileCsv(), L"Penukaran_Poin_Loyalty.csv");
+    EXPECT_EQ(s.teksCsv(), L"ID,Pelanggan,WhatsApp,Hadiah,Poin Dipakai,Kode Voucher,Status,Waktu\r\n");
+    s.tab = LoyaltyTabSettings;
+    EXPECT_EQ(s.teksCsv(), L"");
+}
+
+TEST(LoyaltyLayout, CardColumnsAndTheTabRowFollowTheWidth) {
+    const struct {
+        float width;
+        int columns;
+        float tabRow;
+    } cases[] = {{919, 2, 180}, {920, 4, 92}, {400, 2, 180}, {1600, 4, 92}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoyaltyScreen::cardColumns(c.width), c.columns) << c.width;
+        EXPECT_EQ(LoyaltyScreen::tabRowOffset(c.width), c.tabRow) << c.width;
+    }
+}
+
+class LoyaltyPage : public ::testing::Test {
+protected:
+    std::shared_ptr<LoyaltyScreen> open(HeadlessApp& h) {
+        registerAdminSubsystem();
+        h.app().openModuleByName(L"Loyalitas & Poin");
+        h.run(600);
+        auto page = std::dynamic_pointer_cast<LoyaltyScreen>(h.app().currentScreen);
+        EXPECT_TRUE(page) << "the catalogue entry opens the loyalty page";
+        return page;
+    }
+    static Vec2 centre(const Rect& r) { return {r.centerX(), r.centerY()}; }
+};
+
+TEST_F(LoyaltyPage, TabsRowButtonsAndTheRewardDialogWorkByPointer) {
+    HeadlessApp h(HeadlessOptions{.demo = true});
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    EXPECT_FALSE(s->searchRect.isEmpty());
+    ASSERT_EQ(s->rowButtons.size(), 8u) << "two buttons on each of the four members";
+    EXPECT_TRUE(h.saveFrame("loyalty_members.png"));
+
+    // "+/- Poin" of the second member opens its dialog; a click outside leaves it open.
+    s->onMouseDown(app, centre(s->rowButtons[3].rect));
+    EXPECT_EQ(s->dialog, LoyaltyDialogAdjust);
+    EXPECT_EQ(s->dialogTitle, L"Sesuaikan Poin \u2014 Dewi Lestari");
+    h.run(50);
+    s->onMouseDown(app, {2, 2});
+    EXPECT_EQ(s->dialog, LoyaltyDialogAdjust);
+    s->onChar(app, L'7');
+    s->onKeyDown(app, platform::vk::Return, false, false);
+    EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+    EXPECT_EQ(s->members[1].points, 127);
+
+    s->onMouseDown(app, centre(s->tabRects[LoyaltyTabRewards]));
+    EXPECT_EQ(s->tab, LoyaltyTabRewards);
+    h.run(50);
+    s->onMouseDown(app, centre(s->addRect));
+    ASSERT_EQ(s->dialog, LoyaltyDialogReward);
+    h.run(50);
+    ASSERT_EQ(s->typeChipRects.size(), 5u);
+    s->onMouseDown(app, centre(s->typeChipRects[3]));
+    EXPECT_EQ(s->dialogFields[1].text, L"waktu_gratis");
+    for (wchar_t c : std::wstring(L"Jaket")) s->onChar(app, c);
+    h.run(50);
+    EXPECT_TRUE(h.saveFrame("loyalty_reward_dialog.png"));
+    s->onKeyDown(app, platform::vk::Escape, false, false);
+    EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+    EXPECT_EQ(s->rewards.size(), 3u);
+
+    s->onMouseDown(app, centre(s->tabRects[LoyaltyTabSettings]));
+    h.run(50);
+    EXPECT_TRUE(s->csvRect.isEmpty());
+    EXPECT_TRUE(s->addRect.isEmpty());
+    EXPECT_TRUE(s->searchRect.isEmpty());
+    EXPECT_TRUE(s->capturesKeyboard());
+    s->onWheel(app, 300);
+    EXPECT_EQ(s->scrollTarget, 0);
+    EXPECT_TRUE(h.saveFrame("loyalty_settings.png"));
+}
+
+TEST_F(LoyaltyPage, ANarrowPageHasNoSearchFieldAndTwoCardColumns) {
+    HeadlessApp h(HeadlessOptions{.width = 900, .height = 700, .demo = true});
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    EXPECT_LT(h.app().contentRect().w, 920);
+    EXPECT_TRUE(s->searchRect.isEmpty());
+    s->onMouseDown(h.app(), {s->addRect.x - 40, s->addRect.centerY()});
+    EXPECT_FALSE(s->searchFocused);
+    EXPECT_TRUE(h.saveFrame("loyalty_narrow.png"));
+}
+
+} // namespace
