@@ -412,13 +412,15 @@ TEST_F(OverlayDialog, OneUnitsOverlayIsHiddenAndShownAgain) {
     ASSERT_TRUE(fakeTv.waitForCommands(2, 20000));
     const auto commands = fakeTv.commands();
     ASSERT_EQ(commands.size(), 2u);
-    const char* hidden[] = {"true", "false"};
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(commands[i].token, "KODE-2");
-        EXPECT_EQ(commands[i].action, "OVERLAY_VISIBILITY");
-        EXPECT_EQ(commands[i].keys(), std::vector<std::string>{"b_hidden"});
-        EXPECT_EQ(commands[i].param("b_hidden"), hidden[i]);
+    // Each message goes out on its own request, so the two may arrive in either order.
+    std::multiset<std::string> hidden;
+    for (const FakeTvCommand& c : commands) {
+        EXPECT_EQ(c.token, "KODE-2");
+        EXPECT_EQ(c.action, "OVERLAY_VISIBILITY");
+        EXPECT_EQ(c.keys(), std::vector<std::string>{"b_hidden"});
+        hidden.insert(c.param("b_hidden"));
     }
+    EXPECT_EQ(hidden, (std::multiset<std::string>{"false", "true"}));
 }
 
 TEST_F(OverlayDialog, DemoUploadWaitsForAShopAccount) {

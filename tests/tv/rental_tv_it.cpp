@@ -19,6 +19,7 @@
 #include "support/fake_plug.h"
 #include "support/fake_tv.h"
 #include "support/headless_app.h"
+#include "support/staff_session.h"
 #include "support/ipp_peers.h"
 #include "tv/offline_queue.h"
 #include "tv/server_clock.h"
@@ -98,14 +99,7 @@ protected:
     const TvUnit& unit() { return *screen()->findUnit(kUnit); }
 
     void signIn() {
-        const std::string token =
-            cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
-        Operator op;
-        op.id = 2;
-        op.username = toWide(fake_accounts::kStaffUser);
-        op.role = L"pegawai";
-        op.rentalName = toWide(fake_accounts::kRentalName);
-        app().setSession(toWide(token), op);
+        signInAsStaff(app(), cloud);
         app().navigate(ScreenDashboard, 0);
         // The exact messages of the rental actions are counted here; the heartbeat and the
         // resynchronisation it brings have their own tests against the same fake TVs.

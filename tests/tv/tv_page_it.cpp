@@ -14,6 +14,7 @@
 #include "foundation/operator.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "support/staff_session.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
@@ -59,15 +60,7 @@ protected:
         });
     }
     void signInAndOpenThePage() {
-        const std::string token =
-            cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
-        Operator op;
-        op.id = 2;
-        op.username = toWide(fake_accounts::kStaffUser);
-        op.role = L"pegawai";
-        op.rentalName = toWide(fake_accounts::kRentalName);
-        op.permissions["kontrol_manual_tv"] = true;
-        app().setSession(toWide(token), op);
+        signInAsStaff(app(), cloud, {"kontrol_manual_tv"});
         app().navigate(ScreenTv, 0);
         h->frameAfter(16);
         ASSERT_NE(tv(), nullptr);

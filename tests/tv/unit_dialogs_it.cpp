@@ -14,6 +14,7 @@
 #include "foundation/operator.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
+#include "support/staff_session.h"
 #include "tv/payment_method_row.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
@@ -36,14 +37,7 @@ protected:
         HeadlessOptions o;
         o.apiBase = cloud.baseUrl();
         h = std::make_unique<HeadlessApp>(std::move(o));
-        const std::string token =
-            cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
-        Operator op;
-        op.id = 2;
-        op.username = toWide(fake_accounts::kStaffUser);
-        op.role = L"pegawai";
-        op.rentalName = toWide(fake_accounts::kRentalName);
-        app().setSession(toWide(token), op);
+        signInAsStaff(app(), cloud);
         app().navigate(ScreenDashboard, 0);
         ASSERT_TRUE(runUntil([&] { return idle(); })) << "the shop loaded";
     }

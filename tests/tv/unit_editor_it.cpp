@@ -18,6 +18,7 @@
 #include "support/fake_cloud.h"
 #include "support/fake_tv.h"
 #include "support/headless_app.h"
+#include "support/staff_session.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
@@ -90,15 +91,7 @@ protected:
     bool runUntil(const std::function<bool()>& done, int realMs = 30000) { return h->framesUntil(done, realMs); }
 
     void openThePage() {
-        const std::string token =
-            cloud.withState([](FakeCloudState& s) { return s.openSession(fake_accounts::kStaffUser); });
-        Operator op;
-        op.id = 2;
-        op.username = toWide(fake_accounts::kStaffUser);
-        op.role = L"pegawai";
-        op.rentalName = toWide(fake_accounts::kRentalName);
-        op.permissions["kelola_unit_tv"] = true;
-        app().setSession(toWide(token), op);
+        signInAsStaff(app(), cloud, {"kelola_unit_tv"});
         app().navigate(ScreenTv, 0);
         h->frameAfter(16);
         ASSERT_NE(tv(), nullptr);

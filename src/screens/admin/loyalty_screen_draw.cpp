@@ -94,29 +94,34 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
         drawChip(r, tabRects[i], loyaltyTabLabel(i), tab == i, tabAnims[i], Palette::accent());
         tx += w + 8;
     }
-    refreshRect = Rect(C.x + C.w - 38, y, 34, 34);
-    drawRefreshButton(r, refreshRect, refreshAnim, Palette::text());
+    // On a narrow page the four tabs reach under the toolbar (refresh, CSV, add: 312 wide
+    // with their gaps; the refresh alone on the settings tab); the toolbar then takes its own row below the tabs, so no button
+    // covers a tab and every tab stays reachable.
     const bool listTab = tab != LoyaltyTabSettings;
+    const bool toolbarRow = tx > C.x + C.w - (listTab ? 312 : 42);
+    const float ty = toolbarRow ? y + 42 : y;
+    refreshRect = Rect(C.x + C.w - 38, ty, 34, 34);
+    drawRefreshButton(r, refreshRect, refreshAnim, Palette::text());
     csvRect = addRect = searchRect = Rect();
     if (listTab) {
-        csvRect = Rect(refreshRect.x - 118, y, 110, 34);
+        csvRect = Rect(refreshRect.x - 118, ty, 110, 34);
         const float hc = csvAnim.hover.value;
         r.fillRoundRect(csvRect, 5, withAlpha(Palette::emerald(), 0.12f + 0.1f * hc));
         r.strokeRoundRect(csvRect, 5, withAlpha(Palette::emerald(), 0.35f + 0.25f * hc), 1);
-        r.drawIcon(IconDocument, Rect(csvRect.x + 10, y + 10, 14, 14), Palette::emerald(), 1.6f);
-        r.drawText(L"Ekspor CSV", Rect(csvRect.x + 28, y, 76, 34), TextStyle(10, 700), Palette::text());
+        r.drawIcon(IconDocument, Rect(csvRect.x + 10, ty + 10, 14, 14), Palette::emerald(), 1.6f);
+        r.drawText(L"Ekspor CSV", Rect(csvRect.x + 28, ty, 76, 34), TextStyle(10, 700), Palette::text());
 
-        addRect = Rect(csvRect.x - 148, y, 140, 34);
+        addRect = Rect(csvRect.x - 148, ty, 140, 34);
         const float ha = addAnim.hover.value;
         r.fillRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.14f + 0.1f * ha));
         r.strokeRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.36f + 0.25f * ha), 1);
         r.drawText(tab == LoyaltyTabMembers ? L"+ Tambah Member" : L"+ Buat Hadiah", addRect, TextStyle(10, 700, true),
                    withAlpha(Palette::text(), 0.95f));
 
-        const float freeWidth = (addRect.x - 8) - (tx);
+        const float freeWidth = (addRect.x - 8) - (toolbarRow ? C.x - 8 : tx);
         if (freeWidth >= 160) {
             const float w = std::min(freeWidth - 8, 220.0f);
-            searchRect = Rect(addRect.x - 8 - w, y - 2, w, 38);
+            searchRect = Rect(addRect.x - 8 - w, ty - 2, w, 38);
             search.focused = searchFocused;
             drawTextField(r, searchRect, search, IconSearch, L"Cari nama / WA / hadiah\u2026", dt);
         } else {
@@ -124,7 +129,7 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
         }
     }
 
-    float top = y + 44;
+    float top = ty + 44;
     if (!errorText.empty()) {
         drawErrorBanner(r, Rect(C.x, top, C.w, 36), errorText);
         top += 44;

@@ -13,6 +13,16 @@
 
 namespace {
 
+// The demo shop in a window of the given size.
+HeadlessOptions demoWindow(int width = 0, int height = 0) {
+    HeadlessOptions o;
+    o.demo = true;
+    if (width > 0) o.width = width;
+    if (height > 0) o.height = height;
+    return o;
+}
+
+
 TEST(LoyaltyReplies, RewardsDefaultToUnlimitedAndActiveAndNumbersReadLeniently) {
     const struct {
         const char* item;
@@ -51,7 +61,7 @@ TEST(LoyaltyFields, TypedNumbersReadUpToTheFirstOtherCharacter) {
 
 class LoyaltyDemo : public ::testing::Test {
 protected:
-    LoyaltyDemo() : h(HeadlessOptions{.demo = true}) { s.onEnter(app()); }
+    LoyaltyDemo() : h(demoWindow()) { s.onEnter(app()); }
     App& app() { return h.app(); }
     const LoyaltyMember& member(int64_t id) {
         for (const LoyaltyMember& m : s.members)
@@ -95,7 +105,9 @@ TEST_F(LoyaltyDemo, PointAdjustmentsValidateAndNeverGoBelowZero) {
         EXPECT_EQ(member(1).points, c.points) << c.typed;
         EXPECT_EQ(member(1).totalEarned, c.earned) << c.typed;
         EXPECT_EQ(s.dialog, c.accepted ? LoyaltyDialogNone : LoyaltyDialogAdjust) << c.typed;
-        if (!c.accepted) EXPECT_EQ(s.dialogError, L"Masukkan jumlah poin (positif tambah, negatif kurangi).");
+        if (!c.accepted) {
+            EXPECT_EQ(s.dialogError, L"Masukkan jumlah poin (positif tambah, negatif kurangi).");
+        }
         s.tutupDialog();
     }
     s.bukaDialogPoin(2, L"Dewi", true);
@@ -239,7 +251,7 @@ protected:
 };
 
 TEST_F(LoyaltyPage, TabsRowButtonsAndTheRewardDialogWorkByPointer) {
-    HeadlessApp h(HeadlessOptions{.demo = true});
+    HeadlessApp h(demoWindow());
     auto s = open(h);
     ASSERT_TRUE(s);
     App& app = h.app();
@@ -286,15 +298,21 @@ TEST_F(LoyaltyPage, TabsRowButtonsAndTheRewardDialogWorkByPointer) {
     EXPECT_TRUE(h.saveFrame("loyalty_settings.png"));
 }
 
-TEST_F(LoyaltyPage, ANarrowPageHasNoSearchFieldAndTwoCardColumns) {
-    HeadlessApp h(HeadlessOptions{.width = 900, .height = 700, .demo = true});
+TEST_F(LoyaltyPage, OnANarrowPageTheToolbarTakesItsOwnRowBelowTheTabs) {
+    HeadlessApp h(demoWindow(900, 700));
     auto s = open(h);
     ASSERT_TRUE(s);
     EXPECT_LT(h.app().contentRect().w, 920);
-    EXPECT_TRUE(s->searchRect.isEmpty());
-    s->onMouseDown(h.app(), {s->addRect.x - 40, s->addRect.centerY()});
-    EXPECT_FALSE(s->searchFocused);
+    // No button lies over a tab: the last tab is reachable and the toolbar sits below.
+    const Rect& lastTab = s->tabRects[3];
+    for (const Rect* b : {&s->addRect, &s->csvRect, &s->refreshRect}) {
+        EXPECT_GE(b->y, lastTab.y + lastTab.h) << b->x;
+    }
+    ASSERT_FALSE(s->searchRect.isEmpty());
+    EXPECT_LE(s->searchRect.x + s->searchRect.w, s->addRect.x);
     EXPECT_TRUE(h.saveFrame("loyalty_narrow.png"));
+    s->onMouseDown(h.app(), {lastTab.centerX(), lastTab.centerY()});
+    EXPECT_EQ(s->tab, LoyaltyTabSettings);
 }
 
 } // namespace
