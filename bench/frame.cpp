@@ -119,6 +119,11 @@ void tvPageFrame(benchmark::State& state) {
         state.SkipWithError("no TV page");
         return;
     }
+    // The floor plan and focus mode cases share this application and leave it on their page.
+    if (app->currentScreenId != ScreenTv) {
+        app->navigate(ScreenTv, 0);
+        for (int i = 0; i < 90; ++i) app->frame();
+    }
     std::vector<TvUnit> units = TvScreen::demoUnits();
     page->units.clear();
     for (int64_t i = 0; i < state.range(0); ++i) {
@@ -170,6 +175,15 @@ void unitPageFrame(benchmark::State& state, int screenId) {
         state.SkipWithError("no TV page");
         return;
     }
+    // Each repetition is one frame: the units and the page are set up once per case, not
+    // once per repetition (90 entrance frames each time would dwarf the measured frame).
+    static std::pair<int, int64_t> prepared{-1, -1};
+    const std::pair<int, int64_t> wanted{screenId, state.range(0)};
+    if (prepared == wanted && app->currentScreenId == screenId) {
+        for (auto _ : state) app->frame();
+        return;
+    }
+    prepared = wanted;
     std::vector<TvUnit> units = TvScreen::demoUnits();
     tv->units.clear();
     for (int64_t i = 0; i < state.range(0); ++i) {
