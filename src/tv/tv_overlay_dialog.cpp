@@ -24,6 +24,8 @@ namespace {
 constexpr int kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B;
 constexpr const char* kManageUnits = "kelola_unit_tv";
 constexpr const wchar_t* kSavedLocally = L"Pengaturan tampilan overlay tersimpan & dikirim ke TV.";
+constexpr const wchar_t* kNotWritten =
+    L"Pengaturan overlay dikirim ke TV, tetapi gagal disimpan ke file pengaturan. Periksa ruang disk lalu klik Simpan lagi.";
 
 bool demoSession(const App& app) { return app.session.token == L"demo"; }
 
@@ -188,18 +190,25 @@ void TvScreen::saveOverlaySettings(App& app) {
     Settings::tvWarnMin = minutes;
     if (!overlayMessageInput.text.empty()) Settings::tvOverlayMsg = overlayMessageInput.text;
     Settings::tvAutoOff = autoOffDraft;
-    Settings::save();
+    bool written = Settings::save();
 
     // 3. The layout, each size within its range.
     Settings::load();
     Settings::tvOverlay = overlayDraft;
     clampOverlayLayout(Settings::tvOverlay);
-    Settings::save();
+    written = Settings::save() && written;
 
     // 4. Every unit follows the master switch and every paired TV gets the new block.
     for (TvUnit& unit : units) {
         unit.overlayHidden = overlayDraft.hidden;
         sendToTv(unit, "SETTINGS", {});
+    }
+
+    // The new values are in use on the page and the TVs, but would be lost at the next
+    // start: the dialog stays open so the cashier sees it and can save again.
+    if (!written) {
+        app.toast(kNotWritten, true);
+        return;
     }
 
     // 5. The media choice goes to the service only when it can take it now.

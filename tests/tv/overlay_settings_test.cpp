@@ -6,10 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <set>
 
 #include "foundation/settings.h"
 #include "foundation/storage.h"
+#include "platform/files.h"
 #include "support/fake_tv.h"
 #include "support/ipp_peers.h"
 #include "tv/multipart_body.h"
@@ -391,6 +393,30 @@ TEST_F(OverlayDialog, SavingSendsSettingsToEveryPairedTvAndUnitsFollowTheMasterS
     ASSERT_TRUE(fakeTv.waitForCommands(2, 20000));
     for (const FakeTvCommand& c : fakeTv.commands()) EXPECT_EQ(c.param("b_ov_hidden"), "false");
     for (const TvUnit& u : tv().units) EXPECT_FALSE(u.overlayHidden) << toUtf8(u.name);
+}
+
+TEST_F(OverlayDialog, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
+    // Something in the way of the settings file's temporary copy stops every write.
+    const std::string blocker = appDataDirUtf8() + "/settings.json.tmp";
+    ASSERT_TRUE(platform::ensureDir(blocker));
+    openFromToolbar();
+    setMinutes(L"9");
+    fakeTv.clearCommands();
+    pagePress(layout().save);
+    EXPECT_TRUE(tv().overlayDialogOpen);
+    EXPECT_EQ(toast(), L"Pengaturan overlay dikirim ke TV, tetapi gagal disimpan ke file pengaturan. "
+                       L"Periksa ruang disk lalu klik Simpan lagi.");
+    EXPECT_TRUE(toastIsError());
+    ASSERT_TRUE(fakeTv.waitForCommands(2, 20000));  // the TVs still follow what is in use
+
+    // Once the way is clear a second Simpan stores it and closes.
+    ASSERT_TRUE(std::filesystem::remove(blocker));
+    pagePress(layout().save);
+    EXPECT_FALSE(tv().overlayDialogOpen);
+    EXPECT_EQ(toast(), L"Pengaturan tampilan overlay tersimpan & dikirim ke TV.");
+    std::string text;
+    ASSERT_TRUE(platform::readFile(appDataDirUtf8() + "/settings.json", text));
+    EXPECT_NE(text.find("\"tv_warn_min\":9"), std::string::npos) << text;
 }
 
 TEST_F(OverlayDialog, OneUnitsOverlayIsHiddenAndShownAgain) {
