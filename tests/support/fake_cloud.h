@@ -453,3 +453,11 @@ inline constexpr const char* kSettings = "loyalty_settings";
 void installLoyaltyEndpoints(FakeCloud& cloud);
 // Every pack; the constructor calls it.
 void installAllFakeCloudEndpoints(FakeCloud& cloud);
+// The profile page's endpoints (fake_cloud_profile.cpp): auth.php "profile" and the shop's
+// settings writes, backup.php create, restore_latest and download (the document itself).
+namespace fake_profile {
+inline constexpr const char* kShopTable = "profile_shop";
+inline constexpr const char* kBackupsTable = "profile_backups";
+inline constexpr const char* kRestoresTable = "profile_restores";
+} // namespace fake_profile
+void installProfileEndpoints(FakeCloud& cloud);

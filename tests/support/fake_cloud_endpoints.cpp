@@ -23,4 +23,5 @@ void installAllFakeCloudEndpoints(FakeCloud& cloud) {
     installOverviewEndpoints(cloud);
     installChatEndpoints(cloud);
     installLoyaltyEndpoints(cloud);
+    installProfileEndpoints(cloud);
 }
