@@ -129,17 +129,17 @@ void ProfilScreen::onMouseUp(App& app, Vec2 p) {
 
 void ProfilScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool) {
     if (tab == ProfilTabProfile) {
-        if (virtualKey == vk::Tab) {
+        if (virtualKey == platform::vk::Tab) {
             focusField((focusIndex + 1) % kProfilFieldCount);
             return;
         }
         field(focusIndex).onKey(virtualKey, ctrl);
     } else if (tab == ProfilTabPassword) {
-        if (virtualKey == vk::Tab) {
+        if (virtualKey == platform::vk::Tab) {
             focusPassword(passwordFocus == 0 ? 1 : 0);
             return;
         }
-        if (virtualKey == vk::Return) {
+        if (virtualKey == platform::vk::Return) {
             gantiPassword(app);
             return;
         }

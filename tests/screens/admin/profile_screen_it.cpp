@@ -306,7 +306,7 @@ TEST_F(ProfileOnline, ShopSettingsSendTheirBodiesOneAtATime) {
 
 TEST_F(ProfileOnline, PasswordRules) {
     const size_t before = cloud.posts().size();
-    s->oldPasswordInput.text = fake_accounts::kAdminPassword;
+    s->oldPasswordInput.text = toWide(fake_accounts::kAdminPassword);
     s->newPasswordInput.text = L"12345";
     s->gantiPassword(app());
     EXPECT_EQ(toast(), L"Password baru minimal 6 karakter.");
