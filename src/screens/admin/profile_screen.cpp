@@ -398,9 +398,7 @@ void ProfilScreen::update(App& app, float dt) {
                           &permissionSaveAnim})
         a->step(dt);
     for (GalleryItem& g : gallery) g.hover.step(dt);
-    for (int i = 0; i < kProfilFieldCount; ++i) field(i).focusAnim.step(dt);
-    oldPasswordInput.focusAnim.step(dt);
-    newPasswordInput.focusAnim.step(dt);
+    // The fields' own springs are stepped by the field widget as it draws them.
     scroll += (scrollTarget - scroll) * clampf(13.0f * dt, 0.0f, 1.0f);
 
     HttpResult result;

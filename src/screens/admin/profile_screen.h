@@ -165,6 +165,9 @@ public:
     std::vector<PermissionRowHit> permissionRows;
     Rect permissionSaveRect;
     int hoveredSwatch = -1;
+    // The visible part of the scrolled content: a control scrolled under the tab bar or
+    // below the window is not clicked through it.
+    Rect contentClip;
 
     ButtonAnim refreshAnim, photoUploadAnim, photoRemoveAnim, whatsappSaveAnim, feeSaveAnim, footerPinSaveAnim,
         autoConfirmAnim, publicListedAnim, backupAnim, restoreAnim, logoUploadAnim, logoRemoveAnim, galleryAddAnim,
@@ -192,5 +195,6 @@ private:
     void flipSwitch(App& app, bool& value, const char* action, const char* key, const wchar_t* onText,
                     const wchar_t* offText);
     void focusField(int index);
+    bool hitsContent(const Rect& rect, Vec2 p) const;
     void focusPassword(int index);
 };

@@ -105,7 +105,7 @@ float ProfilScreen::galleryHeight(size_t items, float innerWidth) {
 }
 
 void ProfilScreen::clearHitAreas() {
-    refreshRect = photoUploadRect = photoRemoveRect = Rect();
+    refreshRect = photoUploadRect = photoRemoveRect = contentClip = Rect();
     tabRects.clear();
     for (Rect& f : fieldRects) f = Rect();
     whatsappSaveRect = feeSaveRect = footerPinSaveRect = autoConfirmRect = publicListedRect = Rect();
@@ -166,7 +166,8 @@ void ProfilScreen::draw(App& app, Renderer& r, float dt) {
     // ---- scrolled content ----
     const float top = y + 52;
     const float visible = std::max(0.0f, C.bottom() - top - 14);
-    r.pushClip(Rect(x - 8, top, w + 16, std::max(0.0f, C.bottom() - top)));
+    contentClip = Rect(x - 8, top, w + 16, std::max(0.0f, C.bottom() - top));
+    r.pushClip(contentClip);
     float bottom = top - scroll;
     if (tab == ProfilTabPassword)
         bottom = drawPasswordTab(r, Rect(x, top - scroll, w, 0), dt);

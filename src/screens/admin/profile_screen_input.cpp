@@ -27,9 +27,15 @@ void ProfilScreen::focusPassword(int index) {
     newPasswordInput.focused = index == 1;
 }
 
-void ProfilScreen::onMouseMove(App&, Vec2 p) {
+bool ProfilScreen::hitsContent(const Rect& rect, Vec2 p) const { return hits(rect, p) && hits(contentClip, p); }
+
+void ProfilScreen::onMouseMove(App&, Vec2 pointer) {
     bool any = false;
-    hover(refreshAnim, refreshRect, p, any);
+    hover(refreshAnim, refreshRect, pointer, any);
+    bool clickable = false;
+    for (const Rect& t : tabRects) clickable = clickable || hits(t, pointer);
+    // Content controls count only where the content is visible.
+    const Vec2 p = hits(contentClip, pointer) ? pointer : Vec2(-1e6f, -1e6f);
     hover(logoutAnim, logoutRect, p, any);
     hover(whatsappSaveAnim, whatsappSaveRect, p, any);
     hover(feeSaveAnim, feeSaveRect, p, any);
@@ -53,33 +59,32 @@ void ProfilScreen::onMouseMove(App&, Vec2 p) {
     hoveredSwatch = -1;
     for (int i = 0; i < 5; ++i)
         if (hits(swatchRects[i], p)) hoveredSwatch = i;
-    bool clickable = any || hoveredSwatch >= 0 || (tab == ProfilTabProfile && hits(graphicsRect, p));
-    for (const Rect& t : tabRects) clickable = clickable || hits(t, p);
+    clickable = clickable || any || hoveredSwatch >= 0 || (tab == ProfilTabProfile && hits(graphicsRect, p));
     for (const PermissionRowHit& row : permissionRows) clickable = clickable || hits(row.rect, p);
     setHandCursor(clickable);
 }
 
 bool ProfilScreen::onMouseDown(App& app, Vec2 p) {
-    if (tab == ProfilTabProfile && hits(graphicsRect, p)) {
+    if (tab == ProfilTabProfile && hitsContent(graphicsRect, p)) {
         app.setGraphicsCompatibility(!app.renderer.softwareMode, true);
         return true;
     }
     if (tab == ProfilTabProfile) {
         for (int i = 0; i < 5; ++i) {
-            if (hits(swatchRects[i], p)) {
+            if (hitsContent(swatchRects[i], p)) {
                 pilihAksen(app, i);
                 return true;
             }
         }
     }
     if (hits(refreshRect, p)) return muatProfil(app), true;
-    if (hits(backupRect, p)) return buatBackup(app), true;
-    if (hits(restoreRect, p)) return tekanRestore(app), true;
-    if (hits(logoUploadRect, p)) return unggahLogo(app), true;
-    if (hits(logoRemoveRect, p)) return hapusLogo(app), true;
-    if (hits(galleryAddRect, p)) return unggahGaleri(app), true;
+    if (hitsContent(backupRect, p)) return buatBackup(app), true;
+    if (hitsContent(restoreRect, p)) return tekanRestore(app), true;
+    if (hitsContent(logoUploadRect, p)) return unggahLogo(app), true;
+    if (hitsContent(logoRemoveRect, p)) return hapusLogo(app), true;
+    if (hitsContent(galleryAddRect, p)) return unggahGaleri(app), true;
     for (const GalleryItem& g : gallery) {
-        if (g.id > 0 && hits(g.removeRect, p)) {
+        if (g.id > 0 && hitsContent(g.removeRect, p)) {
             const int64_t id = g.id;  // the call may not touch the gallery, but keep the id apart
             hapusGaleri(app, id);
             return true;
@@ -92,39 +97,39 @@ bool ProfilScreen::onMouseDown(App& app, Vec2 p) {
             return true;
         }
     }
-    if (hits(photoUploadRect, p)) return unggahFoto(app), true;
-    if (hits(photoRemoveRect, p)) return hapusFoto(app), true;
-    if (hits(logoutRect, p)) return true;  // signs out on the release
+    if (hitsContent(photoUploadRect, p)) return unggahFoto(app), true;
+    if (hitsContent(photoRemoveRect, p)) return hapusFoto(app), true;
+    if (hitsContent(logoutRect, p)) return true;  // signs out on the release
 
     if (tab == ProfilTabPassword) {
-        if (hits(passwordRects[0], p)) return focusPassword(0), true;
-        if (hits(passwordRects[1], p)) return focusPassword(1), true;
-        if (hits(passwordSaveRect, p)) return gantiPassword(app), true;
+        if (hitsContent(passwordRects[0], p)) return focusPassword(0), true;
+        if (hitsContent(passwordRects[1], p)) return focusPassword(1), true;
+        if (hitsContent(passwordSaveRect, p)) return gantiPassword(app), true;
         return false;
     }
     if (tab == ProfilTabPermissions) {
         for (const PermissionRowHit& row : permissionRows) {
-            if (hits(row.rect, p)) {
+            if (hitsContent(row.rect, p)) {
                 permissionEditor[row.key] = !permissionEditor[row.key];
                 return true;
             }
         }
-        if (hits(permissionSaveRect, p)) return simpanHakAkses(app), true;
+        if (hitsContent(permissionSaveRect, p)) return simpanHakAkses(app), true;
         return false;
     }
     for (int i = 0; i < kProfilFieldCount; ++i) {
-        if (hits(fieldRects[i], p)) return focusField(i), true;
+        if (hitsContent(fieldRects[i], p)) return focusField(i), true;
     }
-    if (hits(whatsappSaveRect, p)) return simpanWhatsApp(app), true;
-    if (hits(feeSaveRect, p)) return simpanOngkir(app), true;
-    if (hits(footerPinSaveRect, p)) return simpanStrukPin(app), true;
-    if (hits(autoConfirmRect, p)) return setAutoConfirm(app), true;
-    if (hits(publicListedRect, p)) return setPublikasi(app), true;
+    if (hitsContent(whatsappSaveRect, p)) return simpanWhatsApp(app), true;
+    if (hitsContent(feeSaveRect, p)) return simpanOngkir(app), true;
+    if (hitsContent(footerPinSaveRect, p)) return simpanStrukPin(app), true;
+    if (hitsContent(autoConfirmRect, p)) return setAutoConfirm(app), true;
+    if (hitsContent(publicListedRect, p)) return setPublikasi(app), true;
     return false;
 }
 
 void ProfilScreen::onMouseUp(App& app, Vec2 p) {
-    if (hits(logoutRect, p)) app.logout();
+    if (hitsContent(logoutRect, p)) app.logout();
 }
 
 void ProfilScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool) {

@@ -304,12 +304,23 @@ TEST_F(ProfilePage, TypingFocusAndTabs) {
     EXPECT_EQ(s->newPasswordInput.text, L"y") << "tab 2 takes no characters";
 }
 
-TEST_F(ProfilePage, ReleaseOverSignOutSignsOut) {
+TEST_F(ProfilePage, ControlsOutOfViewDoNotReactAndAReleaseOverSignOutSignsOut) {
     HeadlessApp h(demo());
     auto s = open(h);
     ASSERT_TRUE(s);
     h.run(50);
-    ASSERT_FALSE(s->logoutRect.isEmpty());
+    // The account card lies below the window until the page is scrolled.
+    ASSERT_GT(s->logoutRect.y, h.app().contentRect().bottom());
+    EXPECT_FALSE(s->onMouseDown(h.app(), centre(s->logoutRect)));
+    s->onWheel(h.app(), 3000);
+    h.run(1500);
+    ASSERT_GT(s->scroll, 0);
+    // "Ubah Foto" went up out of view: a press where it was starts no upload.
+    ASSERT_LT(s->photoUploadRect.bottom(), s->contentClip.y);
+    h.app().toasts.text.clear();
+    s->onMouseDown(h.app(), centre(s->photoUploadRect));
+    EXPECT_TRUE(h.app().toasts.text.empty()) << "no upload from a button scrolled out of view";
+    ASSERT_TRUE(s->contentClip.contains(centre(s->logoutRect)));
     EXPECT_TRUE(s->onMouseDown(h.app(), centre(s->logoutRect)));
     EXPECT_TRUE(h.app().signedIn()) << "the press alone does nothing";
     s->onMouseUp(h.app(), centre(s->logoutRect));
@@ -330,9 +341,10 @@ TEST_F(ProfilePage, AdministratorAndEmployeeLayouts) {
         h.run(100);
         EXPECT_GT(s->backupRect.x, s->fieldRects[ProfilFieldFooter].right()) << "two columns at this width";
         EXPECT_FALSE(s->gallery[10].removeRect.isEmpty());
-        EXPECT_GT(s->gallery[10].removeRect.y, s->gallery[0].removeRect.y + 150) << "eleven photos in three rows";
+        EXPECT_EQ(s->gallery[10].removeRect.y, s->gallery[2].removeRect.y + 78) << "eight a row at this width";
+        EXPECT_EQ(s->gallery[10].removeRect.x, s->gallery[2].removeRect.x);
         EXPECT_TRUE(h.saveFrame("profile_admin_1600.png"));
-        s->onWheel(h.app(), -2000);
+        s->onWheel(h.app(), 2000);
         h.run(600);
         EXPECT_GT(s->scroll, 0);
         EXPECT_TRUE(h.saveFrame("profile_admin_1600_scrolled.png"));
@@ -365,7 +377,7 @@ TEST_F(ProfilePage, AdministratorAndEmployeeLayouts) {
         EXPECT_FALSE(s->graphicsRect.isEmpty());
         EXPECT_LE(s->logoutRect.right(), h.app().contentRect().x + 860 + 1);
         EXPECT_TRUE(h.saveFrame("profile_employee.png"));
-        s->onWheel(h.app(), 500);
+        s->onWheel(h.app(), -500);
         h.run(100);
         EXPECT_EQ(s->scrollTarget, 0) << "the wheel toward the top stays at the top";
     }
