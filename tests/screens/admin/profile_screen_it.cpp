@@ -105,8 +105,10 @@ protected:
         ASSERT_FALSE(pending());
     }
 
-    // "<endpoint>?<action> <body less client_uid>" of the last POST.
+    // "<endpoint>?<action> <body less client_uid>" of the last POST, once every request of
+    // the page has been answered.
     std::string lastPost() {
+        settle();
         const auto posts = cloud.posts();
         if (posts.empty()) return {};
         const FakeCloudRequest& r = posts.back();
@@ -209,7 +211,9 @@ TEST_F(ProfileOnline, UploadsGoThroughTheChooserAndReloadWhatTheServiceKeeps) {
 
     s->unggahLogo(app());
     EXPECT_EQ(dialogs.last.title, "Pilih Logo Rental");
-    EXPECT_EQ(cloud.posts().back().json()["photo_base64"], "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
+    settle();
+    ASSERT_EQ(cloud.requestsTo("auth", "upload_logo").size(), 1u);
+    EXPECT_EQ(cloud.requestsTo("auth", "upload_logo").back().json()["photo_base64"], "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==");
     settle();
     EXPECT_EQ(toast(), L"Logo rental berhasil diunggah");
     EXPECT_FALSE(s->logoUrl.empty());
@@ -222,9 +226,9 @@ TEST_F(ProfileOnline, UploadsGoThroughTheChooserAndReloadWhatTheServiceKeeps) {
     ASSERT_EQ(s->gallery.size(), 2u);
     EXPECT_GT(s->gallery[1].id, int64_t{1} << 32);
     EXPECT_FALSE(s->gallery[1].bytes.empty());
-    s->hapusGaleri(app(), s->gallery[1].id);
-    EXPECT_EQ(lastPost(), "auth?remove_galeri {\"id\":" + std::to_string(s->gallery[1].id) + "}");
-    settle();
+    const int64_t removed = s->gallery[1].id;
+    s->hapusGaleri(app(), removed);
+    EXPECT_EQ(lastPost(), "auth?remove_galeri {\"id\":" + std::to_string(removed) + "}");
     EXPECT_EQ(s->gallery.size(), 1u);
     s->hapusGaleri(app(), 0);
     EXPECT_FALSE(s->galleryRequest) << "id 0 cannot be removed";
@@ -282,7 +286,9 @@ TEST_F(ProfileOnline, ShopSettingsSendTheirBodiesOneAtATime) {
         }
         settle();
     }
-    EXPECT_EQ(s->feePerKmInput.text, L"3000");
+    s->muatProfil(app());
+    settle();
+    EXPECT_EQ(s->feePerKmInput.text, L"3000") << "the service kept the last good save";
 
     // The switch flips at once; a second press while the save runs is refused.
     cloud.inject("auth", "update_auto_confirm", FaultPlan().untilReleased().once());
@@ -336,14 +342,15 @@ TEST_F(ProfileOnline, PermissionSaveSendsTheFourteenKeysAndReloads) {
     replyProfile(R"({"operator_permissions":{"kelola_fnb":true,"rahasia":true}})");
     s->permissionEditor["kelola_voucher"] = true;
     s->simpanHakAkses(app());
-    const json body = json::parse(bodyWithoutClientUid(cloud.posts().back().body));
+    settle();
+    const nlohmann::ordered_json body =
+        nlohmann::ordered_json::parse(bodyWithoutClientUid(cloud.requestsTo("auth", "update_operator_permissions").back().body));
     ASSERT_EQ(body.size(), kPermissionCount);
     size_t i = 0;
     for (auto it = body.begin(); it != body.end(); ++it, ++i) EXPECT_EQ(it.key(), permissionTable()[i].key);
     EXPECT_EQ(body["kelola_voucher"], true);
     EXPECT_EQ(body["kelola_fnb"], true);
     EXPECT_FALSE(body.contains("rahasia"));
-    settle();
     EXPECT_EQ(toast(), L"Hak akses operator disimpan");
     EXPECT_TRUE(s->permissionEditor["kelola_voucher"]);
     const bool staffMay = cloud.withState([](FakeCloudState& st) {

@@ -97,7 +97,7 @@ TEST(ProfileLayout, ColumnsAndGalleryRowsFollowTheWidth) {
     EXPECT_TRUE(ProfilScreen::twoColumns(true, 980));
     EXPECT_FALSE(ProfilScreen::twoColumns(false, 1600));
     EXPECT_EQ(ProfilScreen::galleryColumns(302), 4);  // (302 + 10) / 78
-    EXPECT_EQ(ProfilScreen::galleryHeight(11, 302), 234);
+    EXPECT_EQ(ProfilScreen::galleryHeight(11, 302), 3 * 78 + 4);
     EXPECT_EQ(ProfilScreen::galleryHeight(0, 302), 32);
     EXPECT_EQ(ProfilScreen::galleryColumns(10), 1);
 }
