@@ -202,7 +202,9 @@ void FnbQrMenu::takeToken() {
     tokenRequest.reset();
     qrLoading = false;
     if (!reply.ok || !reply.data.isObject()) {
-        qrError = reply.message.empty() ? std::wstring(L"Gagal mengambil token QR.") : reply.message;
+        // A success without a link object says nothing useful ("OK" would read as an error
+        // text that is no error): our own words then.
+        qrError = reply.ok || reply.message.empty() ? std::wstring(L"Gagal mengambil token QR.") : reply.message;
         return;
     }
     qrLink = reply.data.get("url").asWString();
