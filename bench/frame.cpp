@@ -3,7 +3,8 @@
 // dashboard in demo mode with eight units running, and of the TV control page with 20 and
 // with 60 units running (every card is drawn, also those below the fold), of the floor plan
 // and focus mode over 20 and 60 units, and of the financial report page in demo mode holding
-// a 31-day range, in software rendering. Each frame is
+// a 31-day range, and of the F&B page with 60 menu items and 10 queued orders (catalogue and
+// kitchen queue), in software rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -18,6 +19,8 @@
 
 #include "app/app.h"
 #include "platform/draw_device.h"
+#include "screens/fnb/fnb_registration.h"
+#include "screens/fnb/fnb_screen.h"
 #include "screens/overview/dashboard_screen.h"
 #include "screens/overview/overview_registration.h"
 #include "screens/sales/laporan_screen.h"
@@ -201,6 +204,53 @@ void unitPageFrame(benchmark::State& state, int screenId) {
     for (auto _ : state) app->frame();
 }
 
+// The F&B page in demo mode holding 60 menu items and 10 orders in the kitchen queue: the
+// catalogue (range 0; the rows in view are drawn, every row's buttons recorded) or the queue
+// (range 1), the pointer away from every button.
+void fnbFrame(benchmark::State& state) {
+    static App* app = [] {
+        registerFnbSubsystem();
+        App* a = dashboardApp();
+        a->navigate(ScreenFnb, 0);
+        for (int i = 0; i < 120; ++i) a->frame();
+        return a;
+    }();
+    auto* page = dynamic_cast<FnbScreen*>(app->currentScreen.get());
+    if (!page) {
+        state.SkipWithError("no F&B page");
+        return;
+    }
+    static const wchar_t* const kCategories[] = {L"Makanan", L"Minuman", L"Snack", L"Camilan"};
+    page->data.items.clear();
+    for (int i = 0; i < 60; ++i) {
+        FnbItem item;
+        item.id = i + 1;
+        item.nama_barang = L"Menu Spesial Nomor " + std::to_wstring(i + 1);
+        item.kategori = kCategories[i % 4];
+        item.harga_beli = 4000 + 500 * (i % 11);
+        item.harga_jual = 7000 + 1000 * (i % 13);
+        item.stok = (i * 7) % 40;
+        item.stok_minimum = 5 + i % 6;
+        page->data.items.push_back(item);
+    }
+    page->data.qrOrders.clear();
+    for (int i = 0; i < 10; ++i) {
+        QrOrder o;
+        o.id = 300 + i;
+        o.unit = L"PS " + std::to_wstring(i + 1);
+        o.nama_pemesan = L"Tamu " + std::to_wstring(i + 1);
+        o.items = L"2x Mie Instan Goreng + 2x Es Teh Manis";
+        o.time = L"Baru masuk \u2022 " + std::to_wstring(i + 1) + L" mnt lalu";
+        o.total_harga = 40000 + 1000 * i;
+        o.stage = i % 3;
+        page->data.qrOrders.push_back(o);
+    }
+    page->data.hitungStatistik();
+    page->kitchenOpen = state.range(0) != 0;
+    app->frame();
+    for (auto _ : state) app->frame();
+}
+
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
 void focusModeFrame(benchmark::State& state) { unitPageFrame(state, ScreenFokus); }
 
@@ -220,6 +270,16 @@ BENCHMARK(focusModeFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(fnbFrame)
+    ->ArgName("kitchen")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Repetitions(300)
     ->ReportAggregatesOnly(true)

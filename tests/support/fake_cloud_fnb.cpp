@@ -14,6 +14,8 @@
 //
 // Reading wants a signed-in token; writing also wants kelola_fnb (the owner always has it).
 // Photos are served without a token at <base>/fnb.php?action=foto&id=N, like a web host.
+// qr_menu.php "token" gives the QR-menu link of the whole rental (type=rental) or of one unit
+// of tv.php's list (type=tv, id=N) on the shop's web host.
 #include "foundation/base64.h"
 #include "support/fake_cloud.h"
 #include "support/fake_cloud_shop.h"
@@ -234,6 +236,28 @@ FakeReply photo(FakeCloudState& s, const FakeCloudRequest& r) {
     return reply;
 }
 
+FakeReply qrMenuToken(FakeCloudState& s, const FakeCloudRequest& r) {
+    FakeReply refusal;
+    if (!allowed(s, r, false, refusal)) return refusal;
+    const std::string type = r.param("type");
+    std::string token = "rental_7f3a";
+    std::string label = "QR Menu F&B (Umum Rental)";
+    if (type == "tv") {
+        const std::string id = r.param("id");
+        const json* unit = nullptr;
+        for (const json& u : arrayTable(s, fake_tv::kUnitsTable))
+            if (std::to_string(u.value("id", int64_t(0))) == id) unit = &u;
+        if (!unit) return errorReply(404, "Unit TV tidak ditemukan", "NOT_FOUND");
+        token = "tv_" + id + "_9c21";
+        label = "QR Menu F&B \xE2\x80\x94 " + unit->value("nama_tv", std::string());
+    } else if (type != "rental") {
+        return errorReply(400, "Tipe QR tidak dikenal", "BAD_TYPE");
+    }
+    return okReply({{"url", "https://menu.rilo.test/mobile/api_mobile/qr_menu.php?t=" + token},
+                    {"label", label},
+                    {"nama_rental", fake_accounts::kRentalName}});
+}
+
 } // namespace
 
 void installFnbEndpoints(FakeCloud& cloud) {
@@ -247,4 +271,5 @@ void installFnbEndpoints(FakeCloud& cloud) {
     cloud.on("fnb", "delete", removeItem);
     cloud.on("fnb", "qr_order_proses", advanceOrder);
     cloud.on("fnb", "foto", photo);
+    cloud.on("qr_menu", "token", qrMenuToken);
 }

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The F&B page in the real window against the standalone fake cloud, signed in as the owner:
+# F3 opens it, "Es Teh Manis" is sold at the counter for exact cash, the order that sale puts
+# into the kitchen queue is moved through its three stages, and the QR-menu modal saves its
+# code as a PNG through the real save dialog, which zbar must read back as the TV's link.
+# The service itself is asked afterwards what it holds.
+source "$(dirname "$0")/lib.sh"
+
+gui_start_cloud
+API="$GUI_API_BASE"
+cloud_count() { grep -c -- "$1" "$CLOUD_LOG" || true; }
+cloud_count_above() { [ "$(cloud_count "$1")" -gt "$2" ]; }
+
+TOKEN=$(curl --noproxy '*' -sf -X POST -H 'Content-Type: application/json' \
+    -d '{"username":"owner","password":"owner-sandi-1"}' "$API/auth?action=login" | jq -r .data.token)
+[ -n "$TOKEN" ] && [ "$TOKEN" != null ] || fail "no session for the checks"
+service() { curl --noproxy '*' -sf -H "Authorization: Bearer $TOKEN" "$API/$1"; }
+
+gui_start_display 1600x1000
+export RILO_DEMO=""
+gui_start_app
+read -r X Y W H < <(gui_geometry)
+[ "$W" = 1360 ] && [ "$H" = 860 ] || fail "window is ${W}x${H}"
+sleep 1
+gui_key Tab
+gui_type "owner"
+gui_key Tab
+gui_type "owner-sandi-1"
+gui_key Return
+wait_for 90 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "the sign-in did not reach the dashboard"
+sleep 1.5
+
+gui_key F3
+wait_for 90 cloud_count_above "GET /mobile/api_native/fnb?action=qr_orders" 0 ||
+    fail "the F&B page did not load its queue: $(tail -n 5 "$CLOUD_LOG")"
+sleep 2
+gui_shot fnb_gui_page
+spread=$(gui_spread "$ARTIFACTS/fnb_gui_page.png")
+gt "$spread" 0.05 || fail "the F&B page looks blank (spread $spread)"
+
+# The content starts at (230, 118), 1104 wide. Rows sorted by name from y 284, 66 apart:
+# "Air Mineral 600ml", then "Es Teh Manis", whose "Jual" button is centred at (1136, 381).
+gui_click 1136 381
+sleep 0.5
+gui_shot fnb_gui_sale
+# The sale form (500 x 440 in the middle): quantity 1 with the focus; "Uang Pas" chip, Enter.
+gui_click 506 399
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=jual" 0 || fail "no sale was sent"
+service "fnb" | jq -e '[.data[] | select(.id == 1) | .stok] == [41]' >/dev/null ||
+    fail "the stock did not fall at the service: $(service fnb)"
+service "fnb?action=qr_orders" | jq -e '.data[0] | .id == 203 and .status == "baru" and .nama_pemesan == "Cash"' \
+    >/dev/null || fail "the sale's order is not in the queue: $(service 'fnb?action=qr_orders')"
+sleep 1
+
+# The kitchen queue; the sale's order (newest) heads each column it reaches. The stage buttons
+# of the first card of columns 1, 2 and 3 sit at x 515, 887 and 1260, y 385.
+loads=$(cloud_count "fnb?action=qr_orders")
+gui_click 1097 221
+wait_for 90 cloud_count_above "fnb?action=qr_orders" "$loads" || fail "opening the queue did not load it"
+sleep 1
+gui_shot fnb_gui_kitchen
+stage=0
+for x in 515 887 1260; do
+    loads=$(cloud_count "fnb?action=qr_orders")
+    gui_click "$x" 385
+    stage=$((stage + 1))
+    wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=qr_order_proses" $((stage - 1)) ||
+        fail "stage button $stage sent nothing"
+    wait_for 90 cloud_count_above "fnb?action=qr_orders" "$loads" || fail "the queue did not reload after stage $stage"
+    sleep 1
+done
+gui_shot fnb_gui_kitchen_done
+service "fnb?action=qr_orders" | jq -e '[.data[] | select(.id == 203)] == []' >/dev/null ||
+    fail "the order was not delivered at the service: $(service 'fnb?action=qr_orders')"
+gui_click 1097 221    # back to the catalogue
+sleep 0.5
+
+# The QR modal: the first TV is chosen once the list is in; "Simpan PNG" at (596, 725).
+gui_click 1255 256
+wait_for 90 cloud_count_above "GET /mobile/api_native/qr_menu?action=token&type=tv&id=1" 0 ||
+    fail "the first TV's link was not asked for: $(tail -n 5 "$CLOUD_LOG")"
+sleep 1.5
+gui_shot fnb_gui_qr_modal
+OUT="$GUI_TMP/qr_menu_tv1.png"
+gui_click 596 725
+wid=""
+end=$((SECONDS + 90))
+while [ -z "$wid" ]; do
+    [ $SECONDS -lt $end ] || fail "no save dialog appeared"
+    wid=$(xdotool search --onlyvisible --class zenity 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] || sleep 0.3
+done
+sleep 1
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+xdotool key ctrl+a
+xdotool type --delay 40 "$OUT"
+sleep 0.5
+xdotool key Return
+wait_for 90 test -s "$OUT" || fail "no PNG was written"
+sleep 1
+gui_shot fnb_gui_qr_saved
+cp "$OUT" "$ARTIFACTS/fnb_gui_qr_menu.png"
+[ "$(identify -format '%w x %h' "$OUT")" = "$(identify -format '%w x %h' "$OUT" | awk '{print $1 " x " $1}')" ] ||
+    fail "the PNG is not square"
+link=$(zbarimg --quiet --raw "$OUT" | tr -d '\r\n')
+[ "$link" = "https://menu.rilo.test/mobile/api_mobile/qr_menu.php?t=tv_1_9c21" ] || fail "the PNG reads as '$link'"
+echo "PASS"
