@@ -278,7 +278,7 @@ TEST_F(ModuleOnline, BookingConfirmAndPayment) {
     auto s = enter(L"Booking");
     ASSERT_EQ(s->rows.size(), 2u);
     EXPECT_EQ(s->rows[0].status, L"pending");
-    EXPECT_EQ(s->rowActions(app(), s->rows[0]), (std::vector<int>{RowBayar, RowBookingStatus}));
+    EXPECT_EQ(s->rowPills(app(), s->rows[0]), (std::vector<int>{RowBayar, RowBookingStatus}));
     s->bukaStatusBooking(1);
     s->ubahStatusBooking(app(), s->formId, bookingStatusKeys[1]);
     EXPECT_EQ(s->modal, ModalNone);
