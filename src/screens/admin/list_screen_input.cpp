@@ -298,6 +298,7 @@ void ListScreen::runRowAction(App& app, const RowActionHit& hit) {
         modal = ModalFotoUnit;
         formId = hit.rowId;
         modalError.clear();
+        modalInputs.clear();  // the photo dialog has no inputs; an earlier dialog's must not take keys
         break;
     default: break;
     }
