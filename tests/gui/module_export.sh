@@ -32,24 +32,25 @@ sleep 1.5
 gui_shot module_export_list
 
 # The page's rectangle starts at (CX, CY) and ends at CR; the toolbar row is 66 below its top.
-CX=__CX__ CY=__CY__ CR=__CR__
+CX=230 CY=118 CR=1334
 T=$((CY + 66 + 17))
 gui_click $((CX + 105)) $T
 gui_type "sa"
 sleep 0.8
 gui_shot module_export_search
-# Two of the seven customers hold "sa" (Santoso, Saputra): the table shrinks, the cards stay.
-full=$(convert "$ARTIFACTS/module_export_list.png" -crop "${W}x300+$((X + CX))+$((Y + CY + 120))" +repage \
-    -colorspace Gray -format "%[fx:standard_deviation]" info:)
-searched=$(convert "$ARTIFACTS/module_export_search.png" -crop "${W}x300+$((X + CX))+$((Y + CY + 420))" +repage \
-    -colorspace Gray -format "%[fx:standard_deviation]" info:)
+# Two of the seven customers hold "sa" (Santoso, Saputra): the lower part of the table empties.
+lower="1104x280+$((X + CX))+$((Y + CY + 300))"
+d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_search.png" "$lower")
+gt "$d" 0.01 || fail "the search did not narrow the table (difference $d)"
 gui_key Escape
 
 # The first category chip after "Semua" (the first customer's number) keeps one row.
-gui_click __CHIPX__ $T
+gui_click 545 $T
 sleep 0.8
 gui_shot module_export_chip
-gui_click __SEMUAX__ $T
+d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_chip.png" "$lower")
+gt "$d" 0.01 || fail "the chip did not filter the table (difference $d)"
+gui_click 470 $T
 
 # "Ekspor CSV": the save dialog gets a full path.
 OUT="$GUI_TMP/pelanggan.csv"

@@ -159,11 +159,15 @@ std::vector<std::pair<std::string, ListScreenExtensionFactory>>& extensionFactor
 
 } // namespace
 
-void registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory) {
-    if (!endpoint) return;
+ListScreenExtensionFactory registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory) {
+    if (!endpoint) return nullptr;
+    ListScreenExtensionFactory previous = nullptr;
     auto& list = extensionFactories();
+    for (const auto& e : list)
+        if (e.first == endpoint) previous = e.second;
     std::erase_if(list, [&](const auto& e) { return e.first == endpoint; });
     if (factory) list.emplace_back(endpoint, factory);
+    return previous;
 }
 
 ListScreen::ListScreen(int index) : moduleIndex(index), moduleKind(moduleKindOf(moduleAt(index).title)) {

@@ -130,8 +130,9 @@ public:
 };
 using ListScreenExtensionFactory = std::unique_ptr<ListScreenExtension> (*)();
 // Every page of the module with this endpoint gets an extension made by `factory` (a later
-// registration for the same endpoint replaces the earlier one). Start-up only.
-void registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory);
+// registration for the same endpoint replaces the earlier one; nullptr removes it). Start-up
+// and tests only. Returns the factory it replaced, or nullptr.
+ListScreenExtensionFactory registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory);
 
 // The small tinted button of the table, the photo dialog and the loyalty page.
 void drawTintedPill(Renderer& r, const Rect& rect, const std::wstring& text, const Color& c, bool active);

@@ -509,22 +509,98 @@ TEST_F(ModuleDemo, SearchFieldChipsSortAndWheel) {
     EXPECT_EQ(s->search.text, L"");
     EXPECT_FALSE(s->capturesKeyboard());
 
-    // Chip "Member Aktif" keeps two rows; the sort chip "Nama A–Z" orders them.
+    // The categories are the customers' numbers here: the second one keeps Siti alone.
     frame();
     ASSERT_GE(s->chipRects.size(), 3u);
-    EXPECT_EQ(s->chips[2], L"Member Aktif");
+    EXPECT_EQ(s->chips[2], L"0813-2233-4455");
     s->onMouseDown(app(), centre(s->chipRects[2]));
+    frame();
+    ASSERT_EQ(s->visibleRows.size(), 1u);
+    EXPECT_EQ(s->rows[static_cast<size_t>(s->visibleRows[0])].title, L"Siti Rahmawati");
+    // "Semua" and "Nama A–Z": every row, Andi first.
+    s->onMouseDown(app(), centre(s->chipRects[0]));
+    ASSERT_FALSE(s->sortRects[1].isEmpty());
     s->onMouseDown(app(), centre(s->sortRects[1]));
     frame();
-    ASSERT_EQ(s->visibleRows.size(), 2u);
-    EXPECT_EQ(s->rows[static_cast<size_t>(s->visibleRows[0])].title, L"Dewi Lestari");
+    ASSERT_EQ(s->visibleRows.size(), s->rows.size());
+    EXPECT_EQ(s->rows[static_cast<size_t>(s->visibleRows[0])].title, L"Andi Pratama");
+    s->onMouseDown(app(), centre(s->chipRects[2]));
 
     // The wheel moves the target; the next frame holds it inside the table.
     s->onWheel(app(), 5000);
     frame();
-    EXPECT_EQ(s->scrollTarget, 0) << "two rows fit, nothing to scroll";
+    EXPECT_EQ(s->scrollTarget, 0) << "one row fits, nothing to scroll";
     // A click on empty page space is not taken.
     EXPECT_FALSE(s->onMouseDown(app(), {s->searchRect.x + 5, app().contentRect().bottom() - 3}));
+}
+
+// What the page handed the Tuya module's extension.
+struct ExtensionLog {
+    std::vector<std::string> calls;
+    int64_t plugRow = 0;
+    bool plugOn = true;
+};
+ExtensionLog& extensionLog() {
+    static ExtensionLog log;
+    return log;
+}
+
+struct RecordingExtension : ListScreenExtension {
+    bool ownsModal(int m) const override { return m == ModalTuyaCloud || m == ModalTuyaScan; }
+    void drawModal(ListScreen&, App&, Renderer&, float) override {
+        auto& calls = extensionLog().calls;
+        if (calls.empty() || calls.back() != "draw") calls.push_back("draw");  // once per run of frames
+    }
+    void onMouseDown(ListScreen&, App&, Vec2) override { extensionLog().calls.push_back("down"); }
+    void onKeyDown(ListScreen& s, App&, int vk, bool, bool) override {
+        extensionLog().calls.push_back("key");
+        if (vk == platform::vk::Escape) s.modal = ModalNone;
+    }
+    void onChar(ListScreen&, App&, wchar_t) override { extensionLog().calls.push_back("char"); }
+    void onWheel(ListScreen&, App&, float) override { extensionLog().calls.push_back("wheel"); }
+    void onScan(ListScreen& s, App&) override {
+        extensionLog().calls.push_back("scan");
+        s.modal = ModalTuyaScan;
+    }
+    void onHeaderAction(ListScreen&, App&) override { extensionLog().calls.push_back("cloud"); }
+    void onPlugSwitch(ListScreen&, App&, int64_t row, bool on) override {
+        extensionLog().calls.push_back("plug");
+        extensionLog().plugRow = row;
+        extensionLog().plugOn = on;
+    }
+};
+
+TEST_F(ModuleDemo, TheTuyaModuleGetsItsButtonsDialogsAndEvents) {
+    const ListScreenExtensionFactory previous = registerListScreenExtension(
+        "tuya.php", [] { return std::unique_ptr<ListScreenExtension>(new RecordingExtension); });
+    extensionLog() = {};
+    auto s = open(L"Tuya \u2014 Perangkat");
+    ASSERT_TRUE(s);
+    frame();
+    ASSERT_FALSE(s->scanRect.isEmpty());
+    ASSERT_FALSE(s->headerActionRect.isEmpty());
+    Rect plug;
+    for (const auto& hit : s->rowActions)
+        if (hit.action == RowPlug && hit.rowId == s->rows[0].id) plug = hit.rect;
+    ASSERT_FALSE(plug.isEmpty());
+    s->onMouseDown(app(), centre(s->headerActionRect));
+    s->onMouseDown(app(), centre(plug));
+    EXPECT_EQ(extensionLog().plugRow, s->rows[0].id);
+    EXPECT_FALSE(extensionLog().plugOn) << "a plug that is on is switched off";
+    s->onMouseDown(app(), centre(s->scanRect));
+    ASSERT_EQ(s->modal, ModalTuyaScan);
+    frame();
+    // Everything goes to the extension while its dialog is open, nothing to the page.
+    const int shown = dialogs.shown;
+    s->onMouseDown(app(), centre(s->csvRect));
+    EXPECT_EQ(dialogs.shown, shown);
+    s->onChar(app(), L'x');
+    s->onWheel(app(), -68);
+    s->onKeyDown(app(), platform::vk::Escape, false, false);
+    EXPECT_EQ(s->modal, ModalNone);
+    EXPECT_EQ(extensionLog().calls, (std::vector<std::string>{"cloud", "plug", "scan", "draw", "down", "char",
+                                                              "wheel", "key"}));
+    registerListScreenExtension("tuya.php", previous);
 }
 
 TEST_F(ModuleDemo, FormPicture) {
