@@ -205,7 +205,10 @@ bool ListScreen::onPageMouseDown(App& app, Vec2 p) {
         bool inFilter = hits(dateRange.fromRect, p) || hits(dateRange.toRect, p) || hits(dateRange.applyRect, p);
         for (const Rect& r : dateRange.presetRect) inFilter = inFilter || hits(r, p);
         if (inFilter) {
-            if (dateRange.onMouseDown(p)) terapkanTanggal(app);
+            // "Terapkan" goes straight to the check: the filter's own apply would swap a
+            // mistyped date into the other field before the page could refuse it.
+            if (hits(dateRange.applyRect, p)) terapkanTanggal(app);
+            else if (dateRange.onMouseDown(p)) terapkanTanggal(app);
             return true;
         }
         dateRange.focus = -1;
@@ -314,8 +317,9 @@ void ListScreen::onMouseUp(App& app, Vec2 p) {
 
 void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
     if (dateRangeOn && dateRange.focus >= 0 && !formOpen && modal == ModalNone) {
-        dateRange.onKeyDown(vk);
+        // Enter applies through the check, which swaps the two dates only when both are valid.
         if (vk == kVkReturn) terapkanTanggal(app);
+        else dateRange.onKeyDown(vk);
         return;
     }
     auto cycle = [&](std::vector<TextInput>& inputs, int count, int& focus) {

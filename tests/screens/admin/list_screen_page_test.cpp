@@ -317,6 +317,19 @@ TEST_F(ModuleDemo, DateRangeIsCheckedSwappedAndApplied) {
     for (wchar_t ch : std::wstring(L"2026-1-5")) s->onChar(app(), ch);
     s->onKeyDown(app(), platform::vk::Return, false, false);
     EXPECT_EQ(s->errorText, L"Format tanggal harus YYYY-MM-DD.");
+    // A mistyped date stays where it was typed, for Enter and for "Terapkan" alike.
+    EXPECT_EQ(s->dateRange.from.text, L"2026-1-5");
+    EXPECT_EQ(s->dateRange.to.text, L"2026-01-01");
+    s->errorText.clear();
+    s->onMouseDown(app(), centre(s->dateRange.applyRect));
+    EXPECT_EQ(s->errorText, L"Format tanggal harus YYYY-MM-DD.");
+    EXPECT_EQ(s->dateRange.from.text, L"2026-1-5");
+    // A preset sets a valid range and applies it.
+    s->onMouseDown(app(), centre(s->dateRange.presetRect[1]));
+    EXPECT_EQ(s->errorText, L"");
+    EXPECT_TRUE(isValidIsoDate(s->dateRange.from.text));
+    s->dateRange.setRange(L"2026-1-5", L"2026-01-01");
+    s->terapkanTanggal(app());
     frame();
     EXPECT_TRUE(h.saveFrame("module_expenses_bad_date.png"));
 }
