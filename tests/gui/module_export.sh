@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The customers' module page in the real window against the standalone fake cloud: signed in
-# as the owner, "Pelanggan" is opened from the command palette, the search field narrows the
+# The bookings' module page in the real window against the standalone fake cloud: signed in
+# as the owner, "Booking" is opened from the command palette, the search field narrows the
 # table, a category chip filters it, and "Ekspor CSV" saves every loaded row through the real
 # save dialog (zenity, answered with xdotool); Python's csv module reads the file back.
 source "$(dirname "$0")/lib.sh"
@@ -24,9 +24,9 @@ wait_for 90 cloud_count_above "GET /mobile/api_native/badge_counts" 0 || fail "t
 sleep 1.5
 
 gui_key ctrl+k
-gui_type "pelanggan"
+gui_type "booking"
 gui_key Return
-wait_for 90 cloud_count_above "GET /mobile/api_native/pelanggan" 0 ||
+wait_for 90 cloud_count_above "GET /mobile/api_native/booking" 0 ||
     fail "the module page did not load its list: $(tail -n 5 "$CLOUD_LOG")"
 sleep 1.5
 gui_shot module_export_list
@@ -35,25 +35,29 @@ gui_shot module_export_list
 CX=230 CY=118 CR=1334
 T=$((CY + 66 + 17))
 gui_click $((CX + 105)) $T
-gui_type "sa"
+gui_type "rina"
 sleep 0.8
 gui_shot module_export_search
-# Two of the seven customers hold "sa" (Santoso, Saputra): the lower part of the table empties.
-lower="1104x280+$((X + CX))+$((Y + CY + 300))"
-d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_search.png" "$lower")
+# One of the two bookings is Rina's: the second row of the table empties.
+second="1104x60+$((X + CX))+$((Y + CY + 212))"
+d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_search.png" "$second")
 gt "$d" 0.01 || fail "the search did not narrow the table (difference $d)"
 gui_key Escape
+sleep 0.5
 
-# The first category chip after "Semua" (the first customer's number) keeps one row.
-gui_click 545 $T
+# The first category chip after "Semua" (the first booking's number, BKG-0091) keeps Agus.
+gui_click 540 $T
 sleep 0.8
 gui_shot module_export_chip
-d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_chip.png" "$lower")
+d=$(gui_region_diff "$ARTIFACTS/module_export_list.png" "$ARTIFACTS/module_export_chip.png" "$second")
 gt "$d" 0.01 || fail "the chip did not filter the table (difference $d)"
+d=$(gui_region_diff "$ARTIFACTS/module_export_search.png" "$ARTIFACTS/module_export_chip.png" \
+    "1104x60+$((X + CX))+$((Y + CY + 148))")
+gt "$d" 0.01 || fail "the chip shows the same row as the search (difference $d)"
 gui_click 470 $T
 
 # "Ekspor CSV": the save dialog gets a full path.
-OUT="$GUI_TMP/pelanggan.csv"
+OUT="$GUI_TMP/booking.csv"
 gui_click $((CR - 94)) $T
 wid=""
 end=$((SECONDS + 90))
@@ -81,7 +85,8 @@ assert rows[0] == ["ID", "Judul / Nama", "Subjudul / Kategori", "Status", "Nomin
                    "Keterangan Tambahan"], rows[0]
 # Every loaded row, in load order, whatever the search and chip showed.
 names = [r[1] for r in rows[1:]]
-assert len(names) == 7 and names[0] == "Budi Santoso", names
+assert names == ["Agus Wijaya", "Rina Marlina"], names
+assert rows[1][0] == "1" and rows[1][2] == "BKG-0091" and rows[1][4] == "150000", rows[1]
 assert all(len(r) == 6 for r in rows), rows
 print("rows", len(rows) - 1)
 PY
