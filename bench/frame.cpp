@@ -3,8 +3,8 @@
 // dashboard in demo mode with eight units running, and of the TV control page with 20 and
 // with 60 units running (every card is drawn, also those below the fold), of the floor plan
 // and focus mode over 20 and 60 units, and of the financial report page in demo mode holding
-// a 31-day range, and of the F&B page with 60 menu items and 10 queued orders (catalogue and
-// kitchen queue), in software rendering. Each frame is
+// a 31-day range, of the F&B page with 60 menu items and 10 queued orders (catalogue and
+// kitchen queue), and of a generic module page holding 200 rows, in software rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -21,6 +21,9 @@
 #include "platform/draw_device.h"
 #include "screens/fnb/fnb_registration.h"
 #include "screens/fnb/fnb_screen.h"
+#include "screens/admin/admin_registration.h"
+#include "screens/admin/list_screen.h"
+#include "screens/admin/module_catalog.h"
 #include "screens/overview/dashboard_screen.h"
 #include "screens/overview/overview_registration.h"
 #include "screens/sales/laporan_screen.h"
@@ -169,6 +172,31 @@ void laporanFrame(benchmark::State& state) {
     for (auto _ : state) app->frame();
 }
 
+// The customers' module page in demo mode holding the 200 rows a load may bring, each with
+// a subtitle, a status, two extras and an amount, the top of the table in view.
+void modulePageFrame(benchmark::State& state) {
+    static App* app = [] {
+        registerAdminSubsystem();
+        App* a = dashboardApp();
+        a->openModuleByName(L"Pelanggan");
+        for (int i = 0; i < 120; ++i) a->frame();
+        return a;
+    }();
+    auto* page = dynamic_cast<ListScreen*>(app->currentScreen.get());
+    if (!page) {
+        state.SkipWithError("no module page");
+        return;
+    }
+    static const wchar_t* const kGroups[] = {L"Member VIP", L"Member Aktif", L"Pelanggan Rutin", L"Baru"};
+    page->rows.clear();
+    for (int i = 0; i < 200; ++i)
+        tambahBarisDemo(page->rows, i + 1, L"Pelanggan Nomor " + std::to_wstring(i + 1),
+                        L"0812-3456-" + std::to_wstring(1000 + i), kGroups[i % 4], 25000 + 1375 * ((i * 7) % 61),
+                        std::to_wstring(i % 30) + L"x", std::to_wstring(25000 + i * 10), L"");
+    app->frame();
+    for (auto _ : state) app->frame();
+}
+
 // The floor plan (13) or focus mode (14) over the TV page's units, every unit running with
 // a different time left, so the plan glows on every card and focus mode sorts them all.
 void unitPageFrame(benchmark::State& state, int screenId) {
@@ -280,6 +308,13 @@ BENCHMARK(fnbFrame)
     ->ArgName("kitchen")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(modulePageFrame)
     ->Iterations(1)
     ->Repetitions(300)
     ->ReportAggregatesOnly(true)

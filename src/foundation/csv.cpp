@@ -3,21 +3,26 @@
 namespace {
 
 // The first characters a spreadsheet reads as the start of a formula or a command.
-bool startsFormula(wchar_t c) { return c == L'=' || c == L'+' || c == L'-' || c == L'@' || c == L'\t'; }
+bool startsFormula(wchar_t c) {
+    return c == L'=' || c == L'+' || c == L'-' || c == L'@' || c == L'\t' || c == L'\r';
+}
 
 } // namespace
 
-std::wstring csvField(const std::wstring& text) {
+std::wstring csvField(const std::wstring& text, CsvLineBreaks breaks) {
     std::wstring cell;
-    cell.reserve(text.size() + 3);
+    cell.reserve(text.size() + 4);
+    cell += L'"';
+    // Judged on the text as typed: a leading CR is a command start even where it is blanked.
+    if (!text.empty() && startsFormula(text[0])) cell += L'\'';
     for (wchar_t c : text) {
-        if (c == L'\r' || c == L'\n')
+        if ((c == L'\r' || c == L'\n') && breaks == CsvLineBreaks::Blank)
             cell += L' ';
         else if (c == L'"')
             cell += L"\"\"";
         else
             cell += c;
     }
-    if (!cell.empty() && startsFormula(cell[0])) cell.insert(cell.begin(), L'\'');
-    return L"\"" + cell + L"\"";
+    cell += L'"';
+    return cell;
 }

@@ -13,6 +13,7 @@
 #include "foundation/base64.h"
 #include "foundation/json_value.h"
 #include "foundation/storage.h"
+#include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/user_file.h"
 
@@ -99,7 +100,19 @@ bool saveCsvDialog(platform::WindowId owner, const std::wstring& defaultName, co
     std::string chosen;
     if (!chooseFile(saveRequest(owner, defaultName, {"File Excel CSV (*.csv)", {"*.csv"}}, "csv"), chosen))
         return false;
-    if (!writeChosenFile(chosen, "\xEF\xBB\xBF" + toUtf8(text))) return false;
+    const std::string bytes = "\xEF\xBB\xBF" + toUtf8(text);
+    // A new or regular file is replaced whole through a sibling temporary, so a write that
+    // fails half-way leaves the earlier export as it was; anything else the operator chose
+    // (a device, a pipe) is written in place.
+    const bool regularOrNew = !platform::fileExists(chosen) || platform::fileSize(chosen) >= 0;
+    if (regularOrNew) {
+        if (!platform::atomicWriteFile(chosen, bytes, true, 0644)) {
+            logLine("Gagal menulis file: " + chosen);
+            return false;
+        }
+    } else if (!writeChosenFile(chosen, bytes)) {
+        return false;
+    }
     path = toWide(chosen);
     return true;
 }

@@ -19,8 +19,10 @@ TEST(CsvField, QuotesEscapesAndDefusesFormulas) {
         {L"-5000", L"\"'-5000\""},
         {L"@cmd", L"\"'@cmd\""},
         {L"\tx", L"\"'\tx\""},
-        // A line break at the start becomes a blank, which a spreadsheet takes as text.
+        // A line break at the start becomes a blank, which a spreadsheet takes as text; a CR
+        // there is a command start of its own and gets the apostrophe too.
         {L"\n=1+1", L"\" =1+1\""},
+        {L"\r=1+1", L"\"' =1+1\""},
         // Only the first character counts.
         {L"Kopi = 2", L"\"Kopi = 2\""},
         {L"'=already", L"\"'=already\""},
@@ -28,4 +30,15 @@ TEST(CsvField, QuotesEscapesAndDefusesFormulas) {
         {L"Nasi Goreng \u2022 Meja 2", L"\"Nasi Goreng \u2022 Meja 2\""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in), out) << toUtf8(in);
+}
+
+TEST(CsvField, KeepsLineBreaksInsideTheQuotesWhenAsked) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"baris\r\nkedua", L"\"baris\r\nkedua\""},
+        {L"a, \"b\"\nc", L"\"a, \"\"b\"\"\nc\""},
+        {L"\r\n=1", L"\"'\r\n=1\""},
+        {L"\n@x", L"\"\n@x\""},
+        {L"-7", L"\"'-7\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in, CsvLineBreaks::Keep), out) << toUtf8(in);
 }

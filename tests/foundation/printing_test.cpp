@@ -293,6 +293,25 @@ TEST_F(Printing, CsvFailuresReturnFalseAndLeaveNothingBehind) {
     EXPECT_EQ(path, L"unchanged");
 }
 
+TEST_F(Printing, CsvWriteThatFailsKeepsTheEarlierExport) {
+    const std::string file = dir.file("laporan.csv");
+    choose(file);
+    std::wstring path;
+    ASSERT_TRUE(saveCsvDialog(0, L"a.csv", L"lama", path));
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = saveCsvDialog(0, L"a.csv", std::wstring(4000, L'x'), path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readWholeFile(file), "\xEF\xBB\xBFlama");
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
 TEST_F(Printing, PickImageReadsUpToFiveMebibytesAsBase64) {
     const std::string file = dir.file("foto.jpg");
     std::string bytes(5242880, '\0');

@@ -39,8 +39,9 @@ gui_shot module_gui_list
 spread=$(gui_spread "$ARTIFACTS/module_gui_list.png")
 gt "$spread" 0.05 || fail "the module page looks blank (spread $spread)"
 
-# Content starts at (230, 118); "Tambah Data" is the top-right button of the page.
-gui_click 1261 140
+# Content starts at (230, 118) and ends at x 1334; "Tambah Data" sits left of "Ekspor CSV"
+# on the toolbar row 66 below the page's top.
+gui_click 1121 201
 gui_type "GUI50"
 gui_key Tab
 gui_key Tab

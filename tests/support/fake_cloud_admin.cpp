@@ -90,6 +90,28 @@ FakeReply bookingStatus(FakeCloudState& s, const FakeCloudRequest& r) {
     return okReply(nullptr, "Status booking diperbarui.");
 }
 
+// A unit's photo slot 1..3: an upload sets its URL, a removal empties it.
+FakeReply unitPhoto(FakeCloudState& s, const FakeCloudRequest& r) {
+    FakeAccount* a = signedIn(s, r);
+    if (!a) return unauthorizedReply();
+    if (!hasRight(*a, "hapus_unit_sewa")) return errorReply(403, "Anda tidak punya izin.", "FORBIDDEN");
+    const json body = r.json();
+    int64_t id = 0, slot = 0;
+    numberIn(body, "id", id);
+    numberIn(body, "slot", slot);
+    json* unit = fake_shop::rowWithId(arrayTable(s, fake_admin::kUnitsTable), id);
+    if (!unit) return errorReply(404, "Unit tidak ditemukan.", "NOT_FOUND");
+    if (slot < 1 || slot > 3) return errorReply(422, "Slot foto 1 sampai 3.", "BAD_REQUEST");
+    const std::string key = slot == 1 ? "foto_url" : "foto_url_" + std::to_string(slot);
+    if (r.action == "unit_remove_foto") {
+        (*unit)[key] = "";
+        return okReply(nullptr, "Foto dihapus.");
+    }
+    if (textIn(body, "photo_base64").empty()) return errorReply(422, "Foto kosong.", "BAD_REQUEST");
+    (*unit)[key] = "http://127.0.0.1/foto/unit-" + std::to_string(id) + "-" + std::to_string(slot) + ".jpg";
+    return okReply(nullptr, "Foto unit tersimpan.");
+}
+
 // ---- member.php -------------------------------------------------------------------------
 
 json* customer(FakeCloudState& s, const json& body) {
@@ -205,6 +227,8 @@ void installAdminEndpoints(FakeCloud& cloud) {
     cloud.on("booking", "", bookingList);
     cloud.on("booking", "create", tableWrite(fake_admin::kBookingsTable, "batalkan_booking", "Booking"));
     cloud.on("booking", "update_status", bookingStatus);
+    cloud.on("booking", "unit_upload_foto", unitPhoto);
+    cloud.on("booking", "unit_remove_foto", unitPhoto);
     for (const char* action : {"unit_create", "unit_update", "unit_delete"})
         cloud.on("booking", action, tableWrite(fake_admin::kUnitsTable, "hapus_unit_sewa", "Unit"));
     for (const char* action : {"topup", "koreksi", "set_member", "create_member"}) cloud.on("member", action, memberAction);

@@ -150,7 +150,30 @@ ListRow parseListRow(const ModuleDef& m, const JsonValue& item) {
     return row;
 }
 
-ListScreen::ListScreen(int index) : moduleIndex(index), moduleKind(moduleKindOf(moduleAt(index).title)) {}
+namespace {
+
+std::vector<std::pair<std::string, ListScreenExtensionFactory>>& extensionFactories() {
+    static auto* list = new std::vector<std::pair<std::string, ListScreenExtensionFactory>>();
+    return *list;
+}
+
+} // namespace
+
+ListScreenExtensionFactory registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory) {
+    if (!endpoint) return nullptr;
+    ListScreenExtensionFactory previous = nullptr;
+    auto& list = extensionFactories();
+    for (const auto& e : list)
+        if (e.first == endpoint) previous = e.second;
+    std::erase_if(list, [&](const auto& e) { return e.first == endpoint; });
+    if (factory) list.emplace_back(endpoint, factory);
+    return previous;
+}
+
+ListScreen::ListScreen(int index) : moduleIndex(index), moduleKind(moduleKindOf(moduleAt(index).title)) {
+    for (const auto& [endpoint, factory] : extensionFactories())
+        if (endpoint == modul().endpoint) extension = factory();
+}
 
 bool ListScreen::isDemo(const App& app) const { return app.session.token == L"demo"; }
 
@@ -197,10 +220,12 @@ void ListScreen::muatData(App& app) {
 void ListScreen::update(App& app, float dt) {
     advanceClock(animClock, dt);
     dateRange.animate(dt);
-    for (ButtonAnim* a : {&addAnim, &refreshAnim, &saveAnim, &cancelAnim, &deleteAnim, &modalSaveAnim,
-                          &modalCancelAnim})
+    for (ButtonAnim* a : {&addAnim, &refreshAnim, &csvAnim, &scanAnim, &headerActionAnim, &saveAnim, &cancelAnim,
+                          &deleteAnim, &modalSaveAnim, &testAnim, &sortAnims[0], &sortAnims[1], &sortAnims[2]})
         a->step(dt);
     for (ButtonAnim& a : chipAnims) a.step(dt);
+    search.focusAnim.step(dt);
+    if (extension) extension->update(*this, app, dt);
     if (deleteArmTimer > 0) deleteArmTimer -= dt;
     if (rowDeleteArmTimer > 0) {
         rowDeleteArmTimer -= dt;

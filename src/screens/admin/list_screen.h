@@ -11,7 +11,10 @@
 //   picker choices, two-click delete ............... list_screen_form.cpp
 //   ubahStatus, dialogs, top-up, correction,
 //   payment ......................................... list_screen_actions.cpp
-//   draw and input ................................. list_screen_draw.cpp
+//   page drawing: cards, toolbar, chips, table ..... list_screen_draw.cpp
+//   modal and form drawing ......................... list_screen_modals.cpp
+//   input: pointer, keys, characters, wheel ........ list_screen_input.cpp
+//   CSV export and the date range .................. list_screen_export.cpp
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -69,8 +72,11 @@ enum ModuleKind : int {
     ModuleUnitSewa = 5,
 };
 
-// Row action codes of the pills.
+// Row action codes of the table's pills and icon buttons.
 enum RowAction : int {
+    RowEdit = 1,
+    RowDelete = 2,
+    RowPlug = 3,
     RowMakeMember = 4,
     RowTopUp = 5,
     RowProses = 6,
@@ -80,6 +86,8 @@ enum RowAction : int {
     RowKoreksi = 10,
     RowBayar = 11,
     RowOperatorActive = 12,
+    RowLinkQr = 13,
+    RowFoto = 14,
 };
 
 enum ModalKind : int {
@@ -88,7 +96,80 @@ enum ModalKind : int {
     ModalBookingStatus = 2,
     ModalKoreksi = 3,
     ModalPembayaran = 4,
+    ModalTuyaCloud = 5,  // drawn and handled by the Tuya module's extension
+    ModalTuyaScan = 6,   // drawn and handled by the Tuya module's extension
+    ModalFotoUnit = 7,
 };
+
+class ListScreen;
+
+// A module with dialogs of its own (the Tuya devices module, endpoint "tuya.php") plugs
+// them in here. The page draws the shared parts (cards, toolbar, table) and hands the
+// extension its toolbar buttons, the plug switch of a row, and every frame and event while
+// one of the extension's modals is open.
+class ListScreenExtension {
+public:
+    virtual ~ListScreenExtension() = default;
+    // True for the modal codes the extension draws and handles (ModalTuyaCloud, ModalTuyaScan).
+    virtual bool ownsModal(int modal) const = 0;
+    virtual void drawModal(ListScreen&, App&, Renderer&, float /*dt*/) {}
+    // While an owned modal is open. Clicks never reach the page behind the modal.
+    virtual void onMouseDown(ListScreen&, App&, Vec2) {}
+    virtual void onMouseMove(ListScreen&, App&, Vec2) {}
+    virtual void onMouseUp(ListScreen&, App&, Vec2) {}
+    virtual void onKeyDown(ListScreen&, App&, int /*vk*/, bool /*ctrl*/, bool /*shift*/) {}
+    virtual void onChar(ListScreen&, App&, wchar_t) {}
+    virtual void onWheel(ListScreen&, App&, float /*delta*/) {}
+    // Every frame, whether a modal is open or not.
+    virtual void update(ListScreen&, App&, float /*dt*/) {}
+    // The toolbar's "Scan Tuya" and "Tuya Cloud IoT", and a row's plug switch (turnOn =
+    // the state asked for).
+    virtual void onScan(ListScreen&, App&) {}
+    virtual void onHeaderAction(ListScreen&, App&) {}
+    virtual void onPlugSwitch(ListScreen&, App&, int64_t /*rowId*/, bool /*turnOn*/) {}
+};
+using ListScreenExtensionFactory = std::unique_ptr<ListScreenExtension> (*)();
+// Every page of the module with this endpoint gets an extension made by `factory` (a later
+// registration for the same endpoint replaces the earlier one; nullptr removes it). Start-up
+// and tests only. Returns the factory it replaced, or nullptr.
+ListScreenExtensionFactory registerListScreenExtension(const char* endpoint, ListScreenExtensionFactory factory);
+
+// The small tinted button of the table, the photo dialog and the loyalty page.
+void drawTintedPill(Renderer& r, const Rect& rect, const std::wstring& text, const Color& c, bool active);
+// The non-empty photo URLs of a unit row (0..3).
+int countUnitPhotos(const ListRow& row);
+// The category chips of a page: "Semua", then up to five categories taken from the rows'
+// subtitles (or status), in row order; see the definition for the label rule.
+std::vector<std::wstring> buildCategoryChips(const std::vector<ListRow>& rows);
+// Indices of the rows that pass the chip and the search text, sorted by `sortMode`.
+std::vector<int> filterListRows(const std::vector<ListRow>& rows, const std::wstring& category,
+                                const std::wstring& search, int sortMode);
+
+// Figures over the rows with a positive amount.
+struct ListStats {
+    int count = 0;
+    int64_t sum = 0;
+    int64_t min = 0;
+    int64_t max = 0;
+    int64_t avg = 0;
+    std::wstring maxTitle = L"-";
+};
+ListStats computeListStats(const std::vector<ListRow>& rows);
+
+// One summary card above the table.
+struct SummaryCard {
+    std::wstring title;
+    std::wstring value;
+    std::wstring note;
+    int icon = 0;
+    Color colour;
+};
+std::vector<SummaryCard> summaryCardsFor(const ModuleDef& m, const std::vector<ListRow>& rows, const ListStats& s,
+                                         int chipCount);
+
+// The suggested file name of a module's CSV: "Rilo_" + title + ".csv", with blanks, "&", "/",
+// "\" and the em dash turned into "_".
+std::wstring csvFileNameFor(const std::wstring& moduleTitle);
 
 extern const char* const bookingStatusKeys[6];
 
@@ -152,13 +233,22 @@ public:
     void topUpSaldo(App& app, int64_t rowId);
     void koreksiSaldo(App& app, int64_t rowId);
     void catatPembayaran(App& app, int64_t rowId);
-    // The pills a row offers, right to left, and whether the operator may use them.
-    std::vector<int> rowActions(App& app, const ListRow& row) const;
+    // The pills a row offers, right to left, that the operator may use.
+    std::vector<int> rowPills(App& app, const ListRow& row) const;
 
-    // ---- drawing and input (list_screen_draw.cpp) ----------------------------------------
+    // ---- CSV export and date range (list_screen_export.cpp) ------------------------------
+    void eksporCsv(App& app);
+    // The CSV text of every loaded row, in load order (header line first).
+    std::wstring teksCsv() const;
+    void terapkanTanggal(App& app);
+
+    // ---- drawing (list_screen_draw.cpp, list_screen_modals.cpp) ---------------------------
     void draw(App& app, Renderer& r, float dt) override;
+
+    // ---- input (list_screen_input.cpp) ----------------------------------------------------
     void onMouseMove(App& app, Vec2 p) override;
     bool onMouseDown(App& app, Vec2 p) override;
+    void onMouseUp(App& app, Vec2 p) override;
     void onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) override;
     void onChar(App& app, wchar_t c) override;
     void onWheel(App& app, float delta) override;
@@ -218,23 +308,55 @@ public:
     float scrollTarget = 0;
     float animClock = 0;
 
-    // Hit areas of the last drawn frame (list_screen_draw.cpp).
-    struct RowHit {
-        int64_t id = 0;
-        Rect edit, remove;
-        std::vector<std::pair<int, Rect>> pills;
+    // The Tuya module's own dialogs and buttons; null for every other module.
+    std::shared_ptr<ListScreenExtension> extension;
+
+    // ---- view state: written by each frame, tested by the input handlers ---------------
+    // A zero rectangle marks a control that is not shown this frame.
+    struct RowActionHit {
+        Rect rect;
+        int action = 0;  // RowAction
+        int64_t rowId = 0;
     };
-    std::vector<RowHit> rowHits;
-    Rect addButton, refreshButton, formSave, formCancel, formDelete;
-    std::vector<std::pair<int, Rect>> formChips;  // (choice code, area)
-    std::vector<Rect> modalInputRects;
-    std::vector<std::pair<int, Rect>> modalChoices;
-    Rect modalSave, modalCancel;
-    ButtonAnim addAnim, refreshAnim, saveAnim, cancelAnim, deleteAnim, modalSaveAnim, modalCancelAnim;
-    std::vector<ButtonAnim> chipAnims;
+    Rect refreshRect, csvRect, addRect, scanRect, headerActionRect;
+    ButtonAnim refreshAnim, csvAnim, addAnim, scanAnim, headerActionAnim;
+    Rect searchRect;
+    bool searchActive = false;
+    std::vector<Rect> chipRects;
+    std::vector<ButtonAnim> chipAnims;  // grown to the chip count, never shrunk
+    Rect sortRects[3];
+    ButtonAnim sortAnims[3];
+    std::vector<RowActionHit> rowActions;
+    int hoverAction = -1;
     float contentHeight = 0;
+    float tableTop = 0;  // row actions above it lie under the toolbar and never hit
+
+    // Modals and the form.
+    Rect saveRect, cancelRect, deleteRect, testRect;
+    ButtonAnim saveAnim, modalSaveAnim, cancelAnim, deleteAnim, testAnim;
+    std::vector<Rect> modalRects;
+    int modalHover = -1;
+    std::vector<Rect> paketChipRects, kategoriChipRects, voucherChipRects, unitChipRects;
+    ButtonAnim pickerChipAnim;
+    Rect photoRects[6];  // 0..2 upload/replace of slot i, 3..5 delete of slot i - 3
+
+    // Set by the pointer handler for the hand cursor.
+    bool wantsHand = false;
 
 private:
+    void drawSummaryCard(Renderer& r, const Rect& c, int index, const SummaryCard& card);
+    void drawToolbar(App& app, Renderer& r, const Rect& c, bool canAdd, bool isNotifications, bool isTuya,
+                     float dt, float& tableTop);
+    void drawTable(App& app, Renderer& r, const Rect& c, float top, bool canManage, bool canAdd, bool isTuya,
+                   const ListStats& stats);
+    void drawModalPanel(App& app, Renderer& r, float dt);
+    void drawForm(App& app, Renderer& r, float dt);
+    void clearModalView();
+    bool onModalMouseDown(App& app, Vec2 p);
+    bool onFormMouseDown(App& app, Vec2 p);
+    bool onPageMouseDown(App& app, Vec2 p);
+    void runRowAction(App& app, const RowActionHit& hit);
+
     void takeListReply(App& app, const HttpResult& result, bool& stop);
     void takePickerReplies();
     void takeActionReply(App& app, const HttpResult& result);

@@ -29,7 +29,7 @@ JsonValue num(int64_t v) { return JsonValue(static_cast<long long>(v)); }
 
 } // namespace
 
-std::vector<int> ListScreen::rowActions(App& app, const ListRow& row) const {
+std::vector<int> ListScreen::rowPills(App& app, const ListRow& row) const {
     const bool allowed = canEdit(app);
     switch (moduleKind) {
     case ModuleMember:
@@ -45,6 +45,10 @@ std::vector<int> ListScreen::rowActions(App& app, const ListRow& row) const {
     case ModuleOperator:
         if (allowed) return {RowOperatorActive};
         return {};
+    case ModuleUnitSewa:
+        // The QR link only reads; the photos change the unit's record and follow its right.
+        if (allowed) return {RowLinkQr, RowFoto};
+        return {RowLinkQr};
     default:
         (void)row;
         return {};

@@ -1,10 +1,16 @@
-// ListScreen drawing and input: the header with "Tambah Data" and refresh, the record
-// cards with their pills and edit/delete buttons, the add/edit form with its pickers, and
-// the four row-action dialogs. Every draw records the hit areas the pointer handlers test.
+// ListScreen drawing of the page itself: four summary cards, the toolbar (search, category
+// and sort chips, CSV, add, refresh and the Tuya buttons), the optional date row, the error
+// banner and the scrolling table with its row pills. Every frame rebuilds the chips, the
+// visible rows and every hit area, so a click is always tested against the last frame; the
+// modals and the form follow in list_screen_modals.cpp.
+//
+// Index: helpers (chips, filter, statistics, cards, pill) · draw · cards · toolbar · table
 #include <algorithm>
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/settings.h"
+#include "foundation/utf.h"
 #include "screens/admin/list_screen.h"
 #include "ui/widgets.h"
 
@@ -12,442 +18,451 @@ using namespace Palette;
 
 namespace {
 
-constexpr float kRowHeight = 76.0f;
-constexpr float kRowGap = 10.0f;
-constexpr int kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B;
+constexpr size_t kMaxChips = 6;  // "Semua" and five categories
+constexpr size_t kMaxChipChars = 22;
+constexpr float kRowPitch = 64.0f;
 
-const wchar_t* pillLabel(int action, const ListRow& row) {
-    switch (action) {
-    case RowKoreksi: return L"Koreksi";
-    case RowTopUp: return L"Top up";
-    case RowMakeMember: return L"Member";
-    case RowTolak: return L"Tolak";
-    case RowSelesai: return L"Selesai";
-    case RowProses: return L"Proses";
-    case RowBayar: return L"Bayar/DP";
-    case RowBookingStatus: return L"Status";
-    case RowOperatorActive: {
-        const std::wstring& v = row.extras[0];
-        return (v == L"1" || v == L"ya" || v == L"true") ? L"Nonaktif" : L"Aktifkan";
-    }
-    default: return L"";
-    }
+std::wstring decimal(int64_t v) { return std::to_wstring(v); }
+
+bool isOnFlag(const std::wstring& v) { return v == L"1" || v == L"ya" || v == L"on" || v == L"true"; }
+bool isActiveFlag(const std::wstring& v) { return v == L"1" || v == L"ya" || v == L"true"; }
+
+Color statusColour(const std::wstring& status) {
+    if (status == L"admin" || status == L"Populer" || status == L"VIP Rig") return accent();
+    if (status == L"pending" || status == L"Maintenance") return amber();
+    return green();
 }
-
-Color pillColour(int action) {
-    switch (action) {
-    case RowTolak:
-    case RowKoreksi: return red();
-    case RowSelesai:
-    case RowTopUp:
-    case RowBayar: return emerald();
-    default: return amber();
-    }
-}
-
-void smallButton(Renderer& r, const Rect& rect, const std::wstring& label, const Color& c) {
-    r.fillRoundRect(rect, 6, withAlpha(c, 0.16f));
-    r.strokeRoundRect(rect, 6, withAlpha(c, 0.45f), 1);
-    r.drawText(label, {rect.x, rect.y + (rect.h - 16) * 0.5f, rect.w, 18}, TextStyle(12, 600, true), c);
-}
-
-// Chip choices of the form, coded so one list carries every picker.
-constexpr int kChipKategori = 100;    // + index
-constexpr int kChipVoucher = 200;     // + 1..4
-constexpr int kChipSaldo = 300;       // + 0..n
-constexpr int kChipUnit = 400;        // + index
-constexpr int kChoiceStatus = 500;    // + index into bookingStatusKeys
-constexpr int kChoicePaket = 600;     // + index into paketOptions
 
 } // namespace
 
+// ---- helpers ------------------------------------------------------------------------------
+
+void drawTintedPill(Renderer& r, const Rect& rect, const std::wstring& text, const Color& c, bool active) {
+    r.fillRoundRect(rect, 6, withAlpha(c, active ? 0.22f : 0.10f));
+    r.strokeRoundRect(rect, 6, withAlpha(c, active ? 0.55f : 0.30f), 1);
+    r.drawText(text, {rect.x, rect.y + (rect.h - 12) * 0.5f, rect.w, 12}, TextStyle(9, 700, true), withAlpha(c, 0.95f));
+}
+
+int countUnitPhotos(const ListRow& row) {
+    int n = 0;
+    for (const std::wstring& url : row.photos)
+        if (!url.empty()) ++n;
+    return n;
+}
+
+std::vector<std::wstring> buildCategoryChips(const std::vector<ListRow>& rows) {
+    std::vector<std::wstring> chips{L"Semua"};
+    for (const ListRow& row : rows) {
+        if (chips.size() >= kMaxChips) break;
+        std::wstring cat = row.subtitle.empty() ? row.status : row.subtitle;
+        // "Gold • VIP" is the category "Gold": the part before the blank ahead of the dot.
+        const size_t dot = cat.find(L'\u2022');
+        if (dot != std::wstring::npos && dot > 1) cat.resize(dot - 1);
+        while (!cat.empty() && (cat.back() == L' ' || cat.back() == L'\t')) cat.pop_back();
+        if (cat.empty() || cat.size() > kMaxChipChars) continue;
+        if (std::find(chips.begin(), chips.end(), cat) == chips.end()) chips.push_back(std::move(cat));
+    }
+    return chips;
+}
+
+std::vector<int> filterListRows(const std::vector<ListRow>& rows, const std::wstring& category,
+                                const std::wstring& search, int sortMode) {
+    const std::wstring needle = toLowerW(search);
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const ListRow& row = rows[static_cast<size_t>(i)];
+        if (!category.empty() && row.subtitle.find(category) == std::wstring::npos &&
+            row.status.find(category) == std::wstring::npos)
+            continue;
+        if (!needle.empty() &&
+            toLowerW(row.title + L" " + row.subtitle + L" " + row.status).find(needle) == std::wstring::npos)
+            continue;
+        out.push_back(i);
+    }
+    if (sortMode == 1) sortRowsByTitle(out, rows);
+    if (sortMode == 2) sortRowsByAmount(out, rows);
+    return out;
+}
+
+ListStats computeListStats(const std::vector<ListRow>& rows) {
+    ListStats s;
+    for (const ListRow& row : rows) {
+        if (!row.hasAmount || row.amount <= 0) continue;
+        if (s.count == 0 || row.amount < s.min) s.min = row.amount;
+        if (s.count == 0 || row.amount > s.max) {
+            s.max = row.amount;
+            s.maxTitle = row.title;
+        }
+        ++s.count;
+        // Two hundred rows of service amounts: a sum past 64 bits is held at the top.
+        if (__builtin_add_overflow(s.sum, row.amount, &s.sum)) s.sum = INT64_MAX;
+    }
+    s.avg = s.count > 0 ? s.sum / s.count : 0;
+    return s;
+}
+
+std::vector<SummaryCard> summaryCardsFor(const ModuleDef& m, const std::vector<ListRow>& rows, const ListStats& s,
+                                         int chipCount) {
+    const std::wstring title = m.title;
+    const std::wstring count = decimal(static_cast<int64_t>(rows.size()));
+    if (title == L"Pengeluaran")
+        return {{L"TOTAL KAS KELUAR", formatRupiah(s.sum), L"Akumulasi biaya operasional", IconMoney, red()},
+                {L"JUMLAH PENGELUARAN", count + L" Transaksi", L"Tercatat di buku kas", IconDocument, amber()},
+                {L"RATA-RATA BIAYA", formatRupiah(s.avg), L"Rata-rata per pengeluaran", IconChart, accentLight()},
+                {L"POS BIAYA TERBESAR", formatRupiah(s.max), s.maxTitle, IconTag, emerald()}};
+    if (title == L"Paket & Harga")
+        return {{L"TOTAL PAKET SEWA", count + L" Paket Aktif",
+                 decimal(std::max(1, chipCount - 1)) + L" kategori unit", IconTag, accentLight()},
+                {L"TARIF TERMURAH", formatRupiah(s.min), L"Paket hemat mulai dari", IconMoney, green()},
+                {L"TARIF TERTINGGI / VIP", formatRupiah(s.max), s.maxTitle, IconBolt, amber()},
+                {L"RATA-RATA HARGA PAKET", formatRupiah(s.avg), L"Standar tarif rental", IconChart, emerald()}};
+    std::vector<SummaryCard> cards;
+    cards.push_back({L"TOTAL DATA " + title, count + L" Entri", L"Data aktif tersimpan", m.icon, m.accent});
+    if (s.count > 0) {
+        cards.push_back({L"TOTAL NILAI (RP / IDR)", formatRupiah(s.sum), L"Akumulasi nominal tercatat", IconMoney,
+                         green()});
+        cards.push_back({L"RATA-RATA NOMINAL", formatRupiah(s.avg), L"Terhubung ke database", IconChart, accentLight()});
+        cards.push_back({L"ENTRI TERTINGGI / UTAMA", formatRupiah(s.max), s.maxTitle, IconBolt, emerald()});
+    } else {
+        cards.push_back({L"KATEGORI AKTIF", decimal(chipCount) + L" Grup", L"Klasifikasi modul", IconMoney, green()});
+        cards.push_back({L"STATUS SISTEM", L"Online & Sinkron", L"Terhubung ke database", IconChart, accentLight()});
+        cards.push_back({L"ENTRI TERTINGGI / UTAMA", rows.empty() ? L"-" : rows[0].title.substr(0, 18), s.maxTitle,
+                         IconBolt, emerald()});
+    }
+    return cards;
+}
+
+// ---- draw ---------------------------------------------------------------------------------
+
 void ListScreen::draw(App& app, Renderer& r, float dt) {
-    const Rect area = app.contentRect();
-    const ModuleDef& m = modul();
-    const bool editable = canEdit(app);
-    const Color accentColour = m.accent;
+    const Rect c = app.contentRect();
+    const ModuleDef& def = modul();
+    const bool canManage = canEdit(app);
+    const bool canAdd = canManage && def.createAction && *def.createAction;
+    const bool isNotifications = std::string_view(def.endpoint) == "notifications.php";
+    const bool isTuya = std::string_view(def.endpoint) == "tuya.php";
 
-    // Header.
-    r.drawText(m.title, {area.x + 24, area.y + 18, area.w - 300, 28}, TextStyle(22, 700), text());
-    r.drawText(m.subtitle, {area.x + 24, area.y + 48, area.w - 300, 20}, TextStyle(13), textMuted());
-    const bool hasForm = m.createAction && *m.createAction;
-    addButton = {};
-    if (hasForm && editable) {
-        addButton = {area.right() - 24 - 150, area.y + 20, 150, 40};
-        drawPrimaryButton(r, addButton, L"Tambah Data", addAnim, false, true, dt);
-    }
-    refreshButton = {area.right() - 24 - (addButton.w > 0 ? 150 + 12 : 0) - 40, area.y + 20, 40, 40};
-    drawRefreshButton(r, refreshButton, refreshAnim, accentColour);
+    r.fillRect(c, background());
 
-    float y = area.y + 80;
-    if (dateRangeOn) {
-        dateRange.draw(r, {area.x + 24, y, area.w - 48, 40}, dt);
-        y += 52;
-    }
+    chips = buildCategoryChips(rows);
+    const ListStats stats = computeListStats(rows);
+    if (chipIndex < 0 || chipIndex >= static_cast<int>(chips.size())) chipIndex = 0;
+
+    const std::vector<SummaryCard> cards = summaryCardsFor(def, rows, stats, static_cast<int>(chips.size()));
+    const float cardW = (c.w - 30) / 4;
+    for (int i = 0; i < 4 && i < static_cast<int>(cards.size()); ++i)
+        drawSummaryCard(r, {c.x + i * (cardW + 10), c.y, cardW, 56}, i, cards[static_cast<size_t>(i)]);
+
+    float top = 0;
+    drawToolbar(app, r, c, canAdd, isNotifications, isTuya, dt, top);
+
+    visibleRows = filterListRows(rows, chipIndex > 0 ? chips[static_cast<size_t>(chipIndex)] : std::wstring(),
+                                 search.text, sortMode);
+
     if (!errorText.empty()) {
-        drawErrorBanner(r, {area.x + 24, y, area.w - 48, 40}, errorText);
-        y += 52;
+        drawErrorBanner(r, {c.x, top, c.w, 38}, errorText);
+        top += 46;
+    }
+    drawTable(app, r, c, top, canManage, canAdd, isTuya, stats);
+
+    clearModalView();
+    if (modal != ModalNone) {
+        if (extension && extension->ownsModal(modal)) extension->drawModal(*this, app, r, dt);
+        else drawModalPanel(app, r, dt);
+    }
+    if (formOpen) drawForm(app, r, dt);
+}
+
+// ---- cards --------------------------------------------------------------------------------
+
+void ListScreen::drawSummaryCard(Renderer& r, const Rect& c, int, const SummaryCard& card) {
+    r.fillRoundRect(c, 6, panel());
+    r.strokeRoundRect(c, 6, white(0.075f), 1);
+    r.pushClip(c);
+    r.glowCircle({c.right() - 24, c.centerY()}, 42, withAlpha(card.colour, 0.12f), 0);
+    r.popClip();
+    r.fillRect({c.x, c.y + 6, 2.5f, c.h - 12}, card.colour);
+    const Rect tile{c.x + 12, c.centerY() - 15, 30, 30};
+    r.fillRoundRect(tile, 5, withAlpha(card.colour, 0.15f));
+    r.strokeRoundRect(tile, 5, withAlpha(card.colour, 0.32f), 1);
+    r.drawIcon(static_cast<IconId>(card.icon), {tile.x + 7, tile.y + 7, 16, 16}, withAlpha(card.colour, 0.95f), 1.65f);
+    const float tx = c.x + 52, tw = c.w - 54;
+    r.drawText(card.title, {tx, c.y + 8, tw, 13}, TextStyle(9, 700), withAlpha(textMuted(), 0.9f));
+    r.drawText(card.value, {tx, c.y + 21, tw, 18}, TextStyle(13.5f, 800), text());
+    r.drawText(ellipsize(card.note, 30), {tx, c.y + 39, tw, 12}, TextStyle(8.5f, 600), withAlpha(card.colour, 0.92f));
+}
+
+// ---- toolbar ------------------------------------------------------------------------------
+
+void ListScreen::drawToolbar(App&, Renderer& r, const Rect& c, bool canAdd, bool isNotifications, bool isTuya,
+                             float dt, float& tableTop) {
+    const ModuleDef& def = modul();
+    const float T = c.y + 66;
+    float V = c.right();
+
+    refreshRect = {V - 34, T, 34, 34};
+    drawRefreshButton(r, refreshRect, refreshAnim, text());
+    V -= 42;
+
+    csvRect = {V - 104, T, 104, 34};
+    {
+        const float h = csvAnim.hover.value;
+        r.fillRoundRect(csvRect, 6, withAlpha(emerald(), 0.14f + 0.10f * h));
+        r.strokeRoundRect(csvRect, 6, withAlpha(emerald(), 0.36f + 0.24f * h), 1);
+        r.drawIcon(IconDocument, {csvRect.x + 9, csvRect.y + 10, 14, 14}, emerald(), 1.5f);
+        r.drawText(L"Ekspor CSV", {csvRect.x + 28, csvRect.y + 10, csvRect.w - 30, 14}, TextStyle(10, 700), text());
+    }
+    V -= 112;
+
+    addRect = {};
+    if (canAdd) {
+        addRect = {V - 118, T, 118, 34};
+        const float h = addAnim.hover.value;
+        r.fillRoundRect(addRect, 6, withAlpha(def.accent, 0.15f + 0.10f * h));
+        r.strokeRoundRect(addRect, 6, withAlpha(def.accent, 0.38f + 0.25f * h), 1);
+        const Vec2 plus{addRect.x + 16, addRect.centerY()};
+        r.line({plus.x - 4, plus.y}, {plus.x + 4, plus.y}, withAlpha(def.accent, 0.98f), 2);
+        r.line({plus.x, plus.y - 4}, {plus.x, plus.y + 4}, withAlpha(def.accent, 0.98f), 2);
+        r.drawText(L"Tambah Data", {addRect.x + 28, addRect.y + 9.5f, addRect.w - 30, 15}, TextStyle(10.5f, 700),
+                   withAlpha(text(), 0.96f));
+        V -= 126;
     }
 
-    // Rows.
-    visibleRows.clear();
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) visibleRows.push_back(i);
-    if (sortMode == 1) sortRowsByTitle(visibleRows, rows);
-    if (sortMode == 2) sortRowsByAmount(visibleRows, rows);
-    const Rect list{area.x + 24, y, area.w - 48, area.bottom() - y - 12};
-    rowHits.clear();
-    contentHeight = static_cast<float>(visibleRows.size()) * (kRowHeight + kRowGap);
-    if (loading && rows.empty()) {
-        for (int i = 0; i < 4; ++i)
-            drawSkeleton(r, {list.x, list.y + i * (kRowHeight + kRowGap), list.w, kRowHeight}, 10, animClock);
-    } else if (rows.empty()) {
-        drawEmptyState(r, list, static_cast<IconId>(m.icon), L"Belum ada data",
-                       L"Data modul ini akan tampil di sini.");
+    scanRect = {};
+    if (isTuya) {
+        scanRect = {V - 112, T, 112, 34};
+        const float h = scanAnim.hover.value;
+        r.fillRoundRect(scanRect, 6, withAlpha(accent(), 0.12f + 0.10f * h));
+        r.strokeRoundRect(scanRect, 6, withAlpha(accent(), 0.34f + 0.24f * h), 1);
+        r.drawIcon(IconSearch, {scanRect.x + 9, scanRect.y + 10, 14, 14}, accentLight(), 1.5f);
+        r.drawText(L"Scan Tuya", {scanRect.x + 28, scanRect.y + 10, scanRect.w - 30, 14}, TextStyle(10, 700), text());
+        V -= 120;
     }
-    r.pushClip(list);
-    const bool hasDelete = m.deleteAction && *m.deleteAction;
-    for (size_t k = 0; k < visibleRows.size(); ++k) {
-        const ListRow& row = rows[static_cast<size_t>(visibleRows[k])];
-        const Rect card{list.x, list.y + k * (kRowHeight + kRowGap) - scroll, list.w, kRowHeight};
-        if (card.bottom() < list.y || card.y > list.bottom()) continue;
-        RowHit hit;
-        hit.id = row.id;
-        drawCard(r, card, 10, panel());
-        r.fillRoundRect({card.x + 14, card.y + 18, 40, 40}, 10, withAlpha(accentColour, 0.18f));
-        r.drawIcon(static_cast<IconId>(m.icon), {card.x + 24, card.y + 28, 20, 20}, accentColour, 1.8f);
-        float right = card.right() - 14;
-        // Edit and delete at the far right.
-        if (editable && hasDelete) {
-            hit.remove = {right - 34, card.y + 21, 34, 34};
-            const bool armed = rowDeleteArmTimer > 0 && rowDeleteArmedId == row.id;
-            r.fillRoundRect(hit.remove, 8, withAlpha(red(), armed ? 0.45f : 0.14f));
-            r.drawIcon(IconTrash, hit.remove.inset(9), red(), 1.6f);
-            right = hit.remove.x - 8;
+
+    headerActionRect = {};
+    if (isNotifications || isTuya) {
+        headerActionRect = {V - 148, T, 148, 34};
+        const float h = headerActionAnim.hover.value;
+        r.fillRoundRect(headerActionRect, 6, white(0.035f + 0.04f * h));
+        r.strokeRoundRect(headerActionRect, 6, white(0.09f + 0.07f * h), 1);
+        r.drawText(isNotifications ? L"Tandai terbaca" : L"Tuya Cloud IoT",
+                   {headerActionRect.x, headerActionRect.y + 10, headerActionRect.w, 14}, TextStyle(10, 600, true),
+                   withAlpha(text(), 0.88f));
+        V -= 156;
+    }
+
+    // Left part: search, category chips, sort chips.
+    searchRect = {c.x, T, 210, 34};
+    drawTextField(r, searchRect, search, IconSearch, L"Cari nama, ket, status\u2026", dt);
+
+    chipRects.clear();
+    if (chipAnims.size() < chips.size()) chipAnims.resize(chips.size());
+    float x = searchRect.right() + 10;
+    float lastRight = searchRect.right();
+    const TextStyle chipStyle(10, 700);
+    for (size_t i = 0; i < chips.size(); ++i) {
+        const Rect chip{x, T + 3, r.textWidth(chips[i], chipStyle) + 18, 28};
+        if (chip.right() > V - 210) break;
+        drawChip(r, chip, chips[i], static_cast<int>(i) == chipIndex, chipAnims[i], def.accent);
+        chipRects.push_back(chip);
+        lastRight = chip.right();
+        x = chip.right() + 5;
+    }
+
+    for (Rect& s : sortRects) s = {};
+    if (V - lastRight >= 180) {
+        const float sx = lastRight + 5;
+        r.fillRect({sx + 2, T + 8, 1, 18}, white(0.08f));
+        static const wchar_t* const kSortLabels[3] = {L"Urut: Default", L"Nama A\u2013Z", L"Nominal Tertinggi"};
+        float cx = sx + 10;
+        for (int i = 0; i < 3; ++i) {
+            const Rect chip{cx, T + 3, r.textWidth(kSortLabels[i], chipStyle) + 16, 28};
+            if (chip.right() > V - 6) continue;  // a narrower later chip may still fit
+            drawChip(r, chip, kSortLabels[i], i == sortMode, sortAnims[i], emerald());
+            sortRects[i] = chip;
+            cx = chip.right() + 5;
         }
-        if (editable && hasForm) {
-            hit.edit = {right - 34, card.y + 21, 34, 34};
-            r.fillRoundRect(hit.edit, 8, white(0.06f));
-            r.drawIcon(IconPencil, hit.edit.inset(9), text(), 1.6f);
-            right = hit.edit.x - 8;
+    }
+
+    if (dateRangeOn) {
+        dateRange.draw(r, {c.x, T + 40, c.w, 40}, dt);
+        tableTop = T + 88;
+    } else {
+        dateRange.fromRect = dateRange.toRect = dateRange.applyRect = {};
+        for (Rect& p : dateRange.presetRect) p = {};
+        tableTop = T + 42;
+    }
+}
+
+// ---- table --------------------------------------------------------------------------------
+
+void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool canManage, bool canAdd, bool isTuya,
+                           const ListStats& stats) {
+    const ModuleDef& def = modul();
+    const float surfaceBottom = r.height();
+    tableTop = top;
+    r.pushClip({c.x - 8, top, c.w + 16, std::max(0.0f, surfaceBottom - top)});
+    contentHeight = visibleRows.empty() ? 200.0f : kRowPitch * static_cast<float>(visibleRows.size()) + 42;
+    const Rect card{c.x, top - scroll, c.w, contentHeight};
+    drawCard(r, card, 10, panel());
+    rowActions.clear();
+
+    if (visibleRows.empty()) {
+        if (loading) {
+            for (int i = 0; i < 5; ++i)
+                drawSkeleton(r, {c.x + 10, top + 12 + kRowPitch * i, c.w - 20, 54}, 6, animClock);
+        } else {
+            drawEmptyState(r, {c.x, top, c.w, 200}, static_cast<IconId>(def.icon), L"Tidak ada data yang cocok",
+                           L"Ubah filter pencarian/kategori atau klik Tambah Data.");
         }
-        for (int action : rowActions(app, row)) {
-            const std::wstring label = pillLabel(action, row);
-            const float w = r.measureText(label, TextStyle(12, 600), 400).x + 22;
-            const Rect pill{right - w, card.y + 24, w, 28};
-            smallButton(r, pill, label, pillColour(action));
-            hit.pills.emplace_back(action, pill);
-            right = pill.x - 8;
+    } else {
+        const Rect band{card.x + 8, card.y + 4, card.w - 16, 30};
+        r.fillRoundRect(band, 4, white(0.025f));
+        r.fillRect({band.x, band.bottom() - 1, band.w, 1}, white(0.06f));
+        const TextStyle head(9, 800);
+        const Color headColour = withAlpha(textMuted(), 0.85f);
+        r.drawText(L"RINCIAN DATA & KATEGORI", {band.x + 56, band.y + 9, 280, 13}, head, headColour);
+        r.drawText(Settings::usesIdr() ? L"STATUS & NOMINAL (IDR)" : L"STATUS & NOMINAL (RP)",
+                   {band.right() - 280, band.y + 9, 190, 13}, TextStyle(9, 800, false, true), headColour);
+        r.drawText(L"TINDAKAN", {band.right() - 84, band.y + 9, 72, 13}, TextStyle(9, 800, false, true), headColour);
+
+        const bool hasDelete = def.deleteAction && *def.deleteAction;
+        int reserved = (hasDelete ? 34 : 0) + (canAdd ? 34 : 0) + (isTuya ? 52 : 0);
+        switch (moduleKind) {
+        case ModuleMember:
+        case ModuleQrOrder: reserved += 174; break;
+        case ModuleBooking: reserved += 130; break;
+        case ModuleOperator: reserved += 72; break;
+        case ModuleUnitSewa: reserved += 126; break;
+        default: break;
         }
-        // Amount and status.
-        if (row.hasAmount) {
-            r.drawText(formatRupiah(row.amount), {right - 150, card.y + 14, 140, 22}, TextStyle(15, 700, false, true),
-                       text());
-            right -= 160;
+
+        const float viewTop = top, viewBottom = surfaceBottom;
+        for (size_t k = 0; k < visibleRows.size(); ++k) {
+            const ListRow& row = rows[static_cast<size_t>(visibleRows[k])];
+            const Rect R{card.x + 8, card.y + 36 + kRowPitch * static_cast<float>(k), card.w - 16, kRowPitch};
+            // Rows wholly outside the viewport draw nothing anyone could see; their hit areas
+            // would lie outside the page too, so they are left out.
+            if (R.bottom() < viewTop || R.y > viewBottom) continue;
+            const float cy = R.centerY();
+            if (k % 2 == 1) r.fillRoundRect(R, 5, white(0.02f));
+            r.fillRect({R.x + 8, R.bottom() - 1, R.w - 16, 1}, white(0.035f));
+
+            const Rect tile{R.x + 12, cy - 17, 34, 34};
+            r.fillRoundRect(tile, 5, withAlpha(def.accent, 0.15f));
+            r.strokeRoundRect(tile, 5, withAlpha(def.accent, 0.32f), 1);
+            r.drawIcon(static_cast<IconId>(def.icon), tile.inset(8), withAlpha(def.accent, 0.95f), 1.7f);
+
+            const float maxW = std::max(140.0f, R.w - 110 - reserved - (row.hasAmount ? 210.0f : 90.0f));
+            const std::wstring title = ellipsize(row.title, 36);
+            const TextStyle titleStyle(12.5f, 700);
+            const float titleW = std::min(maxW, r.textWidth(title, titleStyle) + 8);
+            r.drawText(title, {tile.right() + 12, R.y + 11, titleW, 18}, titleStyle, text());
+
+            const std::wstring cat = row.subtitle.empty() ? row.status : row.subtitle;
+            if (!cat.empty() && maxW > titleW + 90) {
+                const std::wstring label = ellipsize(cat, 20);
+                const TextStyle catStyle(8.2f, 800, true);
+                const Rect pill{tile.right() + 18 + titleW, R.y + 13, r.textWidth(label, catStyle) + 12, 15};
+                r.fillRoundRect(pill, 3, withAlpha(def.accent, 0.14f));
+                r.strokeRoundRect(pill, 3, withAlpha(def.accent, 0.30f), 1);
+                r.drawText(label, {pill.x, pill.y + 2, pill.w, 11}, catStyle, withAlpha(def.accent, 0.95f));
+            }
+
+            std::wstring detail = row.subtitle;
+            for (int i = 0; i < 3; ++i) {
+                if (row.extras[i].empty()) continue;
+                if (!detail.empty()) detail += L"  \u2022  ";
+                const std::wstring label = i < def.extraCount ? def.extraLabels[i] : L"";
+                detail += label.empty() ? row.extras[i] : label + L" " + row.extras[i];
+            }
+            r.drawText(ellipsize(detail, 62), {tile.right() + 12, R.y + 33, maxW, 15}, TextStyle(9.5f, 500),
+                       withAlpha(textMuted(), 0.88f));
+
+            // Actions, right to left from the row's right edge.
+            float X = R.right() - 12;
+            auto addRowActionPill = [&](const std::wstring& label, int action, const Color& colour, float W) {
+                X -= W;
+                const Rect rect{X, cy - 13, W - 4, 26};
+                const bool active = static_cast<int>(rowActions.size()) == hoverAction;
+                rowActions.push_back({rect, action, row.id});
+                drawTintedPill(r, rect, label, colour, active);
+                X -= 4;
+            };
+            for (int action : rowPills(app, row)) {
+                switch (action) {
+                case RowKoreksi: addRowActionPill(L"Koreksi", action, amber(), 58); break;
+                case RowTopUp: addRowActionPill(L"Top up", action, accent(), 58); break;
+                case RowMakeMember: addRowActionPill(L"Member", action, green(), 54); break;
+                case RowTolak: addRowActionPill(L"Tolak", action, red(), 52); break;
+                case RowSelesai: addRowActionPill(L"Selesai", action, accent(), 58); break;
+                case RowProses: addRowActionPill(L"Proses", action, green(), 58); break;
+                case RowBayar: addRowActionPill(L"Bayar/DP", action, green(), 66); break;
+                case RowBookingStatus: addRowActionPill(L"Status", action, accent(), 58); break;
+                case RowOperatorActive:
+                    if (isActiveFlag(row.extras[0])) addRowActionPill(L"Nonaktif", action, amber(), 66);
+                    else addRowActionPill(L"Aktifkan", action, green(), 66);
+                    break;
+                case RowLinkQr: addRowActionPill(L"Link QR", action, accent(), 60); break;
+                case RowFoto: {
+                    const int n = countUnitPhotos(row);
+                    addRowActionPill(L"Foto (" + decimal(n) + L"/3)", action, n > 0 ? emerald() : textMuted(), 70);
+                    break;
+                }
+                default: break;
+                }
+            }
+            if (isTuya) {
+                const bool on = isOnFlag(row.extras[1]);
+                X -= 52;
+                const Rect rect{X, cy - 13, 52, 26};
+                const bool active = static_cast<int>(rowActions.size()) == hoverAction;
+                rowActions.push_back({rect, RowPlug, row.id});
+                drawTintedPill(r, rect, on ? L"Matikan" : L"Nyalakan", on ? amber() : green(), active);
+            }
+            if (canManage && hasDelete) {
+                X -= 34;
+                const Rect rect{X, cy - 13, 28, 26};
+                const bool hovered = static_cast<int>(rowActions.size()) == hoverAction;
+                // The first press arms the button for a few seconds; it stays lit meanwhile.
+                const bool armed = rowDeleteArmTimer > 0 && rowDeleteArmedId == row.id;
+                const bool lit = hovered || armed;
+                rowActions.push_back({rect, RowDelete, row.id});
+                r.fillRoundRect(rect, 5, withAlpha(red(), armed ? 0.30f : lit ? 0.18f : 0.08f));
+                r.strokeRoundRect(rect, 5, withAlpha(red(), lit ? 0.45f : 0.22f), 1);
+                r.drawIcon(IconTrash, rect.inset(6), withAlpha(red(), lit ? 0.98f : 0.78f), 1.5f);
+            }
+            if (canAdd) {
+                X -= 34;
+                const Rect rect{X, cy - 13, 28, 26};
+                const bool hovered = static_cast<int>(rowActions.size()) == hoverAction;
+                rowActions.push_back({rect, RowEdit, row.id});
+                r.fillRoundRect(rect, 5, withAlpha(accent(), hovered ? 0.18f : 0.08f));
+                r.strokeRoundRect(rect, 5, withAlpha(accent(), hovered ? 0.45f : 0.22f), 1);
+                r.drawIcon(IconPencil, rect.inset(6), withAlpha(accentLight(), hovered ? 0.98f : 0.80f), 1.5f);
+            }
+
+            if (row.hasAmount) {
+                r.drawText(formatRupiah(row.amount), {X - 132, R.y + 10, 122, 22}, TextStyle(12.8f, 800, false, true),
+                           text());
+                const Rect track{X - 102, R.y + 36, 92, 3.5f};
+                r.fillRoundRect(track, 1.8f, white(0.06f));
+                float f = 0.5f;
+                if (stats.max >= 1)
+                    f = clampf(static_cast<float>(static_cast<double>(row.amount) / static_cast<double>(stats.max)),
+                               0.0f, 1.0f);
+                if (f > 0) r.fillRoundRect({track.right() - 92 * f, track.y, 92 * f, track.h}, 1.8f,
+                                           withAlpha(def.accent, 0.85f));
+                X -= 142;
+            }
+            if (!row.status.empty()) {
+                const float w = std::min(110.0f, r.textWidth(row.status, TextStyle(9, 700)) + 24);
+                drawStatusPill(r, {X - w - 8, cy - 10, w, 20}, row.status, statusColour(row.status));
+            }
         }
-        if (!row.status.empty()) {
-            const float w = std::min(140.0f, r.measureText(row.status, TextStyle(12, 600), 200).x + 30);
-            drawStatusPill(r, {right - w, card.y + 24, w, 26}, row.status, accentColour);
-            right -= w + 10;
-        }
-        const float textX = card.x + 68;
-        const float textW = std::max(40.0f, right - textX - 8);
-        r.drawText(row.title, {textX, card.y + 12, textW, 22}, TextStyle(15, 600), text());
-        r.drawText(row.subtitle, {textX, card.y + 34, textW, 18}, TextStyle(12.5f), textMuted());
-        std::wstring extras;
-        for (int i = 0; i < std::min(m.extraCount, 3); ++i) {
-            if (row.extras[i].empty()) continue;
-            if (!extras.empty()) extras += L"   \u2022   ";
-            extras += std::wstring(m.extraLabels[i]) + L": " + row.extras[i];
-        }
-        r.drawText(extras, {textX, card.y + 53, textW, 16}, TextStyle(11.5f), textDim());
-        rowHits.push_back(std::move(hit));
     }
     r.popClip();
 
-    formChips.clear();
-    formInputRects.clear();
-    modalInputRects.clear();
-    modalChoices.clear();
-    formSave = formCancel = formDelete = modalSave = modalCancel = {};
-
-    // The add/edit form.
-    if (formOpen) {
-        r.fillRect(area, Color(0, 0, 0, 0.55f));
-        const int n = static_cast<int>(formInputs.size());
-        float extra = 0;
-        if (moduleKind == ModuleBooking) extra += 50;
-        const float h = 110 + n * 58 + extra + (modalError.empty() ? 0 : 44) + 60;
-        const Rect box{area.centerX() - 280, std::max(area.y + 10, area.centerY() - h / 2), 560, h};
-        drawCard(r, box, 14, panelRaised());
-        r.drawText(formMode == 2 ? L"Edit " + std::wstring(m.title) : L"Tambah " + std::wstring(m.title),
-                   {box.x + 24, box.y + 20, box.w - 48, 26}, TextStyle(18, 700), text());
-        float fy = box.y + 62;
-        for (int i = 0; i < n; ++i) {
-            const Rect f{box.x + 24, fy, box.w - 48, 48};
-            const std::string_view key = m.fieldKeys[i];
-            // Pickers sit at the right end of their field.
-            std::vector<std::pair<int, std::wstring>> chipsHere;
-            if (showKategoriPicker && key == "kategori_id")
-                for (size_t k = 0; k < kategoriOptions.size() && k < 4; ++k)
-                    chipsHere.emplace_back(kChipKategori + static_cast<int>(k), kategoriOptions[k].second);
-            if (std::wstring(m.title) == L"Voucher" && i == 1) {
-                const wchar_t* labels[] = {L"Nominal", L"Persen", L"Menit", L"Gratis"};
-                for (int c = 0; c < 4; ++c) chipsHere.emplace_back(kChipVoucher + c + 1, labels[c]);
-            }
-            if (moduleKind == ModuleMember && formMode == 1 && i == 2) {
-                chipsHere.emplace_back(kChipSaldo, L"Tanpa Saldo (0 mnt)");
-                for (size_t k = 0; k < paketOptions.size() && k < 3; ++k)
-                    chipsHere.emplace_back(kChipSaldo + 1 + static_cast<int>(k), paketOptions[k].nama);
-            }
-            float fieldW = f.w;
-            if (!chipsHere.empty()) fieldW = f.w * 0.42f;
-            formInputRects.push_back({f.x, f.y, fieldW, f.h});
-            drawTextField(r, {f.x, f.y, fieldW, f.h}, formInputs[static_cast<size_t>(i)],
-                          m.fieldKinds[i] == FieldPassword ? IconLock : IconPencil, m.fieldLabels[i], dt);
-            float cx = f.x + fieldW + 8;
-            for (auto& [code, label] : chipsHere) {
-                const float w = std::min(140.0f, r.measureText(label, TextStyle(12, 600), 300).x + 22);
-                if (cx + w > f.right()) break;
-                const Rect chip{cx, f.y + 10, w, 28};
-                if (chipAnims.size() < 32) chipAnims.resize(32);
-                drawChip(r, chip, label, false, chipAnims[static_cast<size_t>(formChips.size() % 32)], accentColour);
-                formChips.emplace_back(code, chip);
-                cx += w + 6;
-            }
-            fy += 58;
-        }
-        if (moduleKind == ModuleBooking) {
-            const bool takeHome = bookingTakeHome();
-            float cx = box.x + 24;
-            const size_t count = takeHome ? unitOptions.size() : tvOptions.size();
-            if (count == 0)
-                r.drawText(takeHome ? L"Memuat unit sewa..." : L"Memuat daftar TV...", {cx, fy + 8, 300, 18},
-                           TextStyle(12), textMuted());
-            for (size_t k = 0; k < count; ++k) {
-                const std::wstring label = takeHome ? unitOptions[k].label : tvOptions[k].name;
-                const bool selected = takeHome ? unitOptions[k].id == bookingUnitId : tvOptions[k].id == bookingTvId;
-                const float w = std::min(150.0f, r.measureText(label, TextStyle(12, 600), 300).x + 22);
-                if (cx + w > box.right() - 24) break;
-                const Rect chip{cx, fy + 4, w, 30};
-                if (chipAnims.size() < 32) chipAnims.resize(32);
-                drawChip(r, chip, label, selected, chipAnims[static_cast<size_t>(formChips.size() % 32)], accentColour);
-                formChips.emplace_back(kChipUnit + static_cast<int>(k), chip);
-                cx += w + 6;
-            }
-            fy += 50;
-        }
-        if (!modalError.empty()) {
-            drawErrorBanner(r, {box.x + 24, fy, box.w - 48, 36}, modalError);
-            fy += 44;
-        }
-        formSave = {box.right() - 24 - 120, box.bottom() - 60, 120, 40};
-        formCancel = {formSave.x - 12 - 100, formSave.y, 100, 40};
-        drawPrimaryButton(r, formSave, L"Simpan", saveAnim, static_cast<bool>(actionRequest), true, dt);
-        drawSecondaryButton(r, formCancel, L"Batal", IconChevronLeft, cancelAnim, true);
-        if (formMode == 2 && hasDelete) {
-            formDelete = {box.x + 24, formSave.y, 130, 40};
-            smallButton(r, formDelete, deleteArmTimer > 0 ? L"Yakin hapus?" : L"Hapus", red());
-        }
-    }
-
-    // Row-action dialogs.
-    if (modal != ModalNone) {
-        r.fillRect(area, Color(0, 0, 0, 0.55f));
-        static const wchar_t* const kTitles[] = {L"", L"Top Up Saldo Waktu", L"Ubah Status Booking",
-                                                 L"Koreksi Saldo Waktu", L"Catat Pembayaran Booking"};
-        static const wchar_t* const kTopUp[] = {L"Tambah menit", L"Nominal bayar (Rp)", L"Keterangan"};
-        static const wchar_t* const kKoreksi[] = {L"Saldo baru (menit)", L"Alasan koreksi"};
-        static const wchar_t* const kBayar[] = {L"Tipe (dp / pelunasan)", L"Nominal (Rp)", L"Metode", L"Catatan"};
-        const int n = modal == ModalBookingStatus ? 0 : static_cast<int>(modalInputs.size());
-        const float h = 120 + n * 58 + (modal == ModalTopUp ? 44 : 0) + (modal == ModalBookingStatus ? 110 : 0) +
-                        (modalError.empty() ? 0 : 44);
-        const Rect box{area.centerX() - 240, std::max(area.y + 10, area.centerY() - h / 2), 480, h};
-        drawCard(r, box, 14, panelRaised());
-        r.drawText(kTitles[modal], {box.x + 24, box.y + 20, box.w - 48, 26}, TextStyle(18, 700), text());
-        float fy = box.y + 60;
-        if (modal == ModalTopUp) {
-            float cx = box.x + 24;
-            if (paketOptions.empty())
-                r.drawText(L"Memuat paket...", {cx, fy + 8, 300, 18}, TextStyle(12), textMuted());
-            for (size_t k = 0; k < paketOptions.size(); ++k) {
-                const float w = std::min(150.0f, r.measureText(paketOptions[k].nama, TextStyle(12, 600), 300).x + 22);
-                if (cx + w > box.right() - 24) break;
-                const Rect chip{cx, fy + 2, w, 30};
-                if (chipAnims.size() < 32) chipAnims.resize(32);
-                drawChip(r, chip, paketOptions[k].nama, paketOptions[k].id == memberPaketId, chipAnims[k % 32],
-                         accentColour);
-                modalChoices.emplace_back(kChoicePaket + static_cast<int>(k), chip);
-                cx += w + 6;
-            }
-            fy += 44;
-        }
-        if (modal == ModalBookingStatus) {
-            for (int k = 0; k < 6; ++k) {
-                const Rect chip{box.x + 24 + (k % 3) * 148, fy + (k / 3) * 46, 140, 38};
-                smallButton(r, chip, toWide(bookingStatusKeys[k]), accentColour);
-                modalChoices.emplace_back(kChoiceStatus + k, chip);
-            }
-            fy += 100;
-        }
-        for (int i = 0; i < n; ++i) {
-            const wchar_t* label = modal == ModalTopUp ? kTopUp[i] : modal == ModalKoreksi ? kKoreksi[i] : kBayar[i];
-            const Rect f{box.x + 24, fy, box.w - 48, 48};
-            modalInputRects.push_back(f);
-            drawTextField(r, f, modalInputs[static_cast<size_t>(i)], IconPencil, label, dt);
-            fy += 58;
-        }
-        if (!modalError.empty()) drawErrorBanner(r, {box.x + 24, fy, box.w - 48, 36}, modalError);
-        modalCancel = {box.right() - 24 - (modal == ModalBookingStatus ? 100 : 232), box.bottom() - 58, 100, 40};
-        drawSecondaryButton(r, modalCancel, modal == ModalBookingStatus ? L"Tutup" : L"Batal", IconChevronLeft,
-                            modalCancelAnim, true);
-        if (modal != ModalBookingStatus) {
-            modalSave = {box.right() - 24 - 120, box.bottom() - 58, 120, 40};
-            drawPrimaryButton(r, modalSave, L"Simpan", modalSaveAnim, static_cast<bool>(actionRequest), true, dt);
-        }
-    }
+    const float maxScroll = std::max(0.0f, contentHeight - (surfaceBottom - top - 14));
+    scrollTarget = std::clamp(scrollTarget, 0.0f, maxScroll);
 }
-
-void ListScreen::onMouseMove(App&, Vec2 p) {
-    addAnim.hover.target = addButton.contains(p) ? 1.0f : 0.0f;
-    refreshAnim.hover.target = refreshButton.contains(p) ? 1.0f : 0.0f;
-    saveAnim.hover.target = formSave.contains(p) ? 1.0f : 0.0f;
-    cancelAnim.hover.target = formCancel.contains(p) ? 1.0f : 0.0f;
-    modalSaveAnim.hover.target = modalSave.contains(p) ? 1.0f : 0.0f;
-    modalCancelAnim.hover.target = modalCancel.contains(p) ? 1.0f : 0.0f;
-    if (dateRangeOn && !formOpen && modal == ModalNone) dateRange.onMouseMove(p);
-}
-
-bool ListScreen::onMouseDown(App& app, Vec2 p) {
-    auto focusIn = [](std::vector<TextInput>& inputs, const std::vector<Rect>& rects, Vec2 at, int& focus) {
-        for (size_t i = 0; i < rects.size() && i < inputs.size(); ++i) {
-            if (!rects[i].contains(at)) continue;
-            for (size_t j = 0; j < inputs.size(); ++j) inputs[j].focused = j == i;
-            focus = static_cast<int>(i);
-            return true;
-        }
-        return false;
-    };
-    if (modal != ModalNone) {
-        if (modalCancel.contains(p)) {
-            modal = ModalNone;
-        } else if (modalSave.contains(p)) {
-            if (modal == ModalTopUp) topUpSaldo(app, formId);
-            else if (modal == ModalKoreksi) koreksiSaldo(app, formId);
-            else if (modal == ModalPembayaran) catatPembayaran(app, formId);
-        } else {
-            for (auto& [code, rect] : modalChoices) {
-                if (!rect.contains(p)) continue;
-                if (code >= kChoicePaket) pilihPaketTopUp(code - kChoicePaket);
-                else if (code >= kChoiceStatus) ubahStatusBooking(app, formId, bookingStatusKeys[code - kChoiceStatus]);
-                return true;
-            }
-            focusIn(modalInputs, modalInputRects, p, modalFocus);
-        }
-        return true;
-    }
-    if (formOpen) {
-        if (formCancel.contains(p)) tutupForm();
-        else if (formSave.contains(p)) simpanForm(app);
-        else if (formDelete.w > 0 && formDelete.contains(p)) tekanHapusForm(app);
-        else {
-            for (auto& [code, rect] : formChips) {
-                if (!rect.contains(p)) continue;
-                if (code >= kChipUnit) pilihUnitBooking(code - kChipUnit);
-                else if (code >= kChipSaldo) pilihSaldoAwal(code - kChipSaldo);
-                else if (code >= kChipVoucher) pilihTipeVoucher(code - kChipVoucher);
-                else if (code >= kChipKategori) pilihKategori(code - kChipKategori);
-                return true;
-            }
-            focusIn(formInputs, formInputRects, p, formFocus);
-        }
-        return true;
-    }
-    if (addButton.w > 0 && addButton.contains(p)) {
-        bukaForm(app, 0);
-        return true;
-    }
-    if (refreshButton.contains(p)) {
-        muatData(app);
-        return true;
-    }
-    if (dateRangeOn && dateRange.onMouseDown(p)) {
-        muatData(app);
-        return true;
-    }
-    const bool editable = canEdit(app);
-    for (const RowHit& hit : rowHits) {
-        if (!editable) break;
-        if (hit.edit.w > 0 && hit.edit.contains(p)) {
-            bukaForm(app, hit.id);
-            return true;
-        }
-        if (hit.remove.w > 0 && hit.remove.contains(p)) {
-            tekanHapusBaris(app, hit.id);
-            return true;
-        }
-        for (auto& [action, rect] : hit.pills) {
-            if (!rect.contains(p)) continue;
-            switch (action) {
-            case RowTopUp: bukaTopUp(app, hit.id); break;
-            case RowKoreksi: bukaKoreksi(hit.id); break;
-            case RowBayar: bukaPembayaran(hit.id); break;
-            case RowBookingStatus: bukaStatusBooking(hit.id); break;
-            default: ubahStatus(app, action, hit.id); break;
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool) {
-    auto cycle = [](std::vector<TextInput>& inputs, int& focus) {
-        if (inputs.empty()) return;
-        focus = (focus + 1) % static_cast<int>(inputs.size());
-        for (size_t j = 0; j < inputs.size(); ++j) inputs[j].focused = static_cast<int>(j) == focus;
-    };
-    if (modal != ModalNone) {
-        if (vk == kVkEscape) modal = ModalNone;
-        else if (vk == kVkReturn) {
-            if (modal == ModalTopUp) topUpSaldo(app, formId);
-            else if (modal == ModalKoreksi) koreksiSaldo(app, formId);
-            else if (modal == ModalPembayaran) catatPembayaran(app, formId);
-        } else if (vk == kVkTab) cycle(modalInputs, modalFocus);
-        else if (modalFocus >= 0 && modalFocus < static_cast<int>(modalInputs.size()))
-            modalInputs[static_cast<size_t>(modalFocus)].onKey(vk, ctrl);
-        return;
-    }
-    if (formOpen) {
-        if (vk == kVkEscape) tutupForm();
-        else if (vk == kVkReturn) simpanForm(app);
-        else if (vk == kVkTab) cycle(formInputs, formFocus);
-        else if (formFocus >= 0 && formFocus < static_cast<int>(formInputs.size()))
-            formInputs[static_cast<size_t>(formFocus)].onKey(vk, ctrl);
-        return;
-    }
-    if (dateRangeOn) dateRange.onKeyDown(vk);
-    (void)kVkBack;
-}
-
-void ListScreen::onChar(App&, wchar_t c) {
-    if (modal != ModalNone) {
-        if (modalFocus >= 0 && modalFocus < static_cast<int>(modalInputs.size()))
-            modalInputs[static_cast<size_t>(modalFocus)].insertChar(c);
-        return;
-    }
-    if (formOpen) {
-        if (formFocus >= 0 && formFocus < static_cast<int>(formInputs.size()))
-            formInputs[static_cast<size_t>(formFocus)].insertChar(c);
-        return;
-    }
-    if (dateRangeOn) dateRange.onChar(c);
-}
-
-void ListScreen::onWheel(App& app, float delta) {
-    if (formOpen || modal != ModalNone) return;
-    const Rect area = app.contentRect();
-    const float maxScroll = std::max(0.0f, contentHeight - (area.h - 100));
-    scrollTarget = std::clamp(scrollTarget + delta, 0.0f, maxScroll);
-}
-
-bool ListScreen::capturesKeyboard() const { return formOpen || modal != ModalNone || dateRange.focus >= 0; }

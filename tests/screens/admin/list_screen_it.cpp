@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "app/app.h"
 #include "foundation/utf.h"
+#include "platform/file_dialog.h"
 #include "screens/admin/list_screen.h"
 #include "support/fake_cloud.h"
 #include "support/fake_cloud_values.h"
@@ -278,7 +282,7 @@ TEST_F(ModuleOnline, BookingConfirmAndPayment) {
     auto s = enter(L"Booking");
     ASSERT_EQ(s->rows.size(), 2u);
     EXPECT_EQ(s->rows[0].status, L"pending");
-    EXPECT_EQ(s->rowActions(app(), s->rows[0]), (std::vector<int>{RowBayar, RowBookingStatus}));
+    EXPECT_EQ(s->rowPills(app(), s->rows[0]), (std::vector<int>{RowBayar, RowBookingStatus}));
     s->bukaStatusBooking(1);
     s->ubahStatusBooking(app(), s->formId, bookingStatusKeys[1]);
     EXPECT_EQ(s->modal, ModalNone);
@@ -375,6 +379,103 @@ TEST_F(ModuleOnline, RefusedWriteAndSignOutOnAWrite) {
     s->hapusData(app(), 1);
     settle(*s);
     EXPECT_FALSE(app().signedIn());
+}
+
+struct PickedPhoto : platform::FileDialogProvider {
+    std::string path;
+    platform::FileDialogOutcome show(const platform::FileDialogRequest&, const std::function<void()>&,
+                                     std::string& out) override {
+        if (path.empty()) return platform::FileDialogOutcome::Cancelled;
+        out = path;
+        return platform::FileDialogOutcome::Chosen;
+    }
+};
+
+// The four requests the page's click handler sends itself: a unit photo upload and removal,
+// the unit's QR link, and marking every notification read.
+TEST_F(ModuleOnline, PhotoUploadRemovalQrLinkAndMarkAllRead) {
+    // A full-size window, so every row and dialog lies on the page.
+    HeadlessOptions o;
+    o.apiBase = cloud.baseUrl();
+    h = std::make_unique<HeadlessApp>(std::move(o));
+    signIn(fake_accounts::kAdminUser, L"admin");
+    PickedPhoto picker;
+    platform::setFileDialogProvider(&picker);
+    const std::string photo = h->home().root() + "/foto.jpg";
+    {
+        std::ofstream out(photo, std::ios::binary);
+        out << "\xFF\xD8\xFF\xE0 foto";
+    }
+    auto s = enter(L"Unit Sewa");
+    ASSERT_EQ(s->rows.size(), 2u);
+    h->frameAfter(16);  // lays out the shell, and with it the page's rectangle
+    auto hitOf = [&](int action, int64_t row) -> Rect {
+        for (const auto& hit : s->rowActions)
+            if (hit.action == action && hit.rowId == row) return hit.rect;
+        return {};
+    };
+    auto centre = [](const Rect& r) { return Vec2{r.centerX(), r.centerY()}; };
+    // One frame of the page alone, as the window would draw it.
+    auto drawn = [&](ListScreen& page) {
+        app().renderer.begin(Color(0, 0, 0, 1));
+        page.draw(app(), app().renderer, 0.016f);
+        app().renderer.end();
+    };
+    drawn(*s);
+    const Rect foto = hitOf(RowFoto, 2);
+    ASSERT_FALSE(foto.isEmpty());
+    s->onMouseDown(app(), centre(foto));
+    ASSERT_EQ(s->modal, ModalFotoUnit);
+    drawn(*s);
+    // A cancelled pick sends nothing and keeps the dialog.
+    s->onMouseDown(app(), centre(s->photoRects[1]));
+    EXPECT_EQ(s->modal, ModalFotoUnit);
+    EXPECT_FALSE(s->actionRequest);
+    picker.path = photo;
+    s->onMouseDown(app(), centre(s->photoRects[1]));
+    EXPECT_EQ(s->modal, ModalNone);
+    settle(*s);
+    auto [url, body] = lastPost();
+    EXPECT_EQ(url, "booking?action=unit_upload_foto");
+    EXPECT_EQ(body, R"({"id":2,"slot":2,"photo_base64":"/9j/4CBmb3Rv"})");
+    EXPECT_EQ(app().toasts.text, L"Foto unit tersimpan.");
+    settle(*s);
+    EXPECT_EQ(s->rows[1].photos[1], L"http://127.0.0.1/foto/unit-2-2.jpg");
+
+    // The reloaded row offers the removal of that slot.
+    drawn(*s);
+    s->onMouseDown(app(), centre(hitOf(RowFoto, 2)));
+    drawn(*s);
+    ASSERT_FALSE(s->photoRects[4].isEmpty());
+    s->onMouseDown(app(), centre(s->photoRects[4]));
+    settle(*s);
+    std::tie(url, body) = lastPost();
+    EXPECT_EQ(url, "booking?action=unit_remove_foto");
+    EXPECT_EQ(body, R"({"id":2,"slot":2})");
+    settle(*s);
+    EXPECT_EQ(s->rows[1].photos[1], L"");
+
+    // The QR link: one GET with the unit's id; a second click while it runs sends nothing more.
+    cloud.clearRequests();
+    drawn(*s);
+    s->onMouseDown(app(), centre(hitOf(RowLinkQr, 1)));
+    s->onMouseDown(app(), centre(hitOf(RowLinkQr, 1)));
+    settle(*s);
+    const auto qr = cloud.requestsTo("qr_menu", "token");
+    ASSERT_EQ(qr.size(), 1u);
+    EXPECT_EQ(qr[0].method, "GET");
+    EXPECT_EQ(qr[0].param("type"), "unit");
+    EXPECT_EQ(qr[0].param("id"), "1");
+
+    auto n = enter(L"Notifikasi");
+    drawn(*n);
+    ASSERT_FALSE(n->headerActionRect.isEmpty());
+    n->onMouseDown(app(), centre(n->headerActionRect));
+    settle(*n);
+    std::tie(url, body) = lastPost();
+    EXPECT_EQ(url, "notifications?action=mark_all_read");
+    EXPECT_EQ(body, "{}");
+    platform::setFileDialogProvider(nullptr);
 }
 
 } // namespace

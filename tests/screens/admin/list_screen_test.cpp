@@ -342,16 +342,16 @@ TEST_F(DemoPage, PillsFollowTheOperatorsRights) {
     op.role = L"pegawai";
     op.permissions.clear();
     ListScreen q = open(L"F&B \u2014 Pesanan QR");
-    EXPECT_TRUE(q.rowActions(app(), q.rows[0]).empty());
+    EXPECT_TRUE(q.rowPills(app(), q.rows[0]).empty());
     op.permissions["kelola_fnb"] = true;
-    EXPECT_EQ(q.rowActions(app(), q.rows[0]), (std::vector<int>{RowTolak, RowSelesai, RowProses}));
+    EXPECT_EQ(q.rowPills(app(), q.rows[0]), (std::vector<int>{RowTolak, RowSelesai, RowProses}));
 
     ListScreen o = open(L"Operator");
     op.permissions["kelola_paket"] = true;
-    EXPECT_TRUE(o.rowActions(app(), o.rows[0]).empty());
+    EXPECT_TRUE(o.rowPills(app(), o.rows[0]).empty());
     EXPECT_FALSE(o.canEdit(app()));
     op.role = L"admin";
-    EXPECT_EQ(o.rowActions(app(), o.rows[0]), (std::vector<int>{RowOperatorActive}));
+    EXPECT_EQ(o.rowPills(app(), o.rows[0]), (std::vector<int>{RowOperatorActive}));
 
     op.role = L"pegawai";
     op.permissions.clear();
