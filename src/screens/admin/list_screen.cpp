@@ -219,6 +219,7 @@ void ListScreen::update(App& app, float dt) {
         if (stop) return;
     }
     takePickerReplies();
+    if (tuya.active()) tuya.update(app, dt);
     if (actionRequest && actionRequest->done.load()) {
         const HttpResult result = actionRequest->result();
         actionRequest.reset();

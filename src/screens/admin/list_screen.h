@@ -23,6 +23,7 @@
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
 #include "screens/admin/module_catalog.h"
+#include "screens/admin/tuya_devices.h"
 #include "ui/date_range_filter.h"
 #include "ui/text_input.h"
 
@@ -163,6 +164,7 @@ public:
     void onChar(App& app, wchar_t c) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    void onMouseUp(App& app, Vec2 p) override;
 
     // ---- state -----------------------------------------------------------------------------
     int moduleIndex = 0;
@@ -233,6 +235,10 @@ public:
     ButtonAnim addAnim, refreshAnim, saveAnim, cancelAnim, deleteAnim, modalSaveAnim, modalCancelAnim;
     std::vector<ButtonAnim> chipAnims;
     float contentHeight = 0;
+    std::vector<Rect> formRevealRects;  // the eye of each masked form field
+
+    // The Tuya module's dialogs, scan, import and plug switch (tuya_devices.h).
+    TuyaDevices tuya{*this};
 
 private:
     void takeListReply(App& app, const HttpResult& result, bool& stop);

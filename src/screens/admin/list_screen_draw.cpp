@@ -30,6 +30,7 @@ const wchar_t* pillLabel(int action, const ListRow& row) {
         const std::wstring& v = row.extras[0];
         return (v == L"1" || v == L"ya" || v == L"true") ? L"Nonaktif" : L"Aktifkan";
     }
+    case kRowColokan: return colokanMenyala(row.extras[1]) ? L"Matikan" : L"Nyalakan";
     default: return L"";
     }
 }
@@ -78,6 +79,7 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
     }
     refreshButton = {area.right() - 24 - (addButton.w > 0 ? 150 + 12 : 0) - 40, area.y + 20, 40, 40};
     drawRefreshButton(r, refreshButton, refreshAnim, accentColour);
+    tuya.drawToolbar(app, r, refreshButton.x - 12, area.y + 23, dt);
 
     float y = area.y + 80;
     if (dateRangeOn) {
@@ -134,7 +136,8 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
             const std::wstring label = pillLabel(action, row);
             const float w = r.measureText(label, TextStyle(12, 600), 400).x + 22;
             const Rect pill{right - w, card.y + 24, w, 28};
-            smallButton(r, pill, label, pillColour(action));
+            smallButton(r, pill, label,
+                        action == kRowColokan && !colokanMenyala(row.extras[1]) ? green() : pillColour(action));
             hit.pills.emplace_back(action, pill);
             right = pill.x - 8;
         }
@@ -166,6 +169,7 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
 
     formChips.clear();
     formInputRects.clear();
+    formRevealRects.clear();
     modalInputRects.clear();
     modalChoices.clear();
     formSave = formCancel = formDelete = modalSave = modalCancel = {};
@@ -202,8 +206,9 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
             float fieldW = f.w;
             if (!chipsHere.empty()) fieldW = f.w * 0.42f;
             formInputRects.push_back({f.x, f.y, fieldW, f.h});
-            drawTextField(r, {f.x, f.y, fieldW, f.h}, formInputs[static_cast<size_t>(i)],
-                          m.fieldKinds[i] == FieldPassword ? IconLock : IconPencil, m.fieldLabels[i], dt);
+            formRevealRects.push_back(drawTextField(r, {f.x, f.y, fieldW, f.h}, formInputs[static_cast<size_t>(i)],
+                                                    m.fieldKinds[i] == FieldPassword ? IconLock : IconPencil,
+                                                    m.fieldLabels[i], dt));
             float cx = f.x + fieldW + 8;
             for (auto& [code, label] : chipsHere) {
                 const float w = std::min(140.0f, r.measureText(label, TextStyle(12, 600), 300).x + 22);
@@ -251,7 +256,9 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
     }
 
     // Row-action dialogs.
-    if (modal != ModalNone) {
+    if (tuya.ownsModal()) {
+        tuya.drawModal(app, r, area, dt);
+    } else if (modal != ModalNone) {
         r.fillRect(area, Color(0, 0, 0, 0.55f));
         static const wchar_t* const kTitles[] = {L"", L"Top Up Saldo Waktu", L"Ubah Status Booking",
                                                  L"Koreksi Saldo Waktu", L"Catat Pembayaran Booking"};
@@ -307,7 +314,8 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
     }
 }
 
-void ListScreen::onMouseMove(App&, Vec2 p) {
+void ListScreen::onMouseMove(App& app, Vec2 p) {
+    if (tuya.active()) tuya.onMouseMove(app, p);
     addAnim.hover.target = addButton.contains(p) ? 1.0f : 0.0f;
     refreshAnim.hover.target = refreshButton.contains(p) ? 1.0f : 0.0f;
     saveAnim.hover.target = formSave.contains(p) ? 1.0f : 0.0f;
@@ -327,6 +335,10 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
         }
         return false;
     };
+    if (tuya.ownsModal()) {
+        tuya.onMouseDown(app, p);
+        return true;
+    }
     if (modal != ModalNone) {
         if (modalCancel.contains(p)) {
             modal = ModalNone;
@@ -346,6 +358,11 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
         return true;
     }
     if (formOpen) {
+        for (size_t i = 0; i < formRevealRects.size() && i < formInputs.size(); ++i)
+            if (!formRevealRects[i].isEmpty() && formRevealRects[i].contains(p)) {
+                formInputs[i].reveal = !formInputs[i].reveal;
+                return true;
+            }
         if (formCancel.contains(p)) tutupForm();
         else if (formSave.contains(p)) simpanForm(app);
         else if (formDelete.w > 0 && formDelete.contains(p)) tekanHapusForm(app);
@@ -370,6 +387,7 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
         muatData(app);
         return true;
     }
+    if (tuya.onToolbarMouseDown(app, p)) return true;
     if (dateRangeOn && dateRange.onMouseDown(p)) {
         muatData(app);
         return true;
@@ -392,6 +410,7 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
             case RowKoreksi: bukaKoreksi(hit.id); break;
             case RowBayar: bukaPembayaran(hit.id); break;
             case RowBookingStatus: bukaStatusBooking(hit.id); break;
+            case kRowColokan: tuya.tekanColokan(app, hit.id); break;
             default: ubahStatus(app, action, hit.id); break;
             }
             return true;
@@ -400,12 +419,16 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
     return false;
 }
 
-void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool) {
+void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
     auto cycle = [](std::vector<TextInput>& inputs, int& focus) {
         if (inputs.empty()) return;
         focus = (focus + 1) % static_cast<int>(inputs.size());
         for (size_t j = 0; j < inputs.size(); ++j) inputs[j].focused = static_cast<int>(j) == focus;
     };
+    if (tuya.ownsModal()) {
+        tuya.onKeyDown(app, vk, ctrl, shift);
+        return;
+    }
     if (modal != ModalNone) {
         if (vk == kVkEscape) modal = ModalNone;
         else if (vk == kVkReturn) {
@@ -430,6 +453,10 @@ void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool) {
 }
 
 void ListScreen::onChar(App&, wchar_t c) {
+    if (tuya.ownsModal()) {
+        tuya.onChar(c);
+        return;
+    }
     if (modal != ModalNone) {
         if (modalFocus >= 0 && modalFocus < static_cast<int>(modalInputs.size()))
             modalInputs[static_cast<size_t>(modalFocus)].insertChar(c);
@@ -444,6 +471,10 @@ void ListScreen::onChar(App&, wchar_t c) {
 }
 
 void ListScreen::onWheel(App& app, float delta) {
+    if (tuya.ownsModal()) {
+        tuya.onWheel(delta);
+        return;
+    }
     if (formOpen || modal != ModalNone) return;
     const Rect area = app.contentRect();
     const float maxScroll = std::max(0.0f, contentHeight - (area.h - 100));
@@ -451,3 +482,5 @@ void ListScreen::onWheel(App& app, float delta) {
 }
 
 bool ListScreen::capturesKeyboard() const { return formOpen || modal != ModalNone || dateRange.focus >= 0; }
+
+void ListScreen::onMouseUp(App&, Vec2) { tuya.onMouseUp(); }
