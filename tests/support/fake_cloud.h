@@ -249,6 +249,7 @@ public:
     //                       "faults", a list of the same objects without "endpoint")
     //   POST /_fake/clear  every fault off (a POST needs a body, even an empty one)
     //   GET  /_fake/table?name=N  the state table N as JSON (e.g. tv_applied)
+    //   POST /_fake/table?name=N  replaces the state table N with the JSON body
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
     // Every POST, in the order received.
