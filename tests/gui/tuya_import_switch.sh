@@ -50,7 +50,7 @@ sleep 1.5
 gui_key ctrl+k
 gui_type "tuya"
 gui_key Return
-wait_for 90 cloud_count_above "GET /mobile/api_native/tuya " 0 ||
+wait_for 90 cloud_count_above "GET /mobile/api_native/tuya$" 0 ||
     fail "the module page did not load its list: $(tail -n 5 "$CLOUD_LOG")"
 sleep 1.5
 gui_shot tuya_gui_page
@@ -70,14 +70,14 @@ curl --noproxy '*' -sf "$CONTROL/table?name=tuya_cloud_settings" | jq -e ".acces
     >/dev/null || fail "the service does not hold the credentials"
 sleep 1
 
-loads=$(cloud_count "GET /mobile/api_native/tuya ")
+loads=$(cloud_count "GET /mobile/api_native/tuya$")
 gui_click 1066 158
 wait_for 60 cloud_count_above "tuya?action=cloud_devices" 0 || fail "no cloud scan"
 sleep 4   # the LAN match ends once the one plug has answered
 gui_shot tuya_gui_scan
 gui_key Return
 wait_for 60 cloud_count_above "POST /mobile/api_native/tuya?action=import" 0 || fail "nothing was imported"
-wait_for 60 cloud_count_above "GET /mobile/api_native/tuya " "$loads" || fail "the page did not reload after the import"
+wait_for 60 cloud_count_above "GET /mobile/api_native/tuya$" "$loads" || fail "the page did not reload after the import"
 curl --noproxy '*' -sf "$CONTROL/table?name=tuya_plugs" |
     jq -e "[.[] | select(.device_id == \"$DEVICE\" and .ip_address == \"127.0.0.2\" and .version == \"3.4\")] | length == 1" \
     >/dev/null || fail "the service does not hold the imported plug: $(curl --noproxy '*' -sf "$CONTROL/table?name=tuya_plugs")"

@@ -219,7 +219,7 @@ void ListScreen::update(App& app, float dt) {
         if (stop) return;
     }
     takePickerReplies();
-    if (tuya.active()) tuya.update(app, dt);
+    if (tuya.active(*this)) tuya.update(*this, app, dt);
     if (actionRequest && actionRequest->done.load()) {
         const HttpResult result = actionRequest->result();
         actionRequest.reset();

@@ -238,7 +238,7 @@ public:
     std::vector<Rect> formRevealRects;  // the eye of each masked form field
 
     // The Tuya module's dialogs, scan, import and plug switch (tuya_devices.h).
-    TuyaDevices tuya{*this};
+    TuyaDevices tuya;
 
 private:
     void takeListReply(App& app, const HttpResult& result, bool& stop);

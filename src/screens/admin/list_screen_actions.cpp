@@ -31,7 +31,7 @@ JsonValue num(int64_t v) { return JsonValue(static_cast<long long>(v)); }
 
 std::vector<int> ListScreen::rowActions(App& app, const ListRow& row) const {
     const bool allowed = canEdit(app);
-    if (tuya.active()) return tuya.rowActions();
+    if (tuya.active(*this)) return tuya.rowActions();
     switch (moduleKind) {
     case ModuleMember:
         if (allowed) return {RowKoreksi, RowTopUp, RowMakeMember};

@@ -79,7 +79,7 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
     }
     refreshButton = {area.right() - 24 - (addButton.w > 0 ? 150 + 12 : 0) - 40, area.y + 20, 40, 40};
     drawRefreshButton(r, refreshButton, refreshAnim, accentColour);
-    tuya.drawToolbar(app, r, refreshButton.x - 12, area.y + 23, dt);
+    tuya.drawToolbar(*this, app, r, refreshButton.x - 12, area.y + 23, dt);
 
     float y = area.y + 80;
     if (dateRangeOn) {
@@ -256,8 +256,8 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
     }
 
     // Row-action dialogs.
-    if (tuya.ownsModal()) {
-        tuya.drawModal(app, r, area, dt);
+    if (tuya.ownsModal(*this)) {
+        tuya.drawModal(*this, app, r, area, dt);
     } else if (modal != ModalNone) {
         r.fillRect(area, Color(0, 0, 0, 0.55f));
         static const wchar_t* const kTitles[] = {L"", L"Top Up Saldo Waktu", L"Ubah Status Booking",
@@ -315,7 +315,7 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
 }
 
 void ListScreen::onMouseMove(App& app, Vec2 p) {
-    if (tuya.active()) tuya.onMouseMove(app, p);
+    if (tuya.active(*this)) tuya.onMouseMove(*this, p);
     addAnim.hover.target = addButton.contains(p) ? 1.0f : 0.0f;
     refreshAnim.hover.target = refreshButton.contains(p) ? 1.0f : 0.0f;
     saveAnim.hover.target = formSave.contains(p) ? 1.0f : 0.0f;
@@ -335,8 +335,8 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
         }
         return false;
     };
-    if (tuya.ownsModal()) {
-        tuya.onMouseDown(app, p);
+    if (tuya.ownsModal(*this)) {
+        tuya.onMouseDown(*this, app, p);
         return true;
     }
     if (modal != ModalNone) {
@@ -387,7 +387,7 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
         muatData(app);
         return true;
     }
-    if (tuya.onToolbarMouseDown(app, p)) return true;
+    if (tuya.onToolbarMouseDown(*this, app, p)) return true;
     if (dateRangeOn && dateRange.onMouseDown(p)) {
         muatData(app);
         return true;
@@ -410,7 +410,7 @@ bool ListScreen::onMouseDown(App& app, Vec2 p) {
             case RowKoreksi: bukaKoreksi(hit.id); break;
             case RowBayar: bukaPembayaran(hit.id); break;
             case RowBookingStatus: bukaStatusBooking(hit.id); break;
-            case kRowColokan: tuya.tekanColokan(app, hit.id); break;
+            case kRowColokan: tuya.tekanColokan(*this, app, hit.id); break;
             default: ubahStatus(app, action, hit.id); break;
             }
             return true;
@@ -425,8 +425,8 @@ void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
         focus = (focus + 1) % static_cast<int>(inputs.size());
         for (size_t j = 0; j < inputs.size(); ++j) inputs[j].focused = static_cast<int>(j) == focus;
     };
-    if (tuya.ownsModal()) {
-        tuya.onKeyDown(app, vk, ctrl, shift);
+    if (tuya.ownsModal(*this)) {
+        tuya.onKeyDown(*this, app, vk, ctrl, shift);
         return;
     }
     if (modal != ModalNone) {
@@ -453,8 +453,8 @@ void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
 }
 
 void ListScreen::onChar(App&, wchar_t c) {
-    if (tuya.ownsModal()) {
-        tuya.onChar(c);
+    if (tuya.ownsModal(*this)) {
+        tuya.onChar(*this, c);
         return;
     }
     if (modal != ModalNone) {
@@ -471,8 +471,8 @@ void ListScreen::onChar(App&, wchar_t c) {
 }
 
 void ListScreen::onWheel(App& app, float delta) {
-    if (tuya.ownsModal()) {
-        tuya.onWheel(delta);
+    if (tuya.ownsModal(*this)) {
+        tuya.onWheel(*this, delta);
         return;
     }
     if (formOpen || modal != ModalNone) return;

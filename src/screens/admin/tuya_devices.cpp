@@ -182,20 +182,20 @@ void setTuyaArpSource(ArpSource source) {
 
 // ---- the component -------------------------------------------------------------------------
 
-bool TuyaDevices::active() const { return std::string_view(page.modul().endpoint) == kEndpoint; }
+bool TuyaDevices::active(const ListScreen& page) { return std::string_view(page.modul().endpoint) == kEndpoint; }
 
-bool TuyaDevices::bolehKelola(App& app) const { return app.currentOperator().isAdmin(); }
+bool TuyaDevices::bolehKelola(App& app) { return app.currentOperator().isAdmin(); }
 
-bool TuyaDevices::settingsOpen() const { return page.modal == kModalTuyaSettings && page.modalInputs.size() >= 3; }
+bool TuyaDevices::settingsOpen(const ListScreen& page) { return page.modal == kModalTuyaSettings && page.modalInputs.size() >= 3; }
 
-bool TuyaDevices::ownsModal() const { return page.modal == kModalTuyaSettings || page.modal == kModalTuyaScan; }
+bool TuyaDevices::ownsModal(const ListScreen& page) { return page.modal == kModalTuyaSettings || page.modal == kModalTuyaScan; }
 
 namespace {
 // Cloud credentials and plug keys are the owner's business: a cashier is told so.
 const wchar_t* const kAdminOnly = L"Hanya admin yang dapat mengatur perangkat Tuya.";
 } // namespace
 
-void TuyaDevices::muatTuyaCloud(App& app) {
+void TuyaDevices::muatTuyaCloud(ListScreen& page, App& app) {
     if (!bolehKelola(app)) {
         app.toast(kAdminOnly, true);
         return;
@@ -212,9 +212,9 @@ void TuyaDevices::muatTuyaCloud(App& app) {
     tuyaSettingsRequest = apiGet(kEndpoint, {paramAction("cloud_settings")}, app.session.token);
 }
 
-void TuyaDevices::takeSettingsReply(const HttpResult& result) {
+void TuyaDevices::takeSettingsReply(ListScreen& page, const HttpResult& result) {
     const ApiResponse reply = parseApiResponse(result);
-    if (!reply.ok || !settingsOpen()) return;
+    if (!reply.ok || !settingsOpen(page)) return;
     std::vector<TextInput>& in = page.modalInputs;
     in[0].text = reply.data.get("access_id").asWString();
     in[1].text = reply.data.get("access_secret").asWString();
@@ -223,7 +223,7 @@ void TuyaDevices::takeSettingsReply(const HttpResult& result) {
     for (size_t i = 0; i < 3; ++i) caretToEnd(in[i]);
 }
 
-void TuyaDevices::simpanTuyaCloud(App& app) {
+void TuyaDevices::simpanTuyaCloud(ListScreen& page, App& app) {
     if (!bolehKelola(app)) {
         app.toast(kAdminOnly, true);
         return;
@@ -246,7 +246,7 @@ void TuyaDevices::simpanTuyaCloud(App& app) {
     page.modalInputs.clear();
 }
 
-void TuyaDevices::tesTuyaCloud(App& app) {
+void TuyaDevices::tesTuyaCloud(ListScreen& page, App& app) {
     if (!bolehKelola(app)) {
         app.toast(kAdminOnly, true);
         return;
@@ -265,7 +265,7 @@ void TuyaDevices::resetImportList() {
     tuyaHoverRow = -1;
 }
 
-void TuyaDevices::scanTuyaCloud(App& app) {
+void TuyaDevices::scanTuyaCloud(ListScreen& page, App& app) {
     if (!bolehKelola(app)) {
         app.toast(kAdminOnly, true);
         return;
@@ -301,7 +301,7 @@ void TuyaDevices::scanTuyaCloud(App& app) {
     tuyaScanRequest = apiGet(kEndpoint, {paramAction("cloud_devices")}, app.session.token);
 }
 
-void TuyaDevices::takeScanReply(const HttpResult& result) {
+void TuyaDevices::takeScanReply(ListScreen& page, const HttpResult& result) {
     tuyaScanning = false;
     const ApiResponse reply = parseApiResponse(result);
     if (!reply.ok) {
@@ -333,14 +333,14 @@ void TuyaDevices::pilihPerangkatTuya(int index) {
     d.selected = !d.selected;
 }
 
-void TuyaDevices::importTuya(App& app) {
+void TuyaDevices::importTuya(ListScreen& page, App& app) {
     if (tuyaDevices.empty()) return;
     if (!bolehKelola(app)) {
         app.toast(kAdminOnly, true);
         return;
     }
     if (page.isDemo(app)) {
-        tutupScanTuya();
+        tutupScanTuya(page);
         app.toast(L"Demo: perangkat Tuya berhasil diimport.", false);
         return;
     }
@@ -354,7 +354,7 @@ void TuyaDevices::importTuya(App& app) {
     tuyaImportRequest = apiPost(kEndpoint, {paramAction("import")}, body, app.session.token);
 }
 
-void TuyaDevices::takeImportReply(App& app, const HttpResult& result) {
+void TuyaDevices::takeImportReply(ListScreen& page, App& app, const HttpResult& result) {
     const ApiResponse reply = parseApiResponse(result);
     if (!reply.ok) {
         app.toast(reply.message.empty() ? L"Gagal mengimport perangkat Tuya." : reply.message, true);
@@ -362,12 +362,12 @@ void TuyaDevices::takeImportReply(App& app, const HttpResult& result) {
     }
     TuyaLocal::InvalidatePlugCache();
     const std::wstring message = reply.message.empty() ? L"Perangkat Tuya berhasil diimport." : reply.message;
-    tutupScanTuya();
+    tutupScanTuya(page);
     app.toast(message, false);
     page.muatData(app);
 }
 
-void TuyaDevices::tutupScanTuya() {
+void TuyaDevices::tutupScanTuya(ListScreen& page) {
     page.modal = 0;
     tuyaDevices.clear();
     tuyaScanMessage.clear();
@@ -380,7 +380,7 @@ void TuyaDevices::tutupScanTuya() {
     lanMatching = false;
 }
 
-void TuyaDevices::aksiColokan(App& app, const std::wstring& action, int64_t rowId, const char* state) {
+void TuyaDevices::aksiColokan(ListScreen& page, App& app, const std::wstring& action, int64_t rowId, const char* state) {
     const std::string stateText = state ? state : "";
     if (page.isDemo(app)) {
         for (ListRow& r : page.rows) {
@@ -396,19 +396,19 @@ void TuyaDevices::aksiColokan(App& app, const std::wstring& action, int64_t rowI
     page.actionRequest = TuyaLocal::TogglePlug(rowId, switchActionOf(state), app.session.token);
 }
 
-void TuyaDevices::tekanColokan(App& app, int64_t rowId) {
+void TuyaDevices::tekanColokan(ListScreen& page, App& app, int64_t rowId) {
     bool on = false;
     for (const ListRow& r : page.rows)
         if (r.id == rowId) {
             on = colokanMenyala(r.extras[1]);
             break;
         }
-    aksiColokan(app, L"toggle", rowId, on ? "0" : "1");
+    aksiColokan(page, app, L"toggle", rowId, on ? "0" : "1");
 }
 
 std::vector<int> TuyaDevices::rowActions() const { return {kRowColokan}; }
 
-void TuyaDevices::update(App& app, float dt) {
+void TuyaDevices::update(ListScreen& page, App& app, float dt) {
     for (ButtonAnim* a : {&tuyaCloseAnim, &tuyaImportAnim, &tuyaSelectAllAnim, &testAnim, &saveAnim, &cancelAnim,
                           &scanAnim, &headerActionAnim})
         a->step(dt);
@@ -418,12 +418,12 @@ void TuyaDevices::update(App& app, float dt) {
     if (tuyaSettingsRequest && tuyaSettingsRequest->done.load()) {
         const HttpResult result = tuyaSettingsRequest->result();
         tuyaSettingsRequest.reset();
-        takeSettingsReply(result);
+        takeSettingsReply(page, result);
     }
     if (tuyaScanRequest && tuyaScanRequest->done.load()) {
         const HttpResult result = tuyaScanRequest->result();
         tuyaScanRequest.reset();
-        takeScanReply(result);
+        takeScanReply(page, result);
     }
     if (lanMatchJob && lanMatchJob->done.load()) {
         const HttpResult result = lanMatchJob->result();
@@ -434,6 +434,6 @@ void TuyaDevices::update(App& app, float dt) {
     if (tuyaImportRequest && tuyaImportRequest->done.load()) {
         const HttpResult result = tuyaImportRequest->result();
         tuyaImportRequest.reset();
-        takeImportReply(app, result);
+        takeImportReply(page, app, result);
     }
 }

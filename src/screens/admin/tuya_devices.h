@@ -5,7 +5,8 @@
 // on each row that turns a plug on or off over the LAN.
 //
 // The page (`ListScreen`) owns one TuyaDevices as `tuya` and hands it its frames, draws and
-// input while the module is the Tuya one; everything else about the page stays generic.
+// input (with itself, since a page may be copied) while the module is the Tuya one;
+// everything else about the page stays generic.
 //
 // Secrets: the cloud access secret and the plugs' local keys are edited only in masked
 // fields (the eye reveals them on request) and never go to the log. The settings, the scan,
@@ -88,53 +89,48 @@ void setTuyaArpSource(ArpSource source);
 
 class TuyaDevices {
 public:
-    explicit TuyaDevices(ListScreen& page) : page(page) {}
-    TuyaDevices(const TuyaDevices&) = delete;
-    TuyaDevices& operator=(const TuyaDevices&) = delete;
-
     // The page shows the Tuya module.
-    bool active() const;
+    static bool active(const ListScreen& page);
     // May the signed-in operator change the cloud settings, import plugs and edit plug records?
-    bool bolehKelola(App& app) const;
+    static bool bolehKelola(App& app);
 
     // Settings dialog.
-    void muatTuyaCloud(App& app);
-    void simpanTuyaCloud(App& app);
-    void tesTuyaCloud(App& app);
+    void muatTuyaCloud(ListScreen& page, App& app);
+    void simpanTuyaCloud(ListScreen& page, App& app);
+    void tesTuyaCloud(ListScreen& page, App& app);
     // Scan and import dialog.
-    void scanTuyaCloud(App& app);
+    void scanTuyaCloud(ListScreen& page, App& app);
     void pilihSemuaTuya();
     void pilihPerangkatTuya(int index);
-    void importTuya(App& app);
-    void tutupScanTuya();
+    void importTuya(ListScreen& page, App& app);
+    void tutupScanTuya(ListScreen& page);
     // The plug switch of a row.
-    void aksiColokan(App& app, const std::wstring& action, int64_t rowId, const char* state);
+    void aksiColokan(ListScreen& page, App& app, const std::wstring& action, int64_t rowId, const char* state);
     // The switch pill was pressed on this row: on rows switch off, the others on.
-    void tekanColokan(App& app, int64_t rowId);
+    void tekanColokan(ListScreen& page, App& app, int64_t rowId);
     // The row actions the module offers (the switch, for every operator).
     std::vector<int> rowActions() const;
 
     // Per frame: the settings, scan and import replies and the LAN-match job.
-    void update(App& app, float dt);
+    void update(ListScreen& page, App& app, float dt);
 
     // ---- drawing and input (tuya_devices_draw.cpp) ---------------------------------------
     // The toolbar's "Scan Tuya" and "Tuya Cloud IoT" right to left from `right`; returns the
     // new right edge. Nothing (and zero rectangles) for operators who may not use them.
-    float drawToolbar(App& app, Renderer& r, float right, float top, float dt);
-    bool ownsModal() const;
-    void drawModal(App& app, Renderer& r, const Rect& area, float dt);
+    float drawToolbar(ListScreen& page, App& app, Renderer& r, float right, float top, float dt);
+    static bool ownsModal(const ListScreen& page);
+    void drawModal(ListScreen& page, App& app, Renderer& r, const Rect& area, float dt);
     // Toolbar clicks (no dialog open); true when taken.
-    bool onToolbarMouseDown(App& app, Vec2 p);
+    bool onToolbarMouseDown(ListScreen& page, App& app, Vec2 p);
     // While one of this module's dialogs is open, they take all input.
-    void onMouseMove(App& app, Vec2 p);
-    void onMouseDown(App& app, Vec2 p);
+    void onMouseMove(ListScreen& page, Vec2 p);
+    void onMouseDown(ListScreen& page, App& app, Vec2 p);
     void onMouseUp();
-    void onKeyDown(App& app, int vk, bool ctrl, bool shift);
-    void onChar(wchar_t c);
-    void onWheel(float delta);
+    void onKeyDown(ListScreen& page, App& app, int vk, bool ctrl, bool shift);
+    void onChar(ListScreen& page, wchar_t c);
+    void onWheel(const ListScreen& page, float delta);
 
     // ---- state -----------------------------------------------------------------------------
-    ListScreen& page;
     std::shared_ptr<HttpRequest> tuyaSettingsRequest;
     std::shared_ptr<HttpRequest> tuyaScanRequest;
     std::shared_ptr<HttpRequest> tuyaImportRequest;
@@ -162,8 +158,8 @@ public:
 
 private:
     void resetImportList();
-    void takeSettingsReply(const HttpResult& result);
-    void takeScanReply(const HttpResult& result);
-    void takeImportReply(App& app, const HttpResult& result);
-    bool settingsOpen() const;
+    void takeSettingsReply(ListScreen& page, const HttpResult& result);
+    void takeScanReply(ListScreen& page, const HttpResult& result);
+    void takeImportReply(ListScreen& page, App& app, const HttpResult& result);
+    static bool settingsOpen(const ListScreen& page);
 };

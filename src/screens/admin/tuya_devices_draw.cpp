@@ -38,9 +38,9 @@ void setHover(ButtonAnim& a, const Rect& rect, Vec2 p) { a.hover.target = rect.c
 
 // ---- toolbar --------------------------------------------------------------------------------
 
-float TuyaDevices::drawToolbar(App& app, Renderer& r, float right, float top, float) {
+float TuyaDevices::drawToolbar(ListScreen& page, App& app, Renderer& r, float right, float top, float) {
     scanRect = headerActionRect = {};
-    if (!active() || !bolehKelola(app)) return right;
+    if (!active(page) || !bolehKelola(app)) return right;
     scanRect = {right - 112, top, 112, 34};
     const float sh = scanAnim.hover.value;
     r.fillRoundRect(scanRect, 8, withAlpha(accent(), 0.12f + 0.10f * sh));
@@ -57,14 +57,14 @@ float TuyaDevices::drawToolbar(App& app, Renderer& r, float right, float top, fl
     return right - 156;
 }
 
-bool TuyaDevices::onToolbarMouseDown(App& app, Vec2 p) {
-    if (!active()) return false;
+bool TuyaDevices::onToolbarMouseDown(ListScreen& page, App& app, Vec2 p) {
+    if (!active(page)) return false;
     if (!scanRect.isEmpty() && scanRect.contains(p)) {
-        scanTuyaCloud(app);
+        scanTuyaCloud(page, app);
         return true;
     }
     if (!headerActionRect.isEmpty() && headerActionRect.contains(p)) {
-        muatTuyaCloud(app);
+        muatTuyaCloud(page, app);
         return true;
     }
     return false;
@@ -72,12 +72,12 @@ bool TuyaDevices::onToolbarMouseDown(App& app, Vec2 p) {
 
 // ---- dialogs --------------------------------------------------------------------------------
 
-void TuyaDevices::drawModal(App& app, Renderer& r, const Rect& area, float dt) {
+void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect& area, float dt) {
     modalRects.clear();
     tuyaRowHits.clear();
     revealRect = testRect = saveRect = cancelRect = {};
     tuyaListRect = tuyaTrackRect = tuyaThumbRect = tuyaCloseRect = tuyaImportRect = tuyaSelectAllRect = {};
-    if (!ownsModal()) return;
+    if (!ownsModal(page)) return;
     r.fillRect(area, Color(0, 0, 0, 0.72f));
 
     if (page.modal == kModalTuyaSettings) {
@@ -272,7 +272,7 @@ void TuyaDevices::drawModal(App& app, Renderer& r, const Rect& area, float dt) {
 
 // ---- input ----------------------------------------------------------------------------------
 
-void TuyaDevices::onMouseMove(App&, Vec2 p) {
+void TuyaDevices::onMouseMove(ListScreen& page, Vec2 p) {
     if (page.modal == kModalTuyaSettings) {
         setHover(testAnim, testRect, p);
         setHover(saveAnim, saveRect, p);
@@ -304,7 +304,7 @@ void TuyaDevices::onMouseMove(App&, Vec2 p) {
         }
 }
 
-void TuyaDevices::onMouseDown(App& app, Vec2 p) {
+void TuyaDevices::onMouseDown(ListScreen& page, App& app, Vec2 p) {
     if (page.modal == kModalTuyaSettings) {
         if (!revealRect.isEmpty() && revealRect.contains(p) && page.modalInputs.size() >= 2) {
             page.modalInputs[1].reveal = !page.modalInputs[1].reveal;
@@ -312,9 +312,9 @@ void TuyaDevices::onMouseDown(App& app, Vec2 p) {
             page.modal = 0;
             page.modalInputs.clear();
         } else if (saveRect.contains(p)) {
-            simpanTuyaCloud(app);
+            simpanTuyaCloud(page, app);
         } else if (testRect.contains(p)) {
-            tesTuyaCloud(app);
+            tesTuyaCloud(page, app);
         } else {
             for (size_t i = 0; i < modalRects.size() && i < page.modalInputs.size(); ++i)
                 if (modalRects[i].contains(p)) page.modalFocus = static_cast<int>(i);
@@ -322,11 +322,11 @@ void TuyaDevices::onMouseDown(App& app, Vec2 p) {
         return;
     }
     if (tuyaCloseRect.contains(p)) {
-        tutupScanTuya();
+        tutupScanTuya(page);
         return;
     }
     if (tuyaImportRect.contains(p)) {
-        importTuya(app);
+        importTuya(page, app);
         return;
     }
     if (tuyaSelectAllRect.contains(p)) {
@@ -357,13 +357,13 @@ void TuyaDevices::onMouseDown(App& app, Vec2 p) {
 
 void TuyaDevices::onMouseUp() { tuyaDragging = false; }
 
-void TuyaDevices::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
+void TuyaDevices::onKeyDown(ListScreen& page, App& app, int vk, bool ctrl, bool shift) {
     if (page.modal == kModalTuyaScan) {
         const float pageStep = std::max(tuyaListRect.h - 64, 64.0f);
         auto scrollTo = [&](float v) { tuyaScrollTarget = std::clamp(v, 0.0f, tuyaMaxScroll); };
         switch (vk) {
-        case kVkEscape: tutupScanTuya(); break;
-        case kVkReturn: importTuya(app); break;
+        case kVkEscape: tutupScanTuya(page); break;
+        case kVkReturn: importTuya(page, app); break;
         case kVkPageUp: scrollTo(tuyaScrollTarget - pageStep); break;
         case kVkPageDown: scrollTo(tuyaScrollTarget + pageStep); break;
         case kVkHome: scrollTo(0); break;
@@ -384,7 +384,7 @@ void TuyaDevices::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
         page.modal = 0;
         in.clear();
     } else if (vk == kVkReturn) {
-        simpanTuyaCloud(app);
+        simpanTuyaCloud(page, app);
     } else if (vk == kVkTab && n > 0) {
         page.modalFocus = shift ? (page.modalFocus + n - 1) % n : (page.modalFocus + 1) % n;
         for (int i = 0; i < n; ++i) in[static_cast<size_t>(i)].focused = i == page.modalFocus;
@@ -393,13 +393,13 @@ void TuyaDevices::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
     }
 }
 
-void TuyaDevices::onChar(wchar_t c) {
+void TuyaDevices::onChar(ListScreen& page, wchar_t c) {
     if (page.modal != kModalTuyaSettings) return;
     if (page.modalFocus >= 0 && page.modalFocus < static_cast<int>(page.modalInputs.size()))
         page.modalInputs[static_cast<size_t>(page.modalFocus)].insertChar(c);
 }
 
-void TuyaDevices::onWheel(float delta) {
+void TuyaDevices::onWheel(const ListScreen& page, float delta) {
     if (page.modal == kModalTuyaScan)
         tuyaScrollTarget = std::clamp(tuyaScrollTarget + 0.95f * delta, 0.0f, tuyaMaxScroll);
 }

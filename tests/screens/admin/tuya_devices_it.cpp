@@ -89,12 +89,16 @@ protected:
         return s.listRequest || s.actionRequest || t.tuyaSettingsRequest || t.tuyaScanRequest || t.tuyaImportRequest ||
                t.lanMatchJob;
     }
+    // One frame: the application's clock (a fake one here) moves on with it, so the LAN
+    // match's listening time passes too.
+    void frame(ListScreen& s) {
+        std::this_thread::sleep_for(2ms);
+        h->clock().advance(16);
+        s.update(app(), 0.016f);
+    }
     void settle(ListScreen& s) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (pending(s) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(2ms);
-            s.update(app(), 0.016f);
-        }
+        while (pending(s) && std::chrono::steady_clock::now() < deadline) frame(s);
         ASSERT_FALSE(pending(s));
     }
     void setTable(const char* name, const json& value) {
@@ -108,7 +112,12 @@ protected:
     }
     std::string lastBody(const char* action) {
         const auto sent = cloud.requestsTo("tuya", action);
-        return sent.empty() ? std::string() : bodyWithoutClientUid(sent.back().body);
+        if (sent.empty()) return {};
+        // Members in the order sent, less the idempotency key every write carries.
+        nlohmann::ordered_json body = nlohmann::ordered_json::parse(sent.back().body, nullptr, false);
+        if (!body.is_object() || !body.contains("client_uid")) return "no client_uid: " + sent.back().body;
+        body.erase("client_uid");
+        return body.dump();
     }
 
     // Two plugs on 127.0.0.2 and .3 sharing one TCP port, which becomes the plug layer's.
@@ -185,14 +194,11 @@ TEST_F(TuyaOnline, ScanImportTwoPlugsAndSwitchOneFromItsRow) {
     ASSERT_EQ(s->rows.size(), 1u);
     TuyaDevices& t = s->tuya;
 
-    t.scanTuyaCloud(app());
+    t.scanTuyaCloud(*s, app());
     EXPECT_TRUE(t.tuyaScanning);
     // The scan reply: ARP addresses at once, the LAN match running behind.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (t.tuyaScanRequest && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(2ms);
-        s->update(app(), 0.016f);
-    }
+    while (t.tuyaScanRequest && std::chrono::steady_clock::now() < deadline) frame(*s);
     ASSERT_FALSE(t.tuyaScanRequest);
     ASSERT_EQ(t.tuyaDevices.size(), 3u);
     EXPECT_TRUE(t.lanMatching);
@@ -211,16 +217,14 @@ TEST_F(TuyaOnline, ScanImportTwoPlugsAndSwitchOneFromItsRow) {
 
     // Untick the registered one and import the two new plugs.
     t.pilihPerangkatTuya(2);
-    t.importTuya(app());
+    t.importTuya(*s, app());
     ASSERT_TRUE(t.tuyaImportRequest);
     EXPECT_EQ(s->modal, kModalTuyaScan) << "the dialog waits for the reply";
     settle(*s);
     const std::string sent = lastBody("import");
-    EXPECT_EQ(json::parse(sent),
-              json::parse(R"({"devices":[{"name":"TV 1","device_id":"bf0000000000000000a1","local_key":"k3yF0rPlug#0001A",)"
-                          R"("ip":"127.0.0.2","version":"3.4"},{"name":"TV 2","device_id":"bf0000000000000000b2",)"
-                          R"("local_key":"k3yF0rPlug#0002B","ip":"127.0.0.3","version":"3.5"}]})"));
-    EXPECT_EQ(sent.find("\"name\""), sent.find("{\"name\"") + 1) << "members in their order: " << sent;
+    EXPECT_EQ(sent, R"({"devices":[{"name":"TV 1","device_id":"bf0000000000000000a1","local_key":"k3yF0rPlug#0001A",)"
+                    R"("ip":"127.0.0.2","version":"3.4"},{"name":"TV 2","device_id":"bf0000000000000000b2",)"
+                    R"("local_key":"k3yF0rPlug#0002B","ip":"127.0.0.3","version":"3.5"}]})");
     EXPECT_EQ(s->modal, 0);
     EXPECT_TRUE(t.tuyaDevices.empty());
     EXPECT_EQ(app().toasts.text, L"2 perangkat baru, 0 diperbarui.");
@@ -234,7 +238,7 @@ TEST_F(TuyaOnline, ScanImportTwoPlugsAndSwitchOneFromItsRow) {
     const int64_t tv2Id = tv2->id;
     EXPECT_FALSE(plugs[1]->power("1"));
     EXPECT_EQ(s->rowActions(app(), *tv2), (std::vector<int>{kRowColokan}));
-    s->tuya.tekanColokan(app(), tv2Id);
+    s->tuya.tekanColokan(*s, app(), tv2Id);
     ASSERT_TRUE(s->actionRequest);
     settle(*s);
     EXPECT_TRUE(plugs[1]->power("1"));
@@ -244,7 +248,7 @@ TEST_F(TuyaOnline, ScanImportTwoPlugsAndSwitchOneFromItsRow) {
     for (const ListRow& r : s->rows)
         if (r.id == tv2Id) EXPECT_TRUE(colokanMenyala(r.extras[1])) << toUtf8(r.extras[1]);
     // And off again: the row now reads on, so the pill switches it off.
-    s->tuya.tekanColokan(app(), tv2Id);
+    s->tuya.tekanColokan(*s, app(), tv2Id);
     settle(*s);
     EXPECT_FALSE(plugs[1]->power("1"));
 
@@ -258,7 +262,7 @@ TEST_F(TuyaOnline, ScanImportTwoPlugsAndSwitchOneFromItsRow) {
 TEST_F(TuyaOnline, SettingsLoadSaveAndTest) {
     setTable(fake_tuya::kCloudSettingsTable, {{"access_id", "akses-lama"}, {"access_secret", kSecret}, {"region", ""}});
     auto s = enter();
-    s->tuya.muatTuyaCloud(app());
+    s->tuya.muatTuyaCloud(*s, app());
     EXPECT_EQ(s->modalInputs[2].text, L"sg");
     settle(*s);
     ASSERT_EQ(s->modalInputs.size(), 3u);
@@ -270,16 +274,16 @@ TEST_F(TuyaOnline, SettingsLoadSaveAndTest) {
 
     s->modalInputs[1].text = L"rahasia-baru";
     s->modalInputs[2].text = L"";
-    s->tuya.simpanTuyaCloud(app());
+    s->tuya.simpanTuyaCloud(*s, app());
     EXPECT_EQ(s->modal, 0) << "closed at once, before the reply";
     settle(*s);
     EXPECT_EQ(lastBody("cloud_settings_save"), R"({"access_id":"akses-lama","access_secret":"rahasia-baru","region":"sg"})");
     EXPECT_EQ(app().toasts.text, L"Pengaturan Tuya Cloud disimpan.");
     settle(*s);
 
-    s->tuya.muatTuyaCloud(app());
+    s->tuya.muatTuyaCloud(*s, app());
     settle(*s);
-    s->tuya.tesTuyaCloud(app());
+    s->tuya.tesTuyaCloud(*s, app());
     EXPECT_EQ(s->modal, kModalTuyaSettings) << "the test keeps the dialog";
     settle(*s);
     EXPECT_EQ(lastBody("cloud_test"), "{}");
@@ -289,16 +293,16 @@ TEST_F(TuyaOnline, SettingsLoadSaveAndTest) {
     // changes nothing.
     for (int other : {0, kModalTuyaScan}) {
         cloud.inject("tuya", "cloud_settings", FaultPlan::late(0).untilReleased().once());
-        s->tuya.muatTuyaCloud(app());
+        s->tuya.muatTuyaCloud(*s, app());
         if (other == 0) s->onKeyDown(app(), 0x1B, false, false);
-        else s->tuya.scanTuyaCloud(app());
+        else s->tuya.scanTuyaCloud(*s, app());
         EXPECT_TRUE(s->modalInputs.empty() || other != 0);
         const std::vector<TextInput> before = s->modalInputs;
         cloud.release();
         settle(*s);
         ASSERT_EQ(s->modalInputs.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(s->modalInputs[i].text, before[i].text);
-        s->tuya.tutupScanTuya();
+        s->tuya.tutupScanTuya(*s);
     }
 }
 
@@ -322,7 +326,7 @@ TEST_F(TuyaOnline, ScanAndImportFailuresAndAClosedDialogIgnoresTheLanMatch) {
     };
     for (const auto& f : failures) {
         cloud.inject("tuya", "cloud_devices", FaultPlan(f.plan).once());
-        t.scanTuyaCloud(app());
+        t.scanTuyaCloud(*s, app());
         settle(*s);
         EXPECT_TRUE(t.tuyaDevices.empty());
         EXPECT_FALSE(t.lanMatching);
@@ -332,32 +336,27 @@ TEST_F(TuyaOnline, ScanAndImportFailuresAndAClosedDialogIgnoresTheLanMatch) {
     }
 
     // Closing while the LAN match runs ends it at once; its result never comes back.
-    t.scanTuyaCloud(app());
-    while (t.tuyaScanRequest) {
-        std::this_thread::sleep_for(2ms);
-        s->update(app(), 0.016f);
-    }
+    t.scanTuyaCloud(*s, app());
+    while (t.tuyaScanRequest) frame(*s);
     ASSERT_TRUE(t.lanMatching);
     ASSERT_TRUE(t.lanMatchJob);
     std::weak_ptr<HttpRequest> job = t.lanMatchJob;
-    t.tutupScanTuya();
+    t.tutupScanTuya(*s);
     EXPECT_FALSE(t.lanMatching);
     EXPECT_FALSE(t.lanMatchJob);
     EXPECT_EQ(s->modal, 0);
-    for (int i = 0; i < 200 && !job.expired(); ++i) {
-        std::this_thread::sleep_for(20ms);
-        s->update(app(), 0.016f);
-    }
+    for (int i = 0; i < 2000 && !job.expired(); ++i) frame(*s);
+    EXPECT_TRUE(job.expired()) << "the abandoned job ran to its end";
     EXPECT_TRUE(t.tuyaDevices.empty());
     EXPECT_FALSE(t.lanMatching);
 
     // A refused import keeps the dialog, its list and its ticks.
-    t.scanTuyaCloud(app());
+    t.scanTuyaCloud(*s, app());
     settle(*s);
     ASSERT_EQ(t.tuyaDevices.size(), 3u);
     t.pilihPerangkatTuya(0);
     cloud.inject("tuya", "import", FaultPlan::refuse("Kuota perangkat penuh").once());
-    t.importTuya(app());
+    t.importTuya(*s, app());
     settle(*s);
     EXPECT_EQ(app().toasts.text, L"Kuota perangkat penuh");
     EXPECT_EQ(s->modal, kModalTuyaScan);
@@ -365,7 +364,7 @@ TEST_F(TuyaOnline, ScanAndImportFailuresAndAClosedDialogIgnoresTheLanMatch) {
     EXPECT_FALSE(t.tuyaDevices[0].selected);
     EXPECT_TRUE(t.tuyaDevices[1].selected);
     cloud.inject("tuya", "import", FaultPlan::html(502).once());
-    t.importTuya(app());
+    t.importTuya(*s, app());
     settle(*s);
     EXPECT_EQ(s->modal, kModalTuyaScan);
     EXPECT_EQ(app().session.token, token);
@@ -378,11 +377,11 @@ TEST_F(TuyaOnline, CashierSessionSendsNoSettingsScanOrImport) {
     signIn(fake_accounts::kStaffUser, L"pegawai");
     auto s = enter();
     cloud.clearRequests();
-    s->tuya.muatTuyaCloud(app());
-    s->tuya.scanTuyaCloud(app());
+    s->tuya.muatTuyaCloud(*s, app());
+    s->tuya.scanTuyaCloud(*s, app());
     s->tuya.tuyaDevices.push_back(TuyaCloudDevice{});
     s->tuya.tuyaDevices.back().deviceId = L"x";
-    s->tuya.importTuya(app());
+    s->tuya.importTuya(*s, app());
     settle(*s);
     EXPECT_TRUE(cloud.requestsTo("tuya", "cloud_settings").empty());
     EXPECT_TRUE(cloud.requestsTo("tuya", "cloud_devices").empty());

@@ -167,8 +167,8 @@ protected:
 TEST_F(TuyaDemo, ScanSelectionImportAndTheNothingTickedText) {
     auto s = page();
     TuyaDevices& t = s->tuya;
-    ASSERT_TRUE(t.active());
-    t.scanTuyaCloud(app());
+    ASSERT_TRUE(t.active(*s));
+    t.scanTuyaCloud(*s, app());
     EXPECT_EQ(s->modal, kModalTuyaScan);
     EXPECT_FALSE(t.tuyaScanning);
     EXPECT_FALSE(t.lanMatchJob) << "no job in demo mode";
@@ -189,18 +189,18 @@ TEST_F(TuyaDemo, ScanSelectionImportAndTheNothingTickedText) {
     // Nothing ticked, outside demo mode: the text, nothing sent, the dialog stays.
     Operator op = app().currentOperator();
     app().setSession(L"token-tanpa-jaringan", op);
-    t.importTuya(app());
+    t.importTuya(*s, app());
     EXPECT_EQ(app().toasts.text, L"Pilih minimal satu perangkat Tuya untuk diimport.");
     EXPECT_FALSE(t.tuyaImportRequest);
     EXPECT_EQ(s->modal, kModalTuyaScan);
     EXPECT_EQ(t.tuyaDevices.size(), 2u);
 
     app().setSession(L"demo", op);
-    t.importTuya(app());
+    t.importTuya(*s, app());
     EXPECT_EQ(app().toasts.text, L"Demo: perangkat Tuya berhasil diimport.");
     EXPECT_EQ(s->modal, 0);
     EXPECT_TRUE(t.tuyaDevices.empty());
-    t.importTuya(app());   // an empty list: nothing happens
+    t.importTuya(*s, app());   // an empty list: nothing happens
     EXPECT_EQ(app().toasts.text, L"Demo: perangkat Tuya berhasil diimport.");
 }
 
@@ -216,7 +216,7 @@ TEST_F(TuyaDemo, RowSwitchFlipsTheDemoRowWithoutARequest) {
                  {L"", L"1", L"ON"}};
     for (const auto& c : cases) {
         s->rows[0].extras[1] = c.before;
-        s->tuya.tekanColokan(app(), s->rows[0].id);
+        s->tuya.tekanColokan(*s, app(), s->rows[0].id);
         EXPECT_EQ(s->rows[0].extras[1], c.after) << toUtf8(c.before);
         EXPECT_EQ(s->rows[0].status, c.status) << toUtf8(c.before);
         EXPECT_FALSE(s->actionRequest);
@@ -226,7 +226,7 @@ TEST_F(TuyaDemo, RowSwitchFlipsTheDemoRowWithoutARequest) {
 
 TEST_F(TuyaDemo, SettingsStartMaskedWithRegionSgAndSaveCloses) {
     auto s = page();
-    s->tuya.muatTuyaCloud(app());
+    s->tuya.muatTuyaCloud(*s, app());
     ASSERT_EQ(s->modal, kModalTuyaSettings);
     ASSERT_EQ(s->modalInputs.size(), 3u);
     EXPECT_TRUE(s->modalInputs[1].password);
@@ -236,7 +236,7 @@ TEST_F(TuyaDemo, SettingsStartMaskedWithRegionSgAndSaveCloses) {
     EXPECT_EQ(s->modalInputs[2].caret, 0u);
     EXPECT_TRUE(s->modalInputs[0].focused);
     EXPECT_FALSE(s->tuya.tuyaSettingsRequest);
-    s->tuya.tesTuyaCloud(app());
+    s->tuya.tesTuyaCloud(*s, app());
     EXPECT_EQ(app().toasts.text, L"Koneksi Tuya Cloud terhubung (Region: SG).");
     EXPECT_EQ(s->modal, kModalTuyaSettings);
     s->onKeyDown(app(), 0x0D, false, false);
@@ -249,10 +249,10 @@ TEST_F(TuyaDemo, CashiersMaySwitchButNotConfigureImportOrEdit) {
     auto s = page();
     TuyaDevices& t = s->tuya;
     EXPECT_FALSE(s->canEdit(app()));
-    t.muatTuyaCloud(app());
+    t.muatTuyaCloud(*s, app());
     EXPECT_EQ(s->modal, 0);
     EXPECT_EQ(app().toasts.text, L"Hanya admin yang dapat mengatur perangkat Tuya.");
-    t.scanTuyaCloud(app());
+    t.scanTuyaCloud(*s, app());
     EXPECT_EQ(s->modal, 0);
     EXPECT_TRUE(t.tuyaDevices.empty());
     s->bukaForm(app(), 0);
@@ -334,7 +334,7 @@ TEST_F(TuyaPage, LongScanListScrollsByWheelKeysAndThumb) {
     auto s = open();
     ASSERT_TRUE(s);
     TuyaDevices& t = s->tuya;
-    t.scanTuyaCloud(app());
+    t.scanTuyaCloud(*s, app());
     for (int i = 0; i < 18; ++i) {
         TuyaCloudDevice d = device(L"Colokan " + std::to_wstring(i), L"id-" + std::to_wstring(i), i % 3 == 0);
         d.localKey = i % 4 == 0 ? L"" : L"k";
