@@ -424,6 +424,17 @@ void FakeCloud::handleControl(const httplib::Request& req, httplib::Response& re
         reply(200, it == state_.tables.end() ? nlohmann::json(nullptr) : it->second);
         return;
     }
+    if (req.method == "POST" && req.path == "/_fake/table") {
+        const nlohmann::json value = nlohmann::json::parse(req.body, nullptr, false);
+        if (value.is_discarded() || req.get_param_value("name").empty()) {
+            reply(400, {{"ok", false}, {"message", "tabel tidak valid"}});
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_.tables[req.get_param_value("name")] = value;
+        reply(200, {{"ok", true}});
+        return;
+    }
     if (req.method == "POST" && req.path == "/_fake/clear") {
         clearFaults();
         reply(200, {{"ok", true}});

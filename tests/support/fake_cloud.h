@@ -249,6 +249,7 @@ public:
     //                       "faults", a list of the same objects without "endpoint")
     //   POST /_fake/clear  every fault off (a POST needs a body, even an empty one)
     //   GET  /_fake/table?name=N  the state table N as JSON (e.g. tv_applied)
+    //   POST /_fake/table?name=N  replaces the state table N with the JSON body
     std::vector<FakeCloudRequest> requests() const;
     std::vector<FakeCloudRequest> requestsTo(const std::string& endpoint, const std::string& action) const;
     // Every POST, in the order received.
@@ -294,10 +295,13 @@ private:
 
 // auth.php: login, logout, forgot_password, reset_password, register.
 void installAuthEndpoints(FakeCloud& cloud);
-// tuya.php for the LAN plug layer: lan_list, lan_report and the list call without an action.
+// tuya.php: the plug list and reports of the LAN plug layer, the plug form, and the Tuya Cloud
+// credentials, device list and import of the Tuya module.
 namespace fake_tuya {
 inline constexpr const char* kPlugsTable = "tuya_plugs";      // array of plugs as served
 inline constexpr const char* kReportsTable = "tuya_reports";  // every lan_report body received
+inline constexpr const char* kCloudSettingsTable = "tuya_cloud_settings";  // {access_id, access_secret, region}
+inline constexpr const char* kCloudDevicesTable = "tuya_cloud_devices";    // the Tuya Cloud account's devices
 } // namespace fake_tuya
 void installTuyaEndpoints(FakeCloud& cloud);
 // update.php: the current release, and update_file.php: the program file it names.

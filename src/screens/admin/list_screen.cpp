@@ -153,7 +153,9 @@ ListRow parseListRow(const ModuleDef& m, const JsonValue& item) {
 namespace {
 
 std::vector<std::pair<std::string, ListScreenExtensionFactory>>& extensionFactories() {
-    static auto* list = new std::vector<std::pair<std::string, ListScreenExtensionFactory>>();
+    // The Tuya module's dialogs are built in; a registration may replace them.
+    static auto* list = new std::vector<std::pair<std::string, ListScreenExtensionFactory>>{
+        {"tuya.php", &makeTuyaListExtension}};
     return *list;
 }
 

@@ -26,6 +26,7 @@
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
 #include "screens/admin/module_catalog.h"
+#include "screens/admin/tuya_devices.h"
 #include "ui/date_range_filter.h"
 #include "ui/text_input.h"
 
@@ -342,6 +343,11 @@ public:
 
     // Set by the pointer handler for the hand cursor.
     bool wantsHand = false;
+    std::vector<Rect> formRevealRects;  // the eye of each masked form field
+
+    // The Tuya module's dialogs, scan, import and plug switch (tuya_devices.h); the module's
+    // extension hands them the page's frames and events.
+    TuyaDevices tuya;
 
 private:
     void drawSummaryCard(Renderer& r, const Rect& c, int index, const SummaryCard& card);

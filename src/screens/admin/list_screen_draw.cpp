@@ -154,7 +154,8 @@ void ListScreen::draw(App& app, Renderer& r, float dt) {
         drawSummaryCard(r, {c.x + i * (cardW + 10), c.y, cardW, 56}, i, cards[static_cast<size_t>(i)]);
 
     float top = 0;
-    drawToolbar(app, r, c, canAdd, isNotifications, isTuya, dt, top);
+    // Scan and cloud settings are the administrator's (the module's right says so).
+    drawToolbar(app, r, c, canAdd, isNotifications, isTuya && canManage, dt, top);
 
     visibleRows = filterListRows(rows, chipIndex > 0 ? chips[static_cast<size_t>(chipIndex)] : std::wstring(),
                                  search.text, sortMode);

@@ -39,6 +39,7 @@ bool numberFor(const ModuleDef& m, int i, const std::wstring& text, int64_t& out
 void ListScreen::bukaForm(App& app, int64_t id) {
     const ModuleDef& m = modul();
     if (!m.createAction || !*m.createAction) return;
+    if (tuya.active(*this) && !tuya.bolehKelola(app)) return;
     formMode = id > 0 ? 2 : 1;
     formId = id;
     modalError.clear();

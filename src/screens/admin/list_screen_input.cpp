@@ -154,6 +154,11 @@ bool ListScreen::onModalMouseDown(App& app, Vec2 p) {
 }
 
 bool ListScreen::onFormMouseDown(App& app, Vec2 p) {
+    for (size_t i = 0; i < formRevealRects.size() && i < formInputs.size(); ++i)
+        if (hits(formRevealRects[i], p)) {
+            formInputs[i].reveal = !formInputs[i].reveal;
+            return true;
+        }
     if (hits(cancelRect, p)) {
         tutupForm();
         return true;

@@ -91,7 +91,10 @@ void ListScreen::clearModalView() {
     voucherChipRects.clear();
     unitChipRects.clear();
     for (Rect& p : photoRects) p = {};
-    if (!formOpen) formInputRects.clear();
+    if (!formOpen) {
+        formInputRects.clear();
+        formRevealRects.clear();
+    }
 }
 
 // ---- the small dialogs --------------------------------------------------------------------
@@ -232,6 +235,7 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
     const float x = p.x + 22, fw = p.w - 44;
     float at = p.y + 62;
     formInputRects.assign(static_cast<size_t>(n), Rect());
+    formRevealRects.assign(static_cast<size_t>(n), Rect());
     for (int i = 0; i < n; ++i) {
         TextInput& input = formInputs[static_cast<size_t>(i)];
         input.focused = i == formFocus;
@@ -303,7 +307,9 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
         }
         const Rect f{x, at, fw, 54};
         formInputRects[static_cast<size_t>(i)] = f;
-        drawTextField(r, f, input, m.fieldKinds[i] == FieldPassword ? IconLock : IconTag, m.fieldLabels[i], dt);
+        // A masked field (a password, a plug's local key) returns the place of its eye.
+        formRevealRects[static_cast<size_t>(i)] =
+            drawTextField(r, f, input, m.fieldKinds[i] == FieldPassword ? IconLock : IconTag, m.fieldLabels[i], dt);
         at += 64;
     }
 

@@ -162,7 +162,7 @@ std::vector<ModuleDef> buildCatalog() {
                      {{L"Nama colokan", "nama", T},
                       {L"Device ID Tuya", "device_id", T},
                       {L"IP Address lokal", "ip_address", T},
-                      {L"Local Key", "local_key", T},
+                      {L"Local Key", "local_key", P},
                       {L"ID Unit TV (0 = tidak terhubung)", "tv_id", N},
                       {L"Versi protokol (3.3 / 3.4)", "version", T}}));
     // 12
@@ -246,7 +246,8 @@ std::string permissionKeyForModule(const std::wstring& title) {
 }
 
 bool moduleEditAllowed(const Operator& op, const std::wstring& title) {
-    if (title == L"Operator") return op.isAdmin();
+    // Operator accounts, Tuya Cloud credentials and plug keys are for the administrator only.
+    if (title == L"Operator" || title == L"Tuya \u2014 Perangkat") return op.isAdmin();
     const std::string key = permissionKeyForModule(title);
     return key.empty() || op.hasPermission(key.c_str());
 }

@@ -153,13 +153,8 @@ TEST(ModuleCsv, FileNameRule) {
     for (const auto& [title, name] : cases) EXPECT_EQ(csvFileNameFor(title), name);
 }
 
-std::string envOr(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
 std::wstring goldenText() {
-    std::ifstream in(envOr("RILO_SOURCE_DIR", ".") + "/tests/screens/admin/golden/module_export.csv", std::ios::binary);
+    std::ifstream in(std::string(RILO_TEST_SOURCE_DIR) + "/tests/screens/admin/golden/module_export.csv", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return toWide(ss.str());
@@ -257,7 +252,7 @@ TEST_F(ModuleDemo, CsvExportThroughTheButtonReadsBackInPython) {
     EXPECT_EQ(table[2], nlohmann::json({"-3", "Refund", "", "", "-25000", ""}));
     EXPECT_EQ(table[3], nlohmann::json({"9", "'=HYPERLINK(\"http://x\")", "'+62 812", "'@admin", "0", "'-5"}));
     std::error_code ignored;
-    std::filesystem::copy_file(dialogs.path, envOr("RILO_BUILD_DIR", ".") + "/artifacts/module_export.csv",
+    std::filesystem::copy_file(dialogs.path, std::string(RILO_TEST_BINARY_DIR) + "/artifacts/module_export.csv",
                                std::filesystem::copy_options::overwrite_existing, ignored);
 
     // Nothing loaded: the error toast and no dialog.

@@ -49,7 +49,7 @@ const std::vector<Expected> kTable = {
     {8, L"Notifikasi", L"Semua pemberitahuan", 7, 0xC79A46, "notifications.php", {}, {}, "items", "judul", "pesan", "", "tipe", {"is_read"}, {L"terbaca"}, "", "", false, "", {}, {}, {}},
     {9, L"Operator", L"Akun kasir & admin", 10, 0x6C63F2, "pegawai.php", {}, {}, "items", "nama_operator", "username", "", "role", {"is_active"}, {L"aktif"}, "create", "edit", true, "hapus", {L"Nama operator",L"Username",L"Password (kosong = tetap)",L"Role (admin/pegawai)"}, {"nama_operator","username","password","role"}, {0,0,2,0}},
     {10, L"F&B \u2014 Pesanan QR", L"Pesanan dari QR meja", 2, 0x35B37A, "fnb.php", {"action"}, {"qr_orders"}, "", "nama_pemesan", "nama_barang", "total_harga", "status", {"meja"}, {L"meja"}, "", "", false, "", {}, {}, {}},
-    {11, L"Tuya \u2014 Perangkat", L"Smart Plug IoT & pengaturan Tuya Cloud", 19, 0xC79A46, "tuya.php", {}, {}, "", "nama_device", "tv_nama", "", "", {"online","last_state"}, {L"online",L"status"}, "save", "save", false, "delete", {L"Nama colokan",L"Device ID Tuya",L"IP Address lokal",L"Local Key",L"ID Unit TV (0 = tidak terhubung)",L"Versi protokol (3.3 / 3.4)"}, {"nama","device_id","ip_address","local_key","tv_id","version"}, {0,0,0,0,1,0}},
+    {11, L"Tuya \u2014 Perangkat", L"Smart Plug IoT & pengaturan Tuya Cloud", 19, 0xC79A46, "tuya.php", {}, {}, "", "nama_device", "tv_nama", "", "", {"online","last_state"}, {L"online",L"status"}, "save", "save", false, "delete", {L"Nama colokan",L"Device ID Tuya",L"IP Address lokal",L"Local Key",L"ID Unit TV (0 = tidak terhubung)",L"Versi protokol (3.3 / 3.4)"}, {"nama","device_id","ip_address","local_key","tv_id","version"}, {0,0,0,2,1,0}},
     {12, L"Pengeluaran", L"Catat kas keluar & biaya operasional", 20, 0xE05A5A, "pengeluaran.php", {"action"}, {"list"}, "", "keterangan", "kategori", "nominal", "", {"tanggal"}, {L"tgl"}, "save", "", false, "delete", {L"Kategori (Listrik/Gaji/Internet/Lainnya)",L"Keterangan",L"Nominal (Rp)",L"Tanggal (YYYY-MM-DD, kosong = hari ini)"}, {"kategori","keterangan","nominal","tanggal"}, {0,0,1,0}},
     {13, L"Unit Sewa", L"Inventaris unit GameKoper / konsol sewa bawa pulang", 21, 0x2AA79B, "booking.php", {"units"}, {"1"}, "", "nomor_unit", "tipe_unit", "harga_sewa_per_hari", "status", {"kondisi","harga_sewa_per_jam"}, {L"kondisi",L"per jam"}, "unit_create", "unit_update", true, "unit_delete", {L"Nomor / kode unit",L"Tipe unit (PS4 / PS5 / GameKoper)",L"Kondisi (baik / rusak_ringan / maintenance)",L"Harga sewa per hari (Rp)",L"Harga sewa per jam (Rp)",L"Deposit default (Rp)"}, {"nomor_unit","tipe_unit","kondisi","harga_sewa_per_hari","harga_sewa_per_jam","deposit_default"}, {0,0,0,1,1,1}},
     {14, L"Log Aktivitas", L"Riwayat aktivitas kasir, admin & sistem", 3, 0x6C63F2, "aktivitas.php", {"action","limit"}, {"list","80"}, "", "keterangan", "nama_user", "", "modul", {"aksi","waktu"}, {L"aksi",L"waktu"}, "", "", false, "", {}, {}, {}},
@@ -174,6 +174,10 @@ TEST(ModuleCatalogue, PermissionKeysAndWhoMayChangeOrRead) {
     EXPECT_FALSE(moduleEditAllowed(nobody, L"F&B \u2014 Pesanan QR"));
     EXPECT_TRUE(moduleEditAllowed(staffWith({"kelola_fnb"}), L"F&B \u2014 Pesanan QR"));
     EXPECT_TRUE(moduleEditAllowed(nobody, L"Notifikasi"));
+    // Plug keys and cloud credentials: the administrator only, whatever the map says.
+    EXPECT_TRUE(moduleEditAllowed(owner, L"Tuya \u2014 Perangkat"));
+    EXPECT_FALSE(moduleEditAllowed(nobody, L"Tuya \u2014 Perangkat"));
+    EXPECT_FALSE(moduleEditAllowed(packages, L"Tuya \u2014 Perangkat"));
     // The activity log is read only with its right.
     EXPECT_FALSE(moduleViewAllowed(nobody, L"Log Aktivitas"));
     EXPECT_TRUE(moduleViewAllowed(staffWith({"lihat_log_aktivitas"}), L"Log Aktivitas"));
