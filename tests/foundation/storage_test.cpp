@@ -29,9 +29,11 @@ TEST(StorageLog, FirstLineCreatesFolderAndFileWithLocalStamp) {
     ASSERT_FALSE(platform::fileExists(home.appData()));
 
     logLine("[WIN] start");
+#ifndef _WIN32
     struct stat st{};
     ASSERT_EQ(stat(home.appData().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
     EXPECT_EQ(readLog(home), "2025-03-07 09:05:03  [WIN] start\r\n");
 
     clock->advance(60 * 60 * 1000 + 1000);

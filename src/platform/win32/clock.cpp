@@ -39,12 +39,20 @@ LocalTime localTimeOf(int64_t unixMs) {
         ms += 1000;
         sec -= 1;
     }
+    // The C runtime refuses instants before 1970; the calendar (weekdays too) repeats every
+    // 400 years, so such an instant is read that many years later and moved back.
+    constexpr int64_t kCycleSeconds = 146097LL * 86400;
+    int cycles = 0;
+    while (sec < 0) {
+        sec += kCycleSeconds;
+        ++cycles;
+    }
     // The C runtime's zone: TZ when set (as tests do), else the system's time zone.
     const __time64_t t = sec;
     std::tm parts{};
     LocalTime out;
     if (_localtime64_s(&parts, &t) != 0) return out;
-    out.year = parts.tm_year + 1900;
+    out.year = parts.tm_year + 1900 - 400 * cycles;
     out.month = parts.tm_mon + 1;
     out.day = parts.tm_mday;
     out.hour = parts.tm_hour;
