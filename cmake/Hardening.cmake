@@ -4,6 +4,17 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
 
+if(WIN32)
+  # PE images: address-space randomisation (64-bit too) and no executable data. The stack
+  # protector needs mingw's libssp, linked statically like the rest of the runtime.
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
+  if(NOT RILO_SANITIZE)
+    add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endif()
+  return()
+endif()
+
 add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
 if(NOT RILO_SANITIZE)
   # FORTIFY needs optimisation; the sanitizer build runs at -O1 and checks bounds itself.

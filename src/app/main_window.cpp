@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "foundation/settings.h"
 #include "foundation/storage.h"
+#include "foundation/utf.h"
 #include "platform/clock.h"
 #include "platform/crash_handler.h"
 #include "platform/input.h"
@@ -183,7 +184,13 @@ int runApplication(int argc, char** argv) {
             case K::KeyDown:
                 if (!e.isSystemKey()) app->onKeyDown(e.virtualKey, e.ctrl, e.shift);
                 break;
-            case K::Text: app->onChar(static_cast<wchar_t>(e.codePoint)); break;
+            case K::Text: {
+                // Where wchar_t is 16 bits a character above U+FFFF arrives as its two halves.
+                std::wstring units;
+                appendCodePoint(units, e.codePoint);
+                for (wchar_t unit : units) app->onChar(unit);
+                break;
+            }
             case K::Expose: break;
             }
         }

@@ -84,7 +84,7 @@ void Session::clearBanner() {
 
 // ---- Every frame ----------------------------------------------------------------------------
 
-void Session::update(App& app, float dt) {
+void Session::update(App& app, float) {
     if (signedInOnline() && !app.onSignInPage()) {
         pollBadges(app, app.clockDt);
         // A 401 on the badge poll has just signed the operator out.

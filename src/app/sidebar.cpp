@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/module_catalog.h"
 #include "platform/clock.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ void Sidebar::draw(App& app, Renderer& r) {
     const std::wstring& name = session.operatorInfo.displayName;
     if (session.photoBytes.empty() || !r.drawImageRounded(avatar, 8, session.photoUrlUtf8, session.photoBytes)) {
         r.fillRoundRect(avatar, 8, Color::withAlpha(accent, 0.18f));
-        r.drawText(name.empty() ? std::wstring(L"?") : name.substr(0, 1), avatar, TextStyle(13, 800, true),
+        r.drawText(name.empty() ? std::wstring(L"?") : firstChar(name), avatar, TextStyle(13, 800, true),
                    Color::withAlpha(text, 0.95f));
     }
     r.strokeRoundRect(avatar, 8, Color(1, 1, 1, 0.12f), 1);

@@ -23,6 +23,7 @@
 #include "foundation/format.h"
 #include "foundation/settings.h"
 #include "platform/open_url.h"
+#include "foundation/utf.h"
 
 // ---- 1. Tables and small helpers --------------------------------------------------------
 
@@ -140,12 +141,12 @@ TypedTagline headlineTagline(double e) {
         t -= kHold;
         if (t < n * kErasePerChar) {
             auto shown = static_cast<size_t>(std::max(0.0, std::trunc(n - t / kErasePerChar)));
-            return {line.substr(0, std::min(shown, line.size())), true};
+            return {firstUnits(line, shown), true};
         }
         t -= n * kErasePerChar;
         if (t < nn * kTypePerChar) {
             auto shown = static_cast<size_t>(std::trunc(t / kTypePerChar)) + 1;
-            return {nextLine.substr(0, std::min(shown, nextLine.size())), true};
+            return {firstUnits(nextLine, shown), true};
         }
         t -= nn * kTypePerChar;
     }

@@ -9,6 +9,7 @@
 #include "app/module_catalog.h"
 #include "foundation/format.h"
 #include "foundation/settings.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void TopBar::draw(App& app, Renderer& r) {
     const Rect avatar(x0 - 60, 35, 32, 32);
     if (session.photoBytes.empty() || !r.drawImageRounded(avatar, 6, session.photoUrlUtf8, session.photoBytes)) {
         r.fillRoundRect(avatar, 6, Color::withAlpha(page.colour, 0.14f));
-        r.drawText(operatorInfo.displayName.empty() ? std::wstring(L"?") : operatorInfo.displayName.substr(0, 1),
+        r.drawText(operatorInfo.displayName.empty() ? std::wstring(L"?") : firstChar(operatorInfo.displayName),
                    avatar, TextStyle(11.5f, 800, true), Color::withAlpha(text, 0.92f));
     }
     r.strokeRoundRect(avatar, 6, Color::withAlpha(page.colour, 0.35f), 1);

@@ -278,7 +278,7 @@ bool hover(ButtonAnim& anim, const Rect& rect, Vec2 p) {
 
 } // namespace
 
-void UpdateDialog::update(App& app, float dt) { app.updater.frame(app.clockDt, app.session.token); }
+void UpdateDialog::update(App& app, float) { app.updater.frame(app.clockDt, app.session.token); }
 
 void UpdateDialog::drawOverlay(App& app, Renderer& r) {
     if (!app.updater.dialogShown()) return;

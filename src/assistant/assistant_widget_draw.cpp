@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "assistant/assistant.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void Assistant::draw(App& app, Renderer& r) {
 
         // The typewriter: about 45 characters a second, the first one at once.
         const size_t typed = std::min(bubble.text.size(), size_t(bubbleTimer / 0.022f) + 1);
-        r.drawText(bubble.text.substr(0, typed), Rect(x + 16, y + 32, 270, size.y + 4), textStyle, rgb(0xF3F4F6, 0.92f));
+        r.drawText(firstUnits(bubble.text, typed), Rect(x + 16, y + 32, 270, size.y + 4), textStyle, rgb(0xF3F4F6, 0.92f));
 
         if (linkLine && typed == bubble.text.size()) {
             r.drawText(L"Klik untuk membuka  \u2192", Rect(x + 16 + (overBubble ? 3.0f : 0.0f), y + BH - 26, 200, 16),

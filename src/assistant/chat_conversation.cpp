@@ -11,6 +11,7 @@
 #include "assistant/assistant_text.h"
 #include "assistant/command_interpreter.h"
 #include "foundation/json_value.h"
+#include "foundation/utf.h"
 
 const AiChatSuggestion aiChatSuggestions[6] = {
     {L"Unit hampir habis", L"unit mana yang hampir habis?"},
@@ -137,7 +138,7 @@ void ChatConversation::appendWelcome(AssistantHost& host) {
 bool ChatConversation::send(AssistantHost& host, const std::wstring& typed) {
     std::wstring text = trimWString(typed);
     if (text.empty() || replyPending) return false;
-    if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
+    if (text.size() > kMaxTextLength) text.resize(wholeCharCut(text, kMaxTextLength));
 
     AiChatMessage question;
     question.role = AiChatOperator;

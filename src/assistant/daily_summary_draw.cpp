@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "assistant/daily_summary.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void DailySummary::draw(App&, Renderer& r) {
     r.fillRoundRect(box, 12, white(0.035f));
     r.strokeRoundRect(box, 12, white(0.07f), 1);
     std::wstring typed = shown;
-    if (!loading) typed.resize(typewriterCount(typed.size(), time, 260));
+    if (!loading) typed.resize(wholeCharCut(typed, typewriterCount(typed.size(), time, 260)));
     r.drawText(typed, Rect(x + 36, y + 88, PW - 72, th + 4), kBodyText, bright(0.92f));
     if (loading) r.spinner(Vec2(x + PW - 46, y + 96), 7, time, rgb(kGreen));
 

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "assistant/daily_summary.h"
 #include "assistant/guided_tour.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void GuidedTour::draw(App& app, Renderer& r) {
                TextStyle(9, 700), withAlpha(Palette::accentLight(), 0.9f));
 
     std::wstring typed = text;
-    typed.resize(typewriterCount(typed.size(), stepTime, 90));
+    typed.resize(wholeCharCut(typed, typewriterCount(typed.size(), stepTime, 90)));
     r.drawText(typed, Rect(x + 20, y + 62, 300, h + 4), kCardText, rgb(0xF3F4F6, 0.9f));
 
     // Progress bars.

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/user_file.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ platform::FileDialogRequest saveRequest(platform::WindowId owner, const std::wst
     platform::FileDialogRequest r;
     r.kind = platform::FileDialogRequest::Kind::Save;
     r.owner = owner;
-    r.defaultName = toUtf8(defaultName.substr(0, kMaxDefaultName));
+    r.defaultName = toUtf8(firstUnits(defaultName, kMaxDefaultName));
     r.filters = {std::move(filter), allFiles("Semua File (*.*)")};
     r.defaultExtension = extension;
     r.confirmOverwrite = true;

@@ -99,9 +99,45 @@ std::wstring toWide(std::string_view s) {
     if (s.empty()) return out;
     out.reserve(s.size());
     size_t i = 0;
-    while (i < s.size()) out.push_back(static_cast<wchar_t>(decodeUtf8(s, i)));
+    while (i < s.size()) appendCodePoint(out, decodeUtf8(s, i));
     return out;
 }
+
+void appendCodePoint(std::wstring& out, char32_t cp) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+            return;
+        }
+        if (cp > 0xFFFF) cp = 0xFFFD;
+    }
+    out.push_back(static_cast<wchar_t>(cp));
+}
+
+size_t wholeCharCut(std::wstring_view s, size_t n) {
+    if (n >= s.size()) return s.size();
+    if (n > 0 && isHighSurrogate(s[n - 1]) && isLowSurrogate(s[n])) return n - 1;
+    return n;
+}
+
+size_t nextCharStart(std::wstring_view s, size_t i) {
+    if (i >= s.size()) return s.size();
+    if (isHighSurrogate(s[i]) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) return i + 2;
+    return i + 1;
+}
+
+size_t prevCharStart(std::wstring_view s, size_t i) {
+    if (i > s.size()) i = s.size();
+    if (i == 0) return 0;
+    if (i >= 2 && isLowSurrogate(s[i - 1]) && isHighSurrogate(s[i - 2])) return i - 2;
+    return i - 1;
+}
+
+std::wstring firstUnits(const std::wstring& s, size_t n) { return s.substr(0, wholeCharCut(s, n)); }
+
+std::wstring firstChar(const std::wstring& s) { return s.substr(0, nextCharStart(s, 0)); }
 
 std::wstring toLowerW(const std::wstring& w) {
     std::wstring out(w);

@@ -17,3 +17,21 @@ std::wstring toLowerW(const std::wstring& w);
 // gives U+FFFD and is skipped as one maximal part, so one bad byte costs one U+FFFD and the
 // text after it survives.
 uint32_t decodeUtf8(std::string_view s, size_t& i);
+
+// Whole characters in a wide string. Where wchar_t is 16 bits a character above U+FFFF is a
+// surrogate pair, and a cut, a caret or a deletion must never fall between its two halves.
+// Lengths the interface counts "in characters" still count wchar_t elements; these helpers
+// only move a position off the middle of a pair.
+inline bool isHighSurrogate(wchar_t c) { return static_cast<uint32_t>(c) >= 0xD800 && static_cast<uint32_t>(c) <= 0xDBFF; }
+inline bool isLowSurrogate(wchar_t c) { return static_cast<uint32_t>(c) >= 0xDC00 && static_cast<uint32_t>(c) <= 0xDFFF; }
+// Appends one code point: two units where wchar_t is 16 bits and cp is above U+FFFF.
+void appendCodePoint(std::wstring& out, char32_t cp);
+// n clamped to the text and moved back when it would split a pair.
+size_t wholeCharCut(std::wstring_view s, size_t n);
+// The start of the character after / before position i (clamped to 0..size).
+size_t nextCharStart(std::wstring_view s, size_t i);
+size_t prevCharStart(std::wstring_view s, size_t i);
+// At most n elements from the start, never ending inside a pair.
+std::wstring firstUnits(const std::wstring& s, size_t n);
+// The first whole character (an avatar's initial); empty for an empty text.
+std::wstring firstChar(const std::wstring& s);

@@ -20,7 +20,8 @@ struct LocalTime {
 class ClockSource {
 public:
     virtual ~ClockSource() = default;
-    // Milliseconds since an arbitrary start; counts through suspend (CLOCK_BOOTTIME).
+    // Milliseconds since an arbitrary start; counts through suspend (CLOCK_BOOTTIME on
+    // Linux, the interrupt-time tick on Windows).
     virtual uint64_t tickMs() = 0;
     // Milliseconds since 1970-01-01 UTC.
     virtual int64_t unixMs() = 0;
@@ -32,6 +33,8 @@ public:
 ClockSource& clock();
 // Installs a source (not owned; it must outlive its use). nullptr restores the system clock.
 void setClock(ClockSource* source);
+// The system's own clock, whatever is installed (each OS folder provides it).
+ClockSource& systemClock();
 
 inline uint64_t tickMs() { return clock().tickMs(); }
 inline int64_t unixMs() { return clock().unixMs(); }

@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// A socket as the system names it: a file descriptor on POSIX, a SOCKET on Windows.
+using SocketHandle = intptr_t;
+constexpr SocketHandle kNoSocket = -1;
+
 constexpr uint32_t kIpv4Any = 0;
 constexpr uint32_t kIpv4Loopback = 0x7F000001u;
 
@@ -27,7 +31,7 @@ struct NetIo {
     enum Status { Ok, WouldBlock, Closed, Failed, Truncated };
     Status status = Failed;
     size_t bytes = 0;
-    int error = 0;   // errno of a failure
+    int error = 0;   // errno (WSAGetLastError on Windows) of a failure
 };
 
 class TcpSocket {
@@ -63,7 +67,7 @@ public:
 
 private:
     friend class TcpListener;
-    int fd_ = -1;
+    SocketHandle fd_ = kNoSocket;
 };
 
 class TcpListener {
@@ -83,7 +87,7 @@ public:
     bool accept(TcpSocket& out, uint32_t* peerAddress = nullptr);
 
 private:
-    int fd_ = -1;
+    SocketHandle fd_ = kNoSocket;
     uint16_t port_ = 0;
 };
 
@@ -113,7 +117,7 @@ public:
 
 private:
     friend NetWait waitAnyReadable(const std::vector<UdpSocket*>&, int, std::vector<bool>&);
-    int fd_ = -1;
+    SocketHandle fd_ = kNoSocket;
 };
 
 // Waits until at least one socket is readable; `ready` gets one flag per socket.

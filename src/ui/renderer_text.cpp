@@ -152,7 +152,7 @@ float Renderer::textWidth(const std::wstring& text, const TextStyle& s) {
 }
 
 std::wstring ellipsize(const std::wstring& text, size_t n) {
-    if (text.size() > n && n > 3) return text.substr(0, n - 1) + L"\u2026";
+    if (text.size() > n && n > 3) return firstUnits(text, n - 1) + L"\u2026";
     return text;
 }
 

@@ -24,24 +24,30 @@ void setClipboardReader(ClipboardReader reader) { clipboardReader() = std::move(
 
 void TextInput::insertChar(wchar_t ch) {
     if (static_cast<uint32_t>(ch) < 0x20) return;
-    // The owner may have replaced the text under the caret.
+    // The owner may have replaced the text under the caret. The second half of a pair lands
+    // right after its first half, so only an unpaired caret is moved off a pair's middle.
     if (caret > text.size()) caret = text.size();
+    if (!(isLowSurrogate(ch) && caret > 0 && isHighSurrogate(text[caret - 1]))) caret = wholeCharCut(text, caret);
     text.insert(text.begin() + static_cast<std::ptrdiff_t>(caret), ch);
     ++caret;
 }
 
 void TextInput::onKey(int virtualKey, bool ctrl) {
     namespace vk = platform::vk;
-    size_t length = text.size();
+    const size_t length = text.size();
+    // Caret moves and deletions step over whole characters: a surrogate pair is never cut.
+    // A caret the owner left beyond the text stays there until a key moves it.
+    if (caret <= length) caret = wholeCharCut(text, caret);
     switch (virtualKey) {
     case vk::Back:
         if (caret > 0 && caret <= length) {
-            text.erase(caret - 1, 1);
-            --caret;
+            const size_t from = prevCharStart(text, caret);
+            text.erase(from, caret - from);
+            caret = from;
         }
         break;
     case vk::Delete:
-        if (caret < length) text.erase(caret, 1);
+        if (caret < length) text.erase(caret, nextCharStart(text, caret) - caret);
         break;
     case vk::Home:
         caret = 0;
@@ -50,10 +56,10 @@ void TextInput::onKey(int virtualKey, bool ctrl) {
         caret = length;
         break;
     case vk::Left:
-        if (caret > 0) --caret;
+        if (caret > 0) caret = caret > length ? caret - 1 : prevCharStart(text, caret);
         break;
     case vk::Right:
-        if (caret < length) ++caret;
+        if (caret < length) caret = nextCharStart(text, caret);
         break;
     case 'A':
         if (ctrl) caret = length;
@@ -76,6 +82,7 @@ void TextInput::paste() {
     for (wchar_t ch : pasted)
         if (ch != L'\r' && ch != L'\n' && ch != L'\t') kept.push_back(ch);
     if (caret > text.size()) caret = text.size();
+    caret = wholeCharCut(text, caret);
     text.insert(caret, kept);
     caret += kept.size();
 }

@@ -18,6 +18,7 @@
 #include "foundation/settings.h"
 #include "platform/files.h"
 #include "support/fake_clock.h"
+#include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 #include "support/locale_test.h"
 
@@ -197,13 +198,16 @@ protected:
         const char* tz = std::getenv("TZ");
         hadTz_ = tz != nullptr;
         if (tz) oldTz_ = tz;
-        setenv("TZ", "Asia/Jakarta", 1);
-        tzset();
+#ifdef _WIN32
+        setEnvironmentVariable("TZ", "WIB-7");  // the C runtime's form of the same zone
+#else
+        setEnvironmentVariable("TZ", "Asia/Jakarta");
+#endif
+        reloadTimeZone();
     }
     void TearDown() override {
-        if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
+        setEnvironmentVariable("TZ", hadTz_ ? oldTz_.c_str() : nullptr);
+        reloadTimeZone();
         FormatLocale::TearDown();
     }
 

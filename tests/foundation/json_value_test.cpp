@@ -709,8 +709,8 @@ TEST(JsonText, ToWide) {
         {"abc", L"abc"},
         {"\xC3\xA9", L"\u00e9"},
         {"\xE2\x82\xAC", L"\u20ac"},
-        {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
-        {"\xF4\x8F\xBF\xBF", std::wstring(1, static_cast<wchar_t>(0x10FFFF))},
+        {"\xF0\x9F\x98\x80", L"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
         {"a\0b"s, L"a\0b"s},
         {"\xFF", std::wstring(1, R)},
         {"\x80x", std::wstring{R, L'x'}},
@@ -734,19 +734,22 @@ TEST(JsonText, ToUtf8) {
         std::wstring wide;
         std::string bytes;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {L"", ""},
         {L"abc", "abc"},
         {L"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
-        {std::wstring(1, static_cast<wchar_t>(0x1F600)), "\xF0\x9F\x98\x80"},
+        {L"\U0001F600", "\xF0\x9F\x98\x80"},
         {L"a\0b"s, "a\0b"s},
         {std::wstring(1, static_cast<wchar_t>(0xD83D)), "\xEF\xBF\xBD"},
         {std::wstring{static_cast<wchar_t>(0xDE00), L'x'}, "\xEF\xBF\xBDx"},
         {std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}, "\xF0\x9F\x98\x80"},
         {std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {std::wstring(1, static_cast<wchar_t>(0x110000)), "\xEF\xBF\xBD"},
-        {std::wstring(1, static_cast<wchar_t>(-1)), "\xEF\xBF\xBD"},
     };
+    if constexpr (sizeof(wchar_t) == 4) {
+        // Values no UTF-16 unit can hold.
+        cases.push_back({std::wstring(1, static_cast<wchar_t>(0x110000)), "\xEF\xBF\xBD"});
+        cases.push_back({std::wstring(1, static_cast<wchar_t>(-1)), "\xEF\xBF\xBD"});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(hexOf(c.bytes));
         EXPECT_EQ(toUtf8(c.wide), c.bytes);
@@ -757,7 +760,13 @@ TEST(JsonText, EveryCodePointRoundTrips) {
     std::wstring all;
     for (uint32_t cp = 1; cp <= 0x10FFFF; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        all.push_back(static_cast<wchar_t>(cp));
+        if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
+            // UTF-16: the character is a surrogate pair.
+            all.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            all.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            all.push_back(static_cast<wchar_t>(cp));
+        }
     }
     const std::string bytes = toUtf8(all);
     EXPECT_TRUE(toWide(bytes) == all);

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Where wchar_t is 16 bits no element lies above U+10FFFF; a lone low half is as bad.
+const wchar_t kOutsideUnicode = sizeof(wchar_t) == 4 ? static_cast<wchar_t>(0x110000) : static_cast<wchar_t>(0xDC00);
+
 TEST(SafeText, ShownTextIsOneCleanLine) {
     struct Case {
         const char* name;
@@ -25,7 +28,7 @@ TEST(SafeText, ShownTextIsOneCleanLine) {
         {"direction overrides go", L"abc\u202Egpj.exe\u2066x\u2069", L"abcgpj.exex"},
         {"unicode line separators are breaks", L"a\u2028b\u2029c\u0085d", L"a b c d"},
         {"a lone surrogate is replaced", std::wstring(L"a") + wchar_t(0xD800) + L"b", L"a\uFFFDb"},
-        {"characters outside Unicode are replaced", std::wstring(L"a") + wchar_t(0x110000), L"a\uFFFD"},
+        {"characters outside Unicode are replaced", std::wstring(L"a") + kOutsideUnicode, L"a\uFFFD"},
         {"accents and emoji stay", L"Kasir \u00e9 \U0001F600", L"Kasir \u00e9 \U0001F600"},
     };
     for (const Case& c : cases) EXPECT_EQ(safeShownText(c.in), c.out) << c.name;
@@ -50,7 +53,9 @@ TEST(SafeText, LongTextIsCutToTheLimitWithAnEllipsis) {
     // Characters, not code units or bytes, are counted; no space is left before the ellipsis.
     std::wstring emoji;
     for (int i = 0; i < 300; ++i) emoji += L"\U0001F600";
-    EXPECT_EQ(toUtf8(safeShownText(emoji, 10)), toUtf8(std::wstring(9, L'\U0001F600')) + "\xE2\x80\xA6");
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(toUtf8(safeShownText(emoji, 10)), nine + "\xE2\x80\xA6");
     EXPECT_EQ(safeShownText(L"abcd efgh", 6), L"abcd\u2026");
 
     // A reply's 30 MB message: only its start is looked at.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <csignal>
 #include <sys/stat.h>
 
 #include <set>
@@ -28,9 +29,11 @@ TEST(StorageLog, FirstLineCreatesFolderAndFileWithLocalStamp) {
     ASSERT_FALSE(platform::fileExists(home.appData()));
 
     logLine("[WIN] start");
+#ifndef _WIN32
     struct stat st{};
     ASSERT_EQ(stat(home.appData().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
     EXPECT_EQ(readLog(home), "2025-03-07 09:05:03  [WIN] start\r\n");
 
     clock->advance(60 * 60 * 1000 + 1000);
@@ -99,11 +102,19 @@ TEST(StorageLog, SignalSafeLineCarriesAMarkedUtcStamp) {
 
     // From inside a real handler, and with a stamp before 1970 worked out correctly.
     g_crashClock.setUtc(1969, 12, 31, 23, 59, 58);
+#ifdef _WIN32
+    // The C runtime's signals are all Windows has; SIGTERM is raised in this thread.
+    void (*old)(int) = std::signal(SIGTERM, onSignal);
+    ASSERT_NE(old, SIG_ERR);
+    std::raise(SIGTERM);
+    std::signal(SIGTERM, old);
+#else
     struct sigaction sa{}, old{};
     sa.sa_handler = onSignal;
     ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
     raise(SIGUSR1);
     sigaction(SIGUSR1, &old, nullptr);
+#endif
 
     g_crashClock.setUtc(2024, 2, 29, 23, 0, 0);
     logLineSignalSafe(std::string(5000, 'x').c_str());  // cut to fit, still one whole line

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <openssl/evp.h>
+#endif
 
 #include "platform/crypto.h"
 #include "plugs/tuya_ciphers.h"
@@ -82,8 +84,14 @@ TEST(TuyaCiphers, Crc32CheckValue) {
     EXPECT_EQ(TuyaLocal::Crc32(""), 0u);
 }
 
-// AES-128 of one block straight from OpenSSL, independent of the code under test.
+// AES-128 of one block straight from OpenSSL, independent of the code under test. Windows
+// has no OpenSSL: there the block comes from CNG's plain ECB mode.
 std::string opensslBlock(const std::string& key, const std::string& block) {
+#ifdef _WIN32
+    std::string out;
+    EXPECT_TRUE(platform::aes128EcbEncrypt(key, block.substr(0, 16), out));
+    return out;
+#else
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::string out(32, '\0');
     int n = 0, tail = 0;
@@ -97,6 +105,7 @@ std::string opensslBlock(const std::string& key, const std::string& block) {
     EXPECT_TRUE(ok);
     out.resize(16);
     return out;
+#endif
 }
 
 std::string xorOf(const std::string& a, const std::string& b) {
@@ -133,7 +142,11 @@ TEST(TuyaCiphers, SessionKeyOfVersion35IsTheGcmSealOfTheMixedNonces) {
     const std::string expected = xorOf(opensslBlock(key, counter2), mixed);
     EXPECT_EQ(hex(TuyaLocal::DeriveSessionKey(key, local, remote, "3.5")), hex(expected));
 
-    // The same key from OpenSSL's own GCM.
+    // The same key from OpenSSL's own GCM (CNG's on Windows).
+#ifdef _WIN32
+    std::string sealed, tag;
+    ASSERT_TRUE(platform::aesGcmEncrypt(key, local.substr(0, 12), {}, mixed, sealed, tag));
+#else
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     ASSERT_NE(ctx, nullptr);
     std::string sealed(16, '\0');
@@ -147,6 +160,7 @@ TEST(TuyaCiphers, SessionKeyOfVersion35IsTheGcmSealOfTheMixedNonces) {
                                 reinterpret_cast<const unsigned char*>(mixed.data()), 16),
               1);
     EVP_CIPHER_CTX_free(ctx);
+#endif
     EXPECT_EQ(hex(sealed), hex(expected));
 
     // The nonce of the seal is the local one: the plug's nonce in its place gives another key.

@@ -6,18 +6,33 @@
 #include <optional>
 #include <string>
 
+// The C runtime's own environment calls, so getenv (and the Windows C runtime's zone, TZ)
+// see the change on every platform.
+inline void setEnvironmentVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");  // "" removes the variable there
+#else
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+#endif
+}
+
+inline void reloadTimeZone() {
+#ifdef _WIN32
+    _tzset();
+#else
+    tzset();
+#endif
+}
+
 class ScopedEnvVar {
 public:
     // `value` nullptr unsets the variable.
     ScopedEnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) previous_ = std::string(old);
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        setEnvironmentVariable(name, value);
     }
-    ~ScopedEnvVar() {
-        if (previous_) setenv(name_.c_str(), previous_->c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
+    ~ScopedEnvVar() { setEnvironmentVariable(name_.c_str(), previous_ ? previous_->c_str() : nullptr); }
     ScopedEnvVar(const ScopedEnvVar&) = delete;
     ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
 
@@ -39,13 +54,13 @@ private:
     ScopedEnvVar a_, b_, c_, d_, e_, f_, g_, h_;
 };
 
-// Sets TZ for a scope (localtime_r reads it after tzset) and puts the old zone back.
+// Sets TZ for a scope (the C library reads it after tzset) and puts the old zone back.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : tz_(std::in_place, "TZ", zone) { tzset(); }
+    explicit ScopedTimeZone(const char* zone) : tz_(std::in_place, "TZ", zone) { reloadTimeZone(); }
     ~ScopedTimeZone() {
         tz_.reset();
-        tzset();
+        reloadTimeZone();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;

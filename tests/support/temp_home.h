@@ -1,6 +1,7 @@
 // Private folders for tests, removed with their contents when they go out of scope:
-//   TempHome    a fresh home with XDG_DATA_HOME and XDG_CONFIG_HOME pointed into it, so
-//               nothing a test writes lands in the real home (both variables restored);
+//   TempHome    a fresh home with XDG_DATA_HOME and XDG_CONFIG_HOME (on Windows LOCALAPPDATA
+//               and APPDATA) pointed into it, so nothing a test writes lands in the real
+//               home (both variables restored);
 //   ScratchDir  a plain scratch folder.
 #pragma once
 #include <string>

@@ -134,4 +134,8 @@ TEST(Ellipsize, CountsCharactersNotPixels) {
     EXPECT_EQ(ellipsize(L"abcdefghijk", 3), L"abcdefghijk");
     EXPECT_EQ(ellipsize(L"abcdefghijk", 4), L"abc\u2026");
     EXPECT_EQ(ellipsize(L"", 4), L"");
+    // A surrogate pair (UTF-16 text) at the cut is dropped whole, never halved.
+    const wchar_t high = static_cast<wchar_t>(0xD83D), low = static_cast<wchar_t>(0xDE00);
+    EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', L'c', high, low, L'd', L'e'}, 5), L"abc…");
+    EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', L'c', L'd', high, low, L'e'}, 6), (std::wstring{L'a', L'b', L'c', L'd', high, low, L'…'}));
 }

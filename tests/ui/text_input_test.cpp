@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/utf.h"
 #include "platform/input.h"
 #include "ui/text_input.h"
 
@@ -100,6 +101,51 @@ TEST(TextInput, CtrlAThenBackspaceRemovesOnlyTheLastCharacter) {
     in.onKey(vk::Back, false);
     EXPECT_EQ(in.text, L"kasi");
     EXPECT_EQ(in.caret, 4u);
+}
+
+TEST(TextInput, KeysStepOverWholeCharacters) {
+    // U+1F600 between "a" and "b", as UTF-16 units: the same on every platform.
+    const wchar_t high = static_cast<wchar_t>(0xD83D), low = static_cast<wchar_t>(0xDE00);
+    const std::wstring text{L'a', high, low, L'b'};
+    struct Case {
+        const char* name;
+        size_t caret;
+        int key;
+        std::wstring wantText;
+        size_t wantCaret;
+    };
+    const Case cases[] = {
+        {"left over the pair", 3, vk::Left, text, 1},
+        {"right over the pair", 1, vk::Right, text, 3},
+        {"backspace removes both halves", 3, vk::Back, L"ab", 1},
+        {"delete removes both halves", 1, vk::Delete, L"ab", 1},
+        {"a caret inside the pair moves to its start first", 2, vk::Back, std::wstring{high, low, L'b'}, 0},
+        {"delete from inside the pair", 2, vk::Delete, L"ab", 1},
+    };
+    for (const Case& c : cases) {
+        TextInput in = withText(text, c.caret);
+        in.onKey(c.key, false);
+        EXPECT_EQ(in.text, c.wantText) << c.name;
+        EXPECT_EQ(in.caret, c.wantCaret) << c.name;
+    }
+
+    // Left then Backspace used to leave a lone half behind, shown as U+FFFD.
+    TextInput typed;
+    for (wchar_t unit : toWide("x\xF0\x9F\x98\x80y")) typed.insertChar(unit);
+    typed.onKey(vk::Left, false);
+    typed.onKey(vk::Back, false);
+    EXPECT_EQ(toUtf8(typed.text), "xy");
+    EXPECT_EQ(typed.caret, 1u);
+    // The two halves of a typed character go in side by side, even at a caret the owner moved.
+    TextInput field = withText(L"ab", 1);
+    field.insertChar(high);
+    field.insertChar(low);
+    EXPECT_EQ(toUtf8(field.text), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(field.caret, 3u);
+    ClipboardStub clip("\xF0\x9F\x98\x80");
+    field.caret = 2;  // inside the pair: the paste goes before it
+    field.paste();
+    EXPECT_EQ(toUtf8(field.text), "a\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "b");
 }
 
 TEST(TextInput, PasteDropsLineBreaksAndTabsOnly) {

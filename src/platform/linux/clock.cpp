@@ -1,7 +1,6 @@
-// The system clock source and the switch that lets tests put their own in its place.
+// The system clock on Linux: CLOCK_BOOTTIME ticks, CLOCK_REALTIME, localtime_r.
 #include "platform/clock.h"
 
-#include <atomic>
 #include <ctime>
 
 namespace platform {
@@ -22,24 +21,12 @@ public:
     LocalTime localTime() override { return localTimeOf(unixMs()); }
 };
 
-SystemClock& systemClock() {
+} // namespace
+
+ClockSource& systemClock() {
     // Never destroyed: worker threads may read the clock while the process exits.
     static SystemClock* instance = new SystemClock;
     return *instance;
-}
-
-// Read from any thread (and from the crash handler), so a plain atomic pointer, no lock.
-std::atomic<ClockSource*> g_source{nullptr};
-
-} // namespace
-
-ClockSource& clock() {
-    ClockSource* s = g_source.load(std::memory_order_acquire);
-    return s ? *s : systemClock();
-}
-
-void setClock(ClockSource* source) {
-    g_source.store(source, std::memory_order_release);
 }
 
 LocalTime localTimeOf(int64_t unixMs) {

@@ -178,21 +178,4 @@ bool randomBytes(void* out, size_t n) {
     return true;
 }
 
-bool constantTimeEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.empty()) return true;
-    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string toHexLower(std::string_view in) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(in.size() * 2);
-    for (unsigned char c : in) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
-
 } // namespace platform

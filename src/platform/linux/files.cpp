@@ -72,11 +72,6 @@ std::string dataDir() { return xdgDir("XDG_DATA_HOME", ".local/share"); }
 
 std::string configDir() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
 
 bool ensureDir(const std::string& path, unsigned mode) {
     if (path.empty()) return false;

@@ -12,7 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <charconv>
 
 namespace platform {
 
@@ -57,9 +56,9 @@ sockaddr_in makeAddress(uint32_t address, uint16_t port) {
     return sa;
 }
 
-void closeFd(int& fd) {
+void closeFd(SocketHandle& fd) {
     if (fd >= 0) {
-        ::close(fd);
+        ::close(static_cast<int>(fd));
         fd = -1;
     }
 }
@@ -76,28 +75,6 @@ uint16_t boundPort(int fd) {
 }
 
 } // namespace
-
-bool parseIpv4(std::string_view text, uint32_t& out) {
-    // inet_pton accepts exactly the dotted-quad form (no octal, no short forms).
-    if (text.empty() || text.size() > 15) return false;
-    char buf[16] = {};
-    text.copy(buf, text.size());
-    in_addr a{};
-    if (::inet_pton(AF_INET, buf, &a) != 1) return false;
-    out = ntohl(a.s_addr);
-    return true;
-}
-
-std::string formatIpv4(uint32_t address) {
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        char buf[4];
-        const auto r = std::to_chars(buf, buf + sizeof buf, (address >> shift) & 0xFF);
-        s.append(buf, r.ptr);
-        if (shift) s.push_back('.');
-    }
-    return s;
-}
 
 // ---- TcpSocket -------------------------------------------------------------------------
 
@@ -138,7 +115,7 @@ TcpSocket::ConnectStart TcpSocket::startConnect(uint32_t address, uint16_t port,
 
 TcpSocket::ConnectWait TcpSocket::waitConnected(int timeoutMs) {
     if (fd_ < 0) return ConnectWait::Failed;
-    pollfd p{fd_, POLLOUT, 0};
+    pollfd p{static_cast<int>(fd_), POLLOUT, 0};
     const int rc = pollFor(&p, 1, timeoutMs);
     if (rc < 0) return ConnectWait::Failed;
     if (rc == 0) return ConnectWait::Timeout;
@@ -320,7 +297,7 @@ NetWait waitAnyReadable(const std::vector<UdpSocket*>& sockets, int timeoutMs, s
     ready.assign(sockets.size(), false);
     std::vector<pollfd> fds;
     fds.reserve(sockets.size());
-    for (UdpSocket* s : sockets) fds.push_back(pollfd{s ? s->fd_ : -1, POLLIN, 0});
+    for (UdpSocket* s : sockets) fds.push_back(pollfd{s ? static_cast<int>(s->fd_) : -1, POLLIN, 0});
     const int rc = pollFor(fds.data(), fds.size(), timeoutMs);
     if (rc < 0) return NetWait::Failed;
     if (rc == 0) return NetWait::Timeout;

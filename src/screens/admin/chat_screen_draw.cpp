@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "screens/admin/chat_screen.h"
 #include "ui/widgets.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void ChatScreen::draw(App& app, Renderer& r, float dt) {
         }
         const Rect avatar(x + 18, ry + 16, 26, 26);
         r.fillRoundRect(avatar, 7, white(0.07f));
-        r.drawText(t.name.empty() ? L"?" : t.name.substr(0, 1), avatar, TextStyle(11, 700, true), Palette::text());
+        r.drawText(t.name.empty() ? L"?" : firstChar(t.name), avatar, TextStyle(11, 700, true), Palette::text());
         r.drawText(t.name.empty() ? L"Pelanggan" : ellipsize(t.name, 18), Rect(x + 54, ry + 10, 188, 16),
                    TextStyle(11.5f, open ? 700 : 600), Palette::text());
         r.drawText(ellipsize(t.lastMessage, 74), Rect(x + 54, ry + 28, 224, 14), TextStyle(9, 500),

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "screens/sales/shift_screen.h"
 #include "ui/renderer.h"
+#include "foundation/utf.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void ShiftScreen::onKeyDown(App&, int virtualKey, bool ctrl, bool shift) {
     field.onKey(virtualKey, ctrl);
     // A paste into a cash field is held to the length an amount can have.
     if (focusIndex != 0 && field.text.size() > kShiftCashFieldChars) {
-        field.text.resize(kShiftCashFieldChars);
+        field.text.resize(wholeCharCut(field.text, kShiftCashFieldChars));
         field.caret = std::min(field.caret, field.text.size());
     }
 }

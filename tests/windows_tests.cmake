@@ -1,0 +1,30 @@
+# The core's unit tests in the Windows cross build, run under Wine through
+# CMAKE_CROSSCOMPILING_EMULATOR (scripts/test starts one wineserver for the whole run).
+# Only the suites whose code has a Windows layer beneath it are built here; they are the
+# same source files the Linux build runs.
+
+# rilo_windows_tests(NAME LIB FILES...): one program, each test registered with ctest.
+function(rilo_windows_tests name lib)
+  set(srcs "")
+  foreach(f ${ARGN})
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${lib} rilo_test_support GTest::gtest_main GTest::gmock)
+  rilo_test_paths(${name})
+  # A cold Wine start takes seconds; listing the tests must not time out on it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "unit;windows")
+endfunction()
+
+rilo_windows_tests(rilo_foundation_windows_tests rilo_foundation
+  foundation/base64_test.cpp foundation/csv_test.cpp foundation/format_test.cpp
+  foundation/json_value_test.cpp foundation/operator_test.cpp foundation/safe_text_test.cpp
+  foundation/settings_test.cpp foundation/storage_test.cpp foundation/storage_session_test.cpp
+  foundation/utf_test.cpp)
+rilo_windows_tests(rilo_plugs_windows_tests rilo_plugs
+  plugs/tuya_ciphers_test.cpp plugs/tuya_frame_test.cpp)
+rilo_windows_tests(rilo_ui_windows_tests rilo_ui
+  ui/text_input_test.cpp ui/ui_kit_test.cpp)
+rilo_windows_tests(rilo_platform_windows_tests rilo_platform
+  platform/crypto_test.cpp platform/clock_test.cpp)
