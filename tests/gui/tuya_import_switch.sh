@@ -56,7 +56,7 @@ sleep 1.5
 gui_shot tuya_gui_page
 
 # "Tuya Cloud IoT" sits left of "Scan Tuya", both left of the refresh button.
-gui_click 928 158
+gui_click 859 201
 wait_for 60 cloud_count_above "tuya?action=cloud_settings" 0 || fail "the settings were not loaded"
 sleep 0.8
 gui_type "akses-gui"
@@ -71,7 +71,7 @@ curl --noproxy '*' -sf "$CONTROL/table?name=tuya_cloud_settings" | jq -e ".acces
 sleep 1
 
 loads=$(cloud_count "GET /mobile/api_native/tuya$")
-gui_click 1066 158
+gui_click 997 201
 wait_for 60 cloud_count_above "tuya?action=cloud_devices" 0 || fail "no cloud scan"
 sleep 4   # the LAN match ends once the one plug has answered
 gui_shot tuya_gui_scan
@@ -84,8 +84,8 @@ curl --noproxy '*' -sf "$CONTROL/table?name=tuya_plugs" |
 sleep 1.5
 gui_shot tuya_gui_imported
 
-# The row's "Nyalakan" pill, left of the edit and delete buttons.
-gui_click 1200 236
+# The row's "Nyalakan" pill, right of the edit and delete buttons.
+gui_click 1288 293
 wait_for 60 grep -q "power on" "$PLUG_OUT" || fail "the plug was not switched on: $(gui_log | tail -n 5)"
 wait_for 60 cloud_count_above "tuya?action=lan_report" 0 || fail "the switch was not reported"
 sleep 1.5

@@ -137,5 +137,8 @@ TEST(Ellipsize, CountsCharactersNotPixels) {
     // A surrogate pair (UTF-16 text) at the cut is dropped whole, never halved.
     const wchar_t high = static_cast<wchar_t>(0xD83D), low = static_cast<wchar_t>(0xDE00);
     EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', L'c', high, low, L'd', L'e'}, 5), L"abc…");
-    EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', L'c', L'd', high, low, L'e'}, 6), (std::wstring{L'a', L'b', L'c', L'd', high, low, L'…'}));
+    EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', L'c', L'd', high, low, L'e'}, 6), L"abcd…");
+    // A pair that fits before the cut stays.
+    EXPECT_EQ(ellipsize(std::wstring{L'a', L'b', high, low, L'c', L'd', L'e', L'f'}, 6),
+              (std::wstring{L'a', L'b', high, low, L'c', L'…'}));
 }
