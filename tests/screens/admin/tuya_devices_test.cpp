@@ -42,19 +42,19 @@ std::vector<std::wstring> names(const std::vector<TuyaCloudDevice>& list) {
 
 TEST(TuyaRules, MacMatchesAcrossFormsAndTheFirstEntryWins) {
     const std::vector<std::pair<std::string, std::string>> arp = {
-        {"D8-1F-12-A0-33-26", "192.168.1.26"},
-        {"AA-BB-CC-01-02-03", "192.168.1.40"},
-        {"AA-BB-CC-01-02-03", "192.168.1.41"},
+        {"D8-1F-12-A0-33-26", "127.0.1.26"},
+        {"AA-BB-CC-01-02-03", "127.0.1.40"},
+        {"AA-BB-CC-01-02-03", "127.0.1.41"},
     };
     const struct {
         const wchar_t* mac;
         const wchar_t* ip;
     } cases[] = {
-        {L"d8:1f:12:a0:33:26", L"192.168.1.26"},   // colons, lower case
-        {L"D8:1F:12:A0:33:26", L"192.168.1.26"},   // colons, upper case
-        {L"d8-1f-12-A0-33-26", L"192.168.1.26"},   // dashes, mixed case
-        {L"d81f12a03326", L"192.168.1.26"},        // bare digits
-        {L"aa:bb:cc:01:02:03", L"192.168.1.40"},   // two entries: the first
+        {L"d8:1f:12:a0:33:26", L"127.0.1.26"},   // colons, lower case
+        {L"D8:1F:12:A0:33:26", L"127.0.1.26"},   // colons, upper case
+        {L"d8-1f-12-A0-33-26", L"127.0.1.26"},   // dashes, mixed case
+        {L"d81f12a03326", L"127.0.1.26"},        // bare digits
+        {L"aa:bb:cc:01:02:03", L"127.0.1.40"},   // two entries: the first
         {L"aa:bb:cc:01:02:04", L""},               // not in the table
         {L"", L""},                                // no MAC: never matches
         {L"zz:yy", L""},                           // no hex digit at all
@@ -80,7 +80,7 @@ TEST(TuyaRules, ScanReplyBecomesASortedListWithArpAddresses) {
     std::vector<ListRow> rows(2);
     rows[0].values = {L"A", L"dev-a"};
     rows[1].values = {L"dev-b"};   // one value only: not a registration
-    const auto list = parseCloudDevices(data, {{"AA-BB-CC-00-00-0A", "10.0.0.10"}}, rows);
+    const auto list = parseCloudDevices(data, {{"AA-BB-CC-00-00-0A", "127.0.0.10"}}, rows);
     // Unregistered first, then code-unit order ("B" < "a"), a prefix first, equal names in
     // the cloud's order; the registered "A" last although it would sort first by name.
     EXPECT_EQ(names(list), (std::vector<std::wstring>{L"", L"B", L"a", L"a", L"ab", L"b", L"A"}));
@@ -90,7 +90,7 @@ TEST(TuyaRules, ScanReplyBecomesASortedListWithArpAddresses) {
     EXPECT_TRUE(a.registered);
     EXPECT_TRUE(a.selected) << "a registered device starts ticked too";
     EXPECT_TRUE(a.online);
-    EXPECT_EQ(a.ip, L"10.0.0.10");
+    EXPECT_EQ(a.ip, L"127.0.0.10");
     EXPECT_EQ(a.localKey, L"k-a");
     EXPECT_EQ(a.productName, L"Plug");
     EXPECT_EQ(a.version, L"3.4");
@@ -101,20 +101,20 @@ TEST(TuyaRules, ScanReplyBecomesASortedListWithArpAddresses) {
 
 TEST(TuyaRules, LanMatchMergesOnlyUsableAnswers) {
     std::vector<TuyaCloudDevice> list = {device(L"one", L"d1"), device(L"two", L"d2"), device(L"dup", L"d1")};
-    list[0].ip = L"192.168.1.5";   // from the ARP table
+    list[0].ip = L"127.0.1.5";   // from the ARP table
     EXPECT_TRUE(applyLanMatch(list, R"([{"id":"d1","ip":"","version":"3.5"},)"
-                                    R"({"id":"d2","ip":"192.168.1.9","version":"3.1"},)"
-                                    R"({"id":"d9","ip":"192.168.1.99","version":"3.3"},)"
+                                    R"({"id":"d2","ip":"127.0.1.9","version":"3.1"},)"
+                                    R"({"id":"d9","ip":"127.0.1.99","version":"3.3"},)"
                                     R"({"id":"d2","version":"3.3"}])"));
-    EXPECT_EQ(list[0].ip, L"192.168.1.5") << "an empty ip keeps the ARP address";
+    EXPECT_EQ(list[0].ip, L"127.0.1.5") << "an empty ip keeps the ARP address";
     EXPECT_EQ(list[0].version, L"3.5");
     EXPECT_EQ(list[2].version, L"3.5") << "every device with that id";
-    EXPECT_EQ(list[1].ip, L"192.168.1.9");
+    EXPECT_EQ(list[1].ip, L"127.0.1.9");
     EXPECT_EQ(list[1].version, L"3.3") << "3.1 ignored, the later 3.3 taken";
     for (const char* bad : {"", "not json", R"({"id":"d1"})", "[1,"}) {
         std::vector<TuyaCloudDevice> copy = list;
         EXPECT_FALSE(applyLanMatch(copy, bad)) << bad;
-        EXPECT_EQ(copy[1].ip, L"192.168.1.9");
+        EXPECT_EQ(copy[1].ip, L"127.0.1.9");
     }
 }
 
@@ -122,13 +122,13 @@ TEST(TuyaRules, ImportBodyKeepsTickedDevicesWithAnIdInListOrder) {
     std::vector<TuyaCloudDevice> list = {device(L"Satu", L"d1"), device(L"Tanpa id", L""), device(L"Dua", L"d2"),
                                          device(L"Tiga", L"d3")};
     list[0].localKey = L"key-1";
-    list[0].ip = L"192.168.1.2";
+    list[0].ip = L"127.0.1.2";
     list[2].version = L"3.5";
     list[3].selected = false;
     size_t count = 0;
     const JsonValue body = tuyaImportBody(list, count);
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(body.dump(), R"({"devices":[{"name":"Satu","device_id":"d1","local_key":"key-1","ip":"192.168.1.2",)"
+    EXPECT_EQ(body.dump(), R"({"devices":[{"name":"Satu","device_id":"d1","local_key":"key-1","ip":"127.0.1.2",)"
                            R"("version":"3.4"},{"name":"Dua","device_id":"d2","local_key":"","ip":"","version":"3.5"}]})");
 }
 
@@ -360,7 +360,7 @@ TEST_F(TuyaPage, LongScanListScrollsByWheelKeysAndThumb) {
     for (int i = 0; i < 18; ++i) {
         TuyaCloudDevice d = device(L"Colokan " + std::to_wstring(i), L"id-" + std::to_wstring(i), i % 3 == 0);
         d.localKey = i % 4 == 0 ? L"" : L"k";
-        d.ip = i % 2 ? L"192.168.1." + std::to_wstring(i) : L"";
+        d.ip = i % 2 ? L"127.0.1." + std::to_wstring(i) : L"";
         d.online = i % 5 != 0;
         d.productName = L"Smart Plug";
         t.tuyaDevices.push_back(d);
