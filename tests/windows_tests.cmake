@@ -28,3 +28,8 @@ rilo_windows_tests(rilo_ui_windows_tests rilo_ui
   ui/text_input_test.cpp ui/ui_kit_test.cpp)
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
   platform/crypto_test.cpp platform/clock_test.cpp)
+
+# Network area: sockets, interfaces, the neighbour table and the HTTP transport, against
+# loopback peers only.
+rilo_windows_tests(rilo_net_windows_tests rilo_platform
+  platform/net_test.cpp platform/net_it.cpp support/raw_http_peer.cpp)

@@ -1,5 +1,5 @@
 // Winsock implementation of the LAN socket layer: TCP streams and the listener, UDP
-// datagrams with broadcast, and the interface list from the IP Helper.
+// datagrams with broadcast, and the interface list and neighbour table from the IP Helper.
 //
 // Index
 //   1. Process-wide set-up and small helpers
@@ -7,6 +7,7 @@
 //   3. TcpListener
 //   4. UdpSocket and waitAnyReadable
 //   5. Interface addresses (GetAdaptersAddresses)
+//   6. The neighbour table (GetIpNetTable2)
 #include "platform/net.h"
 
 #include <winsock2.h>
@@ -380,6 +381,32 @@ bool listIpv4Interfaces(std::vector<Ipv4InterfaceAddress>& out) {
             out.push_back(std::move(item));
         }
     }
+    return true;
+}
+
+// ---- 6. The neighbour table ------------------------------------------------------------
+
+bool readArpTable(std::vector<ArpNeighbour>& out) {
+    out.clear();
+    MIB_IPNET_TABLE2* table = nullptr;
+    const DWORD rc = ::GetIpNetTable2(AF_INET, &table);
+    if (rc == ERROR_NOT_FOUND) return true;  // no neighbours yet
+    if (rc != NO_ERROR || !table) return false;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table->Table[i];
+        if (row.Address.si_family != AF_INET || row.PhysicalAddressLength != 6) continue;
+        // An entry still being resolved, or one that failed, names no neighbour.
+        if (row.State == NlnsUnreachable || row.State == NlnsIncomplete) continue;
+        ArpNeighbour n;
+        std::copy(row.PhysicalAddress, row.PhysicalAddress + 6, n.mac);
+        // Windows also lists the broadcast and multicast groups as permanent entries; they
+        // are no neighbour (the kernel's table on POSIX does not hold them either).
+        const bool none = std::all_of(n.mac, n.mac + 6, [](uint8_t b) { return b == 0; });
+        if (none || (n.mac[0] & 1)) continue;
+        n.address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
+        out.push_back(n);
+    }
+    ::FreeMibTable(table);
     return true;
 }
 
