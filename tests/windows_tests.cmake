@@ -32,4 +32,5 @@ rilo_windows_tests(rilo_platform_windows_tests rilo_platform
 # Network area: sockets, interfaces, the neighbour table and the HTTP transport, against
 # loopback peers only.
 rilo_windows_tests(rilo_net_windows_tests rilo_platform
-  platform/net_test.cpp platform/net_it.cpp support/raw_http_peer.cpp)
+  platform/net_test.cpp platform/net_it.cpp platform/http_redirects_test.cpp platform/http_transport_it.cpp
+  platform/http_exchange_it.cpp platform/http_redirects_it.cpp support/raw_http_peer.cpp)

@@ -125,7 +125,6 @@ TEST_F(HttpExchangeIt, BrokenRepliesAreFailuresNeverShortSuccesses) {
     };
     const Case cases[] = {
         {"body shorter than announced", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nsepuluh.."},
-        {"chunked body cut off", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n64\r\nsetengah"},
         {"nothing at all", ""},
     };
     for (const Case& c : cases) {
@@ -137,6 +136,19 @@ TEST_F(HttpExchangeIt, BrokenRepliesAreFailuresNeverShortSuccesses) {
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.body.empty());
     }
+}
+
+TEST_F(HttpExchangeIt, ChunkedBodyCutOffIsAFailure) {
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine's WinHTTP ends a chunked body at a dropped connection without an error, "
+                        "so the cut cannot be seen through it";
+    RawHttpPeer peer([](RawConnection& c, const RawRequest&) {
+        c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n64\r\nsetengah");
+    });
+    const auto r = platform::httpTransferBlocking(loopbackRequest("GET", peer.url("/")), nullptr);
+    EXPECT_EQ(r.error, HttpTransferError::ConnectionFailed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
 }
 
 TEST_F(HttpExchangeIt, DrippingReplyIsTooSlow) {

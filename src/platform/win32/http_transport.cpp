@@ -16,6 +16,7 @@
 // while the body goes out and while the reply is read.
 #include "platform/http_transport.h"
 
+#include <winsock2.h>
 #include <windows.h>
 #include <winhttp.h>
 
@@ -180,6 +181,8 @@ HopOutcome failed(HttpTransferError error, long code = 0) {
 
 // A failure of WinHTTP during the exchange, by what it says and how far the exchange got.
 HopOutcome exchangeFailure(const Transfer& t, DWORD e) {
+    // Some WinHTTP builds hand on the socket's own timeout number; it is the same event.
+    if (e == WSAETIMEDOUT) e = ERROR_WINHTTP_TIMEOUT;
     if (isCertificateError(e)) return failed(HttpTransferError::CertificateInvalid, long(e));
     if (!t.sending) return failed(HttpTransferError::ConnectFailed, long(e));
     return failed(HttpTransferError::ConnectionFailed, long(e));
@@ -248,8 +251,12 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
     // back as it is, and the user's Windows credentials never go out on their own.
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
     DWORD autologon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    // The wait for the reply's head has a limit of its own (90 s by default): the same as
+    // for every later byte.
+    DWORD headWait = DWORD(timeoutArgument(request.receiveIdleMs));
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&t);
     if (!WinHttpSetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled) ||
+        !WinHttpSetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headWait, sizeof headWait) ||
         !WinHttpSetOption(h, WINHTTP_OPTION_AUTOLOGON_POLICY, &autologon, sizeof autologon) ||
         !WinHttpSetOption(h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
         !WinHttpSetTimeouts(h, timeoutArgument(request.connectTimeoutMs), timeoutArgument(request.connectTimeoutMs),
