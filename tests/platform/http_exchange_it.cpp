@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/http_transport.h"
 #include "support/raw_http_peer.h"
@@ -196,6 +197,34 @@ TEST_F(HttpExchangeIt, RequestsThatCannotGoOutSendNothing) {
         EXPECT_EQ(r.status, 0);
     }
     EXPECT_TRUE(peer.requests().empty());
+}
+
+TEST_F(HttpExchangeIt, HttpsToAServerWithoutTlsNeverFallsBackToPlainText) {
+    // A server that answers the TLS greeting with a plain HTTP reply.
+    platform::TcpListener listener;
+    ASSERT_TRUE(listener.listen(platform::kIpv4Loopback, 0));
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop.load()) {
+            if (listener.waitAcceptable(50) != platform::NetWait::Ready) continue;
+            platform::TcpSocket client;
+            if (!listener.accept(client)) continue;
+            char greeting[4096];
+            if (client.waitReadable(5000) == platform::NetWait::Ready) client.receive(greeting, sizeof greeting);
+            const std::string reply = RawHttpPeer::reply(200, "teks biasa");
+            client.waitWritable(5000);
+            client.send(reply.data(), reply.size());
+            client.waitReadable(200);  // let the reply leave before the close
+        }
+    });
+    auto request = loopbackRequest("GET", "https://127.0.0.1:" + std::to_string(listener.port()) + "/");
+    request.receiveIdleMs = 5000;
+    const auto r = platform::httpTransferBlocking(request, nullptr);
+    stop.store(true);
+    server.join();
+    EXPECT_EQ(r.error, HttpTransferError::ConnectFailed) << r.code;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
 }
 
 TEST_F(HttpExchangeIt, NoServerIsAFailedConnect) {

@@ -114,7 +114,7 @@ HINTERNET openSession(bool direct) {
 }
 
 // TLS 1.2 and 1.3, or 1.2 alone where the system does not know 1.3. A system that refuses
-// both would fall back to its older defaults: the transfer is not made then.
+// both would fall back to its older defaults: no https exchange is made then.
 bool restrictTlsVersions(HINTERNET session) {
     for (DWORD protocols : {DWORD(WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3),
                             DWORD(WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2)}) {
@@ -345,7 +345,9 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
 HopOutcome performHttpHop(const HttpTransferRequest& request, const Hop& hop, HttpProgressSink* progress) {
     InternetHandle session(openSession(request.direct));
     if (!session) return failed(HttpTransferError::SessionFailed, long(GetLastError()));
-    if (!restrictTlsVersions(session.get())) return failed(HttpTransferError::SessionFailed, long(GetLastError()));
+    // Only an https hop needs the restriction; plain http goes on without it.
+    if (!restrictTlsVersions(session.get()) && hop.parts.scheme == "https")
+        return failed(HttpTransferError::SessionFailed, long(GetLastError()));
     return performHopOn(session.get(), request, hop, progress);
 }
 
