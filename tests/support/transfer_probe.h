@@ -7,27 +7,13 @@
 
 #include "platform/http_transport.h"
 #include "platform/net.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "support/wine_check.h"
 
 #ifdef _WIN32
 constexpr long kTransferTimedOutCode = 12002;  // ERROR_WINHTTP_TIMEOUT
 #else
 constexpr long kTransferTimedOutCode = 28;  // CURLE_OPERATION_TIMEDOUT
 #endif
-
-// True when the Windows build runs under Wine, whose WinHTTP lacks a few behaviours of the
-// real one; a test that depends on them says so in its skip.
-inline bool runningUnderWine() {
-#ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
 
 class RecordingProgress : public platform::HttpProgressSink {
 public:

@@ -10,10 +10,11 @@
 //   4. One exchange with one server (a hop)
 //   5. httpTransferBlocking
 //
-// Limits: WinHTTP bounds name resolution and the TCP connect by connectTimeoutMs each, and
-// every send and receive of the socket (TLS handshake included) by the send and receive idle
-// limits. The lowest-speed rule and the body cap are measured here, on the steady clock,
-// while the body goes out and while the reply is read.
+// Limits: WinHTTP bounds name resolution and the TCP connect by connectTimeoutMs each, every
+// send and receive of the socket (TLS handshake included) by the send and receive idle
+// limits, and the wait for the reply's head by the receive limit as well. The lowest-speed
+// rule and the body cap are measured here, on the steady clock, while the body goes out and
+// while the reply is read.
 #include "platform/http_transport.h"
 
 #include <winsock2.h>
