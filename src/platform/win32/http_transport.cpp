@@ -132,7 +132,6 @@ struct Transfer {
     // Set by WinHTTP's status callback once the request is going out: the connection (TLS
     // included) stands, and a failure from here on is a failed transfer, not a failed connect.
     bool sending = false;
-    DWORD secureFailureFlags = 0;
 
     // Lowest speed, counted in windows from the moment the connection stands. The limits
     // run on the steady clock, not on the program's replaceable clock: a test that moves the
@@ -161,14 +160,11 @@ struct Transfer {
     }
 };
 
-void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD infoLength) {
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
     auto* t = reinterpret_cast<Transfer*>(context);
-    if (!t) return;
-    if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST && !t->sending) {
+    if (t && status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST && !t->sending) {
         t->sending = true;
         t->started();
-    } else if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && info && infoLength >= sizeof(DWORD)) {
-        t->secureFailureFlags = *static_cast<const DWORD*>(info);
     }
 }
 
@@ -230,6 +226,11 @@ bool replyHasNoBody(const Hop& hop, int32_t status) {
 }
 
 HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, const Hop& hop, HttpProgressSink* progress) {
+    // Outlives the handles, whose callback points at it.
+    Transfer t;
+    t.lowSpeedBytes = request.lowSpeedBytes;
+    t.lowSpeedWindowMs = request.lowSpeedWindowMs;
+
     const std::wstring host = serverName(hop.parts.host);
     if (host.empty() || hop.parts.port <= 0 || hop.parts.port > 65535) return failed(HttpTransferError::InvalidUrl);
     InternetHandle connection(WinHttpConnect(session, host.c_str(), INTERNET_PORT(hop.parts.port), 0));
@@ -243,10 +244,6 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!handle) return failed(HttpTransferError::RequestFailed, long(GetLastError()));
     HINTERNET h = handle.get();
-
-    Transfer t;
-    t.lowSpeedBytes = request.lowSpeedBytes;
-    t.lowSpeedWindowMs = request.lowSpeedWindowMs;
 
     // Redirects are the shared code's; cookies are never stored or replayed; a 401 comes
     // back as it is, and the user's Windows credentials never go out on their own.
@@ -263,7 +260,7 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
         !WinHttpSetTimeouts(h, timeoutArgument(request.connectTimeoutMs), timeoutArgument(request.connectTimeoutMs),
                             timeoutArgument(request.sendIdleMs), timeoutArgument(request.receiveIdleMs)))
         return failed(HttpTransferError::RequestFailed, long(GetLastError()));
-    if (WinHttpSetStatusCallback(h, onStatus, WINHTTP_CALLBACK_FLAG_SEND_REQUEST | WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0) ==
+    if (WinHttpSetStatusCallback(h, onStatus, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
         return failed(HttpTransferError::RequestFailed, long(GetLastError()));
 
