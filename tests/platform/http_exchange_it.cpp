@@ -29,7 +29,7 @@ TEST_F(HttpExchangeIt, StatusesAndBodiesComeBackAsReceivedWithTheirProgress) {
         int status;
         std::string body;
     };
-    const std::string large(300000, 'z');  // many reads, so progress is reported piece by piece
+    const std::string large(300000, 'z');  // many reads, so progress is reported read by read
     for (const Case& c : {Case{200, "{\"ok\":true}"}, Case{404, "tidak ada"}, Case{500, "<h1>rusak</h1>"},
                           Case{204, ""}, Case{200, large}}) {
         SCOPED_TRACE(c.status);

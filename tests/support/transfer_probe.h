@@ -21,7 +21,7 @@ public:
     void bodyGrew(int64_t received) override { sizes.push_back(received); }
 
     std::vector<int64_t> starts;  // one per reply head
-    std::vector<int64_t> sizes;   // body length after each piece
+    std::vector<int64_t> sizes;   // body length after each read
 };
 
 // A loopback request without a proxy: tests never take a detour through one, and an

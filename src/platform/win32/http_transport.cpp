@@ -269,7 +269,7 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
     const size_t bodySize = hop.sendsBody ? hop.body.size() : 0;
     if (bodySize > 0xFFFFFFFEu) return failed(HttpTransferError::RequestFailed);
 
-    // The head goes out with the length announced; the body follows in pieces, so the
+    // The head goes out with the length announced; the body follows in blocks, so the
     // lowest-speed rule can watch it go.
     if (!WinHttpSendRequest(h, headers.c_str(), DWORD(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, DWORD(bodySize), context))
         return exchangeFailure(t, GetLastError());
@@ -278,11 +278,11 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
         t.sending = true;
         t.started();
     }
-    constexpr size_t kPiece = 64 * 1024;
+    constexpr size_t kBlock = 64 * 1024;
     for (size_t sent = 0; sent < bodySize;) {
-        const DWORD piece = DWORD(std::min(kPiece, bodySize - sent));
+        const DWORD block = DWORD(std::min(kBlock, bodySize - sent));
         DWORD written = 0;
-        if (!WinHttpWriteData(h, hop.body.data() + sent, piece, &written)) return exchangeFailure(t, GetLastError());
+        if (!WinHttpWriteData(h, hop.body.data() + sent, block, &written)) return exchangeFailure(t, GetLastError());
         if (written == 0) return failed(HttpTransferError::ConnectionFailed, long(ERROR_WINHTTP_CONNECTION_ERROR));
         sent += written;
         t.moved += int64_t(written);
