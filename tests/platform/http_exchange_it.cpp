@@ -51,6 +51,22 @@ TEST_F(HttpExchangeIt, StatusesAndBodiesComeBackAsReceivedWithTheirProgress) {
     }
 }
 
+TEST_F(HttpExchangeIt, RepliesWithoutABodyAreNotTakenForCutOffOnes) {
+    // The length a HEAD or a 304 names belongs to a body that is not sent.
+    RawHttpPeer peer([](RawConnection& c, const RawRequest& r) {
+        const bool head = r.requestLine().rfind("HEAD", 0) == 0;
+        c.send(std::string(head ? "HTTP/1.1 200 OK" : "HTTP/1.1 304 Not Modified") +
+               "\r\nContent-Length: 1234\r\nConnection: close\r\n\r\n");
+    });
+    for (const char* method : {"HEAD", "GET"}) {
+        SCOPED_TRACE(method);
+        const auto r = platform::httpTransferBlocking(loopbackRequest(method, peer.url("/berkas")), nullptr);
+        EXPECT_EQ(r.error, HttpTransferError::None) << r.code;
+        EXPECT_EQ(r.status, std::string(method) == "HEAD" ? 200 : 304);
+        EXPECT_TRUE(r.body.empty());
+    }
+}
+
 TEST_F(HttpExchangeIt, ChunkedReplyIsJoinedAndHasNoTotal) {
     RawHttpPeer peer([](RawConnection& c, const RawRequest&) {
         c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhallo\r\n");
