@@ -28,3 +28,8 @@ rilo_windows_tests(rilo_ui_windows_tests rilo_ui
   ui/text_input_test.cpp ui/ui_kit_test.cpp)
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
   platform/crypto_test.cpp platform/clock_test.cpp)
+# Drawing: Direct2D devices, DirectWrite text and the imaging component. Wine draws with
+# its OpenGL-based Direct3D, so these need the test step's X display.
+rilo_windows_tests(rilo_draw_windows_tests rilo_platform
+  platform/offscreen_device_test.cpp platform/image_codec_test.cpp
+  platform/win32/d2d_device_test.cpp platform/win32/dwrite_text_engine_test.cpp)
