@@ -78,9 +78,71 @@ bool probeSystemLayers() {
     return level > 100 && level < 160;
 }
 
+// Fills a strip with a gradient from opaque red to transparent red over black and reads
+// its far end: dark where the stops' alpha is honoured.
+bool probeGradientAlpha() {
+    ComPtr<IWICImagingFactory> wic = wicFactory();
+    ComPtr<ID2D1Factory> factory;
+    if (!wic || FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf()))) return true;
+    ComPtr<IWICBitmap> bitmap;
+    ComPtr<ID2D1RenderTarget> target;
+    ComPtr<ID2D1GradientStopCollection> stops;
+    ComPtr<ID2D1LinearGradientBrush> brush;
+    const D2D1_GRADIENT_STOP s[2] = {{0, D2D1::ColorF(1, 0, 0, 1)}, {1, D2D1::ColorF(1, 0, 0, 0)}};
+    const auto props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+        96, 96);
+    if (FAILED(wic->CreateBitmap(16, 1, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, &bitmap)) ||
+        FAILED(factory->CreateWicBitmapRenderTarget(bitmap.Get(), props, &target)) ||
+        FAILED(target->CreateGradientStopCollection(s, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, &stops)) ||
+        FAILED(target->CreateLinearGradientBrush(
+            D2D1::LinearGradientBrushProperties(D2D1::Point2F(0, 0), D2D1::Point2F(16, 0)), stops.Get(), &brush)))
+        return true;
+    target->BeginDraw();
+    target->Clear(D2D1::ColorF(0, 0, 0, 1));
+    target->FillRectangle(D2D1::RectF(0, 0, 16, 1), brush.Get());
+    if (FAILED(target->EndDraw())) return true;
+    WICRect last{15, 0, 1, 1};
+    uint32_t px = 0;
+    if (FAILED(bitmap->CopyPixels(&last, 4, 4, reinterpret_cast<BYTE*>(&px)))) return true;
+    return ((px >> 16) & 0xFF) < 64;
+}
+
+// Premultiplied colours of the gradient at the centres of n equal steps from 0 to 1:
+// straight-alpha interpolation between the stops, the end stops held beyond them.
+std::vector<uint32_t> gradientTable(const GradientStop* stops, size_t count, int n) {
+    std::vector<uint32_t> table(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const float t = (float(i) + 0.5f) / float(n);
+        DevColor c = stops[0].color;
+        if (t >= stops[count - 1].position) {
+            c = stops[count - 1].color;
+        } else if (t > stops[0].position) {
+            size_t k = 1;
+            while (k < count && stops[k].position < t) ++k;
+            const GradientStop& a = stops[k - 1];
+            const GradientStop& b = stops[k];
+            const float span = b.position - a.position;
+            const float f = span > 0 ? (t - a.position) / span : 1.0f;
+            c = {a.color.r + (b.color.r - a.color.r) * f, a.color.g + (b.color.g - a.color.g) * f,
+                 a.color.b + (b.color.b - a.color.b) * f, a.color.a + (b.color.a - a.color.a) * f};
+        }
+        auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+        const float a = unit(c.a);
+        const auto byte = [&](float v) { return uint32_t(unit(v) * a * 255 + 0.5f); };
+        table[size_t(i)] = uint32_t(a * 255 + 0.5f) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    }
+    return table;
+}
+
 } // namespace
 
 void setGroupPath(GroupPath path) { gGroupPath = path; }
+
+bool systemGradientsHonourAlpha() {
+    static const bool honoured = probeGradientAlpha();
+    return honoured;
+}
 
 bool systemLayersHonourOpacity() {
     static const bool honoured = probeSystemLayers();
@@ -411,16 +473,90 @@ ComPtr<ID2D1GradientStopCollection> D2DCanvas::stopsOf(const GradientStop* stops
     return collection;
 }
 
+ComPtr<ID2D1BitmapBrush> D2DCanvas::gradientPicture(const GradientStop* stops, size_t count, uint32_t w,
+                                                    uint32_t h, bool radial) {
+    ComPtr<ID2D1BitmapBrush> fill;
+    if (!stops || count == 0) return fill;
+    std::vector<uint32_t> px;
+    if (!radial) {
+        px = gradientTable(stops, count, int(w));
+    } else {
+        // Distance from the picture's centre, in radii, for each pixel centre.
+        const std::vector<uint32_t> table = gradientTable(stops, count, 512);
+        px.resize(size_t(w) * h);
+        const float half = float(w) / 2;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+                const float t = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+                px[size_t(y) * w + x] = table[std::min<size_t>(size_t(t * 512), 511)];
+            }
+    }
+    ComPtr<ID2D1Bitmap> picture;
+    const auto props = D2D1::BitmapProperties(
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+    if (FAILED(target_->CreateBitmap(D2D1::SizeU(w, h), px.data(), w * 4, props, &picture)) ||
+        FAILED(target_->CreateBitmapBrush(picture.Get(),
+                                          D2D1::BitmapBrushProperties(D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP,
+                                                                      D2D1_BITMAP_INTERPOLATION_MODE_LINEAR),
+                                          &fill)))
+        fill.Reset();
+    return fill;
+}
+
+ComPtr<ID2D1Brush> D2DCanvas::linearBrush(DevPoint from, DevPoint to, const GradientStop* stops, size_t count) {
+    ComPtr<ID2D1Brush> result;
+    if (!stops || count == 0) return result;
+    if (systemGradientsHonourAlpha()) {
+        ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
+        ComPtr<ID2D1LinearGradientBrush> gradient;
+        if (collection &&
+            SUCCEEDED(target_->CreateLinearGradientBrush(
+                D2D1::LinearGradientBrushProperties(D2D1::Point2F(from.x, from.y), D2D1::Point2F(to.x, to.y)),
+                collection.Get(), &gradient)))
+            result = gradient;
+        return result;
+    }
+    // A strip of the gradient's colours laid along from -> to, its ends held beyond them.
+    constexpr uint32_t kStrip = 256;
+    const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
+    ComPtr<ID2D1BitmapBrush> strip = gradientPicture(stops, count, kStrip, 1, false);
+    if (!strip) return result;
+    const float nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 1;
+    const float ux = len > 0 ? dx / kStrip : 1e-6f, uy = len > 0 ? dy / kStrip : 0;
+    strip->SetTransform(D2D1::Matrix3x2F(ux, uy, nx, ny, from.x - 0.5f * nx, from.y - 0.5f * ny));
+    result = strip;
+    return result;
+}
+
+ComPtr<ID2D1Brush> D2DCanvas::radialBrush(DevPoint centre, float radius, const GradientStop* stops, size_t count) {
+    ComPtr<ID2D1Brush> result;
+    if (!stops || count == 0 || !(radius > 0)) return result;
+    if (systemGradientsHonourAlpha()) {
+        ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
+        ComPtr<ID2D1RadialGradientBrush> gradient;
+        if (collection && SUCCEEDED(target_->CreateRadialGradientBrush(
+                              D2D1::RadialGradientBrushProperties(D2D1::Point2F(centre.x, centre.y),
+                                                                  D2D1::Point2F(0, 0), radius, radius),
+                              collection.Get(), &gradient)))
+            result = gradient;
+        return result;
+    }
+    // A square picture of the disc, scaled onto it; its border already holds the last stop.
+    constexpr uint32_t kSide = 128;
+    ComPtr<ID2D1BitmapBrush> disc = gradientPicture(stops, count, kSide, kSide, true);
+    if (!disc) return result;
+    const float k = 2 * radius / kSide;
+    disc->SetTransform(D2D1::Matrix3x2F::Scale(k, k) * D2D1::Matrix3x2F::Translation(centre.x - radius, centre.y - radius));
+    result = disc;
+    return result;
+}
+
 void D2DCanvas::fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to, const GradientStop* stops,
                                     size_t count) {
     if (!ready()) return;
-    ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
-    ComPtr<ID2D1LinearGradientBrush> gradient;
-    if (!collection ||
-        FAILED(target_->CreateLinearGradientBrush(
-            D2D1::LinearGradientBrushProperties(D2D1::Point2F(from.x, from.y), D2D1::Point2F(to.x, to.y)),
-            collection.Get(), &gradient)))
-        return;
+    ComPtr<ID2D1Brush> gradient = linearBrush(from, to, stops, count);
+    if (!gradient) return;
     const D2D1_ROUNDED_RECT rr = roundedOf(r, radius);
     if (rr.radiusX > 0)
         current_->FillRoundedRectangle(rr, gradient.Get());
@@ -447,26 +583,14 @@ void D2DCanvas::line(DevPoint from, DevPoint to, DevColor c, float width) {
 
 void D2DCanvas::fillDiscRadial(DevPoint centre, float radius, const GradientStop* stops, size_t count) {
     if (!ready() || !(radius > 0)) return;
-    ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
-    ComPtr<ID2D1RadialGradientBrush> gradient;
-    const D2D1_POINT_2F c = D2D1::Point2F(centre.x, centre.y);
-    if (!collection ||
-        FAILED(target_->CreateRadialGradientBrush(
-            D2D1::RadialGradientBrushProperties(c, D2D1::Point2F(0, 0), radius, radius), collection.Get(), &gradient)))
-        return;
-    current_->FillEllipse(D2D1::Ellipse(c, radius, radius), gradient.Get());
+    if (ComPtr<ID2D1Brush> gradient = radialBrush(centre, radius, stops, count))
+        current_->FillEllipse(D2D1::Ellipse(D2D1::Point2F(centre.x, centre.y), radius, radius), gradient.Get());
 }
 
 void D2DCanvas::fillRectRadial(DevRect r, DevPoint centre, float radius, const GradientStop* stops, size_t count) {
     if (!ready() || !(radius > 0)) return;
-    ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
-    ComPtr<ID2D1RadialGradientBrush> gradient;
-    if (!collection ||
-        FAILED(target_->CreateRadialGradientBrush(
-            D2D1::RadialGradientBrushProperties(D2D1::Point2F(centre.x, centre.y), D2D1::Point2F(0, 0), radius, radius),
-            collection.Get(), &gradient)))
-        return;
-    current_->FillRectangle(rectOf(r), gradient.Get());
+    if (ComPtr<ID2D1Brush> gradient = radialBrush(centre, radius, stops, count))
+        current_->FillRectangle(rectOf(r), gradient.Get());
 }
 
 // ---- Paths ----

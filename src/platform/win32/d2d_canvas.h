@@ -5,7 +5,8 @@
 // ID2D1Layer pushed on the target. Where they do not (Wine draws a layer's content at
 // full strength), a group is drawn into a transparent render target compatible with the
 // window's and composited back with its opacity when it is popped; the pixel clip of the
-// moment is pushed on that target too, so the picture is the same either way.
+// moment is pushed on that target too, so the picture is the same either way. Gradients
+// likewise fall back to a bitmap of their colours where the system drops the stops' alpha.
 #pragma once
 #include <windows.h>
 #include <d2d1.h>
@@ -22,6 +23,9 @@ enum class GroupPath { Auto, SystemLayers, BitmapTargets };
 void setGroupPath(GroupPath path);
 // Whether Direct2D's own layers draw their content at the opacity given (checked once).
 bool systemLayersHonourOpacity();
+// Whether Direct2D's gradient brushes keep the alpha of their stops (checked once). Where
+// they do not (Wine), gradients are drawn from a picture of their colours instead.
+bool systemGradientsHonourAlpha();
 
 // The Direct2D factory and the one stroke style (round caps and joins, miter limit 10)
 // of a set of devices.
@@ -125,6 +129,11 @@ private:
     void popAll();
     bool groupsOnTargets() const;
     Microsoft::WRL::ComPtr<ID2D1GradientStopCollection> stopsOf(const GradientStop* stops, size_t count);
+    Microsoft::WRL::ComPtr<ID2D1Brush> linearBrush(DevPoint from, DevPoint to, const GradientStop* stops, size_t count);
+    Microsoft::WRL::ComPtr<ID2D1Brush> radialBrush(DevPoint centre, float radius, const GradientStop* stops,
+                                                   size_t count);
+    Microsoft::WRL::ComPtr<ID2D1BitmapBrush> gradientPicture(const GradientStop* stops, size_t count, uint32_t w,
+                                                            uint32_t h, bool radial);
     Microsoft::WRL::ComPtr<ID2D1PathGeometry> geometryOf(const DevPath& path);
 
     D2DResources resources_;

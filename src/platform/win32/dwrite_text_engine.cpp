@@ -57,7 +57,8 @@ public:
         const std::wstring name = widePath(family);
         if (name.empty() || !(size > 0) || size > 100000 || !factory_) return nullptr;
         const std::wstring localeName = widePath(locale);
-        const auto w = DWRITE_FONT_WEIGHT(std::clamp(weight, 1, 999));
+        // Up to the heaviest named weight: some DirectWrite versions refuse anything above.
+        const auto w = DWRITE_FONT_WEIGHT(std::clamp(weight, 1, int(DWRITE_FONT_WEIGHT_ULTRA_BLACK)));
         ComPtr<IDWriteTextFormat> format;
         if (FAILED(factory_->CreateTextFormat(name.c_str(), nullptr, w, DWRITE_FONT_STYLE_NORMAL,
                                               DWRITE_FONT_STRETCH_NORMAL, size, localeName.c_str(), &format)) ||

@@ -79,22 +79,30 @@ TEST(DWriteTextEngine, WrappedLinesAlignInTheirWidth) {
     const std::string family = knownFamily(*engine);
     ASSERT_FALSE(family.empty());
     const std::string text = "Sewa konsol per jam dengan paket hemat";
-    auto one = engine->createLayout(text, *engine->createFormat(family, 14, 400, TextAlign::Leading, false, "id-ID"), 0);
+    auto plain = engine->createFormat(family, 14, 400, TextAlign::Leading, false, "id-ID");
+    auto one = engine->createLayout(text, *plain, 0);
+    auto word = engine->createLayout("Halo", *plain, 0);
+    ASSERT_TRUE(one && word);
+    // A short line sits at the start, the middle or the end of a 200-pixel width.
+    const float free = 200 - word->width();
     struct Case {
         TextAlign align;
-    } cases[] = {{TextAlign::Leading}, {TextAlign::Center}, {TextAlign::Trailing}};
-    float lead = 0;
+        float inkLeft;
+    } cases[] = {{TextAlign::Leading, word->inkLeft()},
+                 {TextAlign::Center, free / 2 + word->inkLeft()},
+                 {TextAlign::Trailing, free + word->inkLeft()}};
     for (const Case& c : cases) {
         auto f = engine->createFormat(family, 14, 400, c.align, true, "id-ID");
         ASSERT_NE(f, nullptr);
+        auto shortLine = engine->createLayout("Halo", *f, 200);
+        ASSERT_NE(shortLine, nullptr);
+        EXPECT_NEAR(shortLine->inkLeft(), c.inkLeft, 1.5f) << int(c.align);
+        EXPECT_NEAR(shortLine->width(), word->width(), 0.5f) << int(c.align);
+        // A long text breaks into lines no wider than the width.
         auto wrapped = engine->createLayout(text, *f, 120);
         ASSERT_NE(wrapped, nullptr);
         EXPECT_LE(wrapped->width(), 120.5f);
         EXPECT_GE(wrapped->height(), one->height() * 2.5f) << "several lines";
         EXPECT_LE(wrapped->inkRight(), 121.5f);
-        if (c.align == TextAlign::Leading) lead = wrapped->inkLeft();
-        if (c.align == TextAlign::Trailing) {
-            EXPECT_GT(wrapped->inkLeft(), lead + 1.0f) << "lines move right";
-        }
     }
 }
