@@ -44,6 +44,7 @@ D2D1_ROUNDED_RECT roundedOf(DevRect r, float radius) {
 }
 
 std::atomic<GroupPath> gGroupPath{GroupPath::Auto};
+std::atomic<GradientPath> gGradientPath{GradientPath::Auto};
 
 // Draws a half-opaque white layer over black on a small picture and reads it back.
 bool probeSystemLayers() {
@@ -143,6 +144,22 @@ bool systemGradientsHonourAlpha() {
     static const bool honoured = probeGradientAlpha();
     return honoured;
 }
+
+void setGradientPath(GradientPath path) { gGradientPath = path; }
+
+namespace {
+bool gradientsFromSystem() {
+    switch (gGradientPath.load()) {
+    case GradientPath::SystemBrushes:
+        return true;
+    case GradientPath::Pictures:
+        return false;
+    case GradientPath::Auto:
+        break;
+    }
+    return systemGradientsHonourAlpha();
+}
+} // namespace
 
 bool systemLayersHonourOpacity() {
     static const bool honoured = probeSystemLayers();
@@ -473,25 +490,9 @@ ComPtr<ID2D1GradientStopCollection> D2DCanvas::stopsOf(const GradientStop* stops
     return collection;
 }
 
-ComPtr<ID2D1BitmapBrush> D2DCanvas::gradientPicture(const GradientStop* stops, size_t count, uint32_t w,
-                                                    uint32_t h, bool radial) {
+ComPtr<ID2D1BitmapBrush> D2DCanvas::pictureBrush(const std::vector<uint32_t>& px, uint32_t w, uint32_t h,
+                                                 const D2D1_MATRIX_3X2_F& placement) {
     ComPtr<ID2D1BitmapBrush> fill;
-    if (!stops || count == 0) return fill;
-    std::vector<uint32_t> px;
-    if (!radial) {
-        px = gradientTable(stops, count, int(w));
-    } else {
-        // Distance from the picture's centre, in radii, for each pixel centre.
-        const std::vector<uint32_t> table = gradientTable(stops, count, 512);
-        px.resize(size_t(w) * h);
-        const float half = float(w) / 2;
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
-                const float t = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
-                px[size_t(y) * w + x] = table[std::min<size_t>(size_t(t * 512), 511)];
-            }
-    }
     ComPtr<ID2D1Bitmap> picture;
     const auto props = D2D1::BitmapProperties(
         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
@@ -499,15 +500,19 @@ ComPtr<ID2D1BitmapBrush> D2DCanvas::gradientPicture(const GradientStop* stops, s
         FAILED(target_->CreateBitmapBrush(picture.Get(),
                                           D2D1::BitmapBrushProperties(D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP,
                                                                       D2D1_BITMAP_INTERPOLATION_MODE_LINEAR),
-                                          &fill)))
+                                          &fill))) {
         fill.Reset();
+        return fill;
+    }
+    fill->SetTransform(placement);
     return fill;
 }
 
-ComPtr<ID2D1Brush> D2DCanvas::linearBrush(DevPoint from, DevPoint to, const GradientStop* stops, size_t count) {
+ComPtr<ID2D1Brush> D2DCanvas::linearBrush(DevRect r, DevPoint from, DevPoint to, const GradientStop* stops,
+                                          size_t count) {
     ComPtr<ID2D1Brush> result;
     if (!stops || count == 0) return result;
-    if (systemGradientsHonourAlpha()) {
+    if (gradientsFromSystem()) {
         ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
         ComPtr<ID2D1LinearGradientBrush> gradient;
         if (collection &&
@@ -517,22 +522,36 @@ ComPtr<ID2D1Brush> D2DCanvas::linearBrush(DevPoint from, DevPoint to, const Grad
             result = gradient;
         return result;
     }
-    // A strip of the gradient's colours laid along from -> to, its ends held beyond them.
-    constexpr uint32_t kStrip = 256;
-    const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
-    ComPtr<ID2D1BitmapBrush> strip = gradientPicture(stops, count, kStrip, 1, false);
-    if (!strip) return result;
-    const float nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 1;
-    const float ux = len > 0 ? dx / kStrip : 1e-6f, uy = len > 0 ? dy / kStrip : 0;
-    strip->SetTransform(D2D1::Matrix3x2F(ux, uy, nx, ny, from.x - 0.5f * nx, from.y - 0.5f * ny));
-    result = strip;
+    // A picture of the gradient over the filled box, stretched onto it without rotation
+    // (the one placement every Direct2D draws right). A gradient along one axis needs one
+    // row or column of it.
+    const D2D1_RECT_F box = rectOf(r);
+    const float bw = box.right - box.left, bh = box.bottom - box.top;
+    if (!(bw > 0) || !(bh > 0)) return result;
+    const float dx = to.x - from.x, dy = to.y - from.y, len2 = dx * dx + dy * dy;
+    const uint32_t w = dx == 0 ? 1 : uint32_t(std::clamp(std::ceil(bw * scale_), 1.0f, 512.0f));
+    const uint32_t h = dy == 0 ? 1 : uint32_t(std::clamp(std::ceil(bh * scale_), 1.0f, 512.0f));
+    constexpr int kTable = 1024;
+    const std::vector<uint32_t> table = gradientTable(stops, count, kTable);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float pxl = box.left + (float(x) + 0.5f) * bw / float(w);
+            const float pyl = box.top + (float(y) + 0.5f) * bh / float(h);
+            float t = len2 > 0 ? ((pxl - from.x) * dx + (pyl - from.y) * dy) / len2 : 1.0f;
+            t = std::clamp(t, 0.0f, 1.0f);
+            px[size_t(y) * w + x] = table[std::min(size_t(t * kTable), size_t(kTable - 1))];
+        }
+    result = pictureBrush(px, w, h,
+                          D2D1::Matrix3x2F::Scale(bw / float(w), bh / float(h)) *
+                              D2D1::Matrix3x2F::Translation(box.left, box.top));
     return result;
 }
 
 ComPtr<ID2D1Brush> D2DCanvas::radialBrush(DevPoint centre, float radius, const GradientStop* stops, size_t count) {
     ComPtr<ID2D1Brush> result;
     if (!stops || count == 0 || !(radius > 0)) return result;
-    if (systemGradientsHonourAlpha()) {
+    if (gradientsFromSystem()) {
         ComPtr<ID2D1GradientStopCollection> collection = stopsOf(stops, count);
         ComPtr<ID2D1RadialGradientBrush> gradient;
         if (collection && SUCCEEDED(target_->CreateRadialGradientBrush(
@@ -544,18 +563,27 @@ ComPtr<ID2D1Brush> D2DCanvas::radialBrush(DevPoint centre, float radius, const G
     }
     // A square picture of the disc, scaled onto it; its border already holds the last stop.
     constexpr uint32_t kSide = 128;
-    ComPtr<ID2D1BitmapBrush> disc = gradientPicture(stops, count, kSide, kSide, true);
-    if (!disc) return result;
+    constexpr int kTable = 1024;
+    const std::vector<uint32_t> table = gradientTable(stops, count, kTable);
+    std::vector<uint32_t> px(size_t(kSide) * kSide);
+    const float half = kSide / 2.0f;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+            const float t = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+            px[size_t(y) * kSide + x] = table[std::min(size_t(t * kTable), size_t(kTable - 1))];
+        }
     const float k = 2 * radius / kSide;
-    disc->SetTransform(D2D1::Matrix3x2F::Scale(k, k) * D2D1::Matrix3x2F::Translation(centre.x - radius, centre.y - radius));
-    result = disc;
+    result = pictureBrush(px, kSide, kSide,
+                          D2D1::Matrix3x2F::Scale(k, k) *
+                              D2D1::Matrix3x2F::Translation(centre.x - radius, centre.y - radius));
     return result;
 }
 
 void D2DCanvas::fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to, const GradientStop* stops,
                                     size_t count) {
     if (!ready()) return;
-    ComPtr<ID2D1Brush> gradient = linearBrush(from, to, stops, count);
+    ComPtr<ID2D1Brush> gradient = linearBrush(r, from, to, stops, count);
     if (!gradient) return;
     const D2D1_ROUNDED_RECT rr = roundedOf(r, radius);
     if (rr.radiusX > 0)

@@ -26,6 +26,8 @@ bool systemLayersHonourOpacity();
 // Whether Direct2D's gradient brushes keep the alpha of their stops (checked once). Where
 // they do not (Wine), gradients are drawn from a picture of their colours instead.
 bool systemGradientsHonourAlpha();
+enum class GradientPath { Auto, SystemBrushes, Pictures };
+void setGradientPath(GradientPath path);
 
 // The Direct2D factory and the one stroke style (round caps and joins, miter limit 10)
 // of a set of devices.
@@ -129,11 +131,13 @@ private:
     void popAll();
     bool groupsOnTargets() const;
     Microsoft::WRL::ComPtr<ID2D1GradientStopCollection> stopsOf(const GradientStop* stops, size_t count);
-    Microsoft::WRL::ComPtr<ID2D1Brush> linearBrush(DevPoint from, DevPoint to, const GradientStop* stops, size_t count);
+    Microsoft::WRL::ComPtr<ID2D1Brush> linearBrush(DevRect r, DevPoint from, DevPoint to, const GradientStop* stops,
+                                                   size_t count);
     Microsoft::WRL::ComPtr<ID2D1Brush> radialBrush(DevPoint centre, float radius, const GradientStop* stops,
                                                    size_t count);
-    Microsoft::WRL::ComPtr<ID2D1BitmapBrush> gradientPicture(const GradientStop* stops, size_t count, uint32_t w,
-                                                            uint32_t h, bool radial);
+    // A brush of premultiplied pixels placed by `placement` (picture -> logical pixels).
+    Microsoft::WRL::ComPtr<ID2D1BitmapBrush> pictureBrush(const std::vector<uint32_t>& px, uint32_t w, uint32_t h,
+                                                         const D2D1_MATRIX_3X2_F& placement);
     Microsoft::WRL::ComPtr<ID2D1PathGeometry> geometryOf(const DevPath& path);
 
     D2DResources resources_;
