@@ -32,7 +32,8 @@ rilo_windows_tests(rilo_platform_windows_tests rilo_platform
 # its OpenGL-based Direct3D, so these need the test step's X display.
 rilo_windows_tests(rilo_draw_windows_tests rilo_platform
   platform/offscreen_device_test.cpp platform/image_codec_test.cpp
-  platform/win32/d2d_device_test.cpp platform/win32/dwrite_text_engine_test.cpp)
+  platform/win32/d2d_device_test.cpp platform/win32/dwrite_text_engine_test.cpp
+  platform/win32/wic_image_codec_test.cpp)
 # The reference scene is drawn through the Renderer, which also sets the window's cursor:
 # it links once the Windows window code is in the tree.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../src/platform/win32/window.cpp)

@@ -61,7 +61,11 @@ bool declaredSize(Format f, const uint8_t* d, size_t n, uint64_t& w, uint64_t& h
         // Walk the markers up to the first start of frame.
         size_t i = 2;
         while (i + 4 <= n) {
-            if (d[i] != 0xFF) return false;
+            // Stray bytes between segments are skipped, as decoders do.
+            if (d[i] != 0xFF) {
+                ++i;
+                continue;
+            }
             const uint8_t m = d[i + 1];
             if (m == 0xFF) {  // fill byte
                 ++i;
