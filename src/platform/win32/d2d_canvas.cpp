@@ -634,13 +634,34 @@ ComPtr<ID2D1PathGeometry> D2DCanvas::geometryOf(const DevPath& path) {
     // Overlapping parts of an outline fill once (the non-zero rule).
     sink->SetFillMode(D2D1_FILL_MODE_WINDING);
     bool open = false, hasPoint = false;
-    DevPoint start{};
+    DevPoint start{}, last{};
     auto pt = [](DevPoint p) { return D2D1::Point2F(p.x, p.y); };
     auto ensureFigure = [&](DevPoint at) {
         if (open) return;
         sink->BeginFigure(pt(hasPoint ? start : at), D2D1_FIGURE_BEGIN_FILLED);
         if (!hasPoint) start = at;
+        last = start;
         open = hasPoint = true;
+    };
+    // Curves go in as short straight segments, at most 1.5 device pixels long (under a
+    // quarter pixel from the true curve at icon sizes): some Direct2D versions (Wine's)
+    // outline small curves with long spikes, and straight segments look the same everywhere.
+    auto flatten = [&](DevPoint a, DevPoint b, DevPoint c, DevPoint d, bool cubic) {
+        auto dist = [](DevPoint u, DevPoint v) { return std::hypot(v.x - u.x, v.y - u.y); };
+        const float hull = cubic ? dist(a, b) + dist(b, c) + dist(c, d) : dist(a, b) + dist(b, c);
+        const int n = std::clamp(int(std::ceil(hull * scale_ / 1.5f)), 2, 128);
+        for (int i = 1; i <= n; ++i) {
+            const float t = float(i) / float(n), u = 1 - t;
+            DevPoint p;
+            if (cubic) {
+                p = {u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+                     u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y};
+            } else {
+                p = {u * u * a.x + 2 * u * t * b.x + t * t * c.x, u * u * a.y + 2 * u * t * b.y + t * t * c.y};
+            }
+            sink->AddLine(pt(i == n ? (cubic ? d : c) : p));
+        }
+        last = cubic ? d : c;
     };
     for (const PathCommand& c : path.commands) {
         switch (c.kind) {
@@ -648,7 +669,7 @@ ComPtr<ID2D1PathGeometry> D2DCanvas::geometryOf(const DevPath& path) {
             if (open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
             open = false;
             hasPoint = true;
-            start = c.p[0];
+            start = last = c.p[0];
             sink->BeginFigure(pt(start), D2D1_FIGURE_BEGIN_FILLED);
             open = true;
             break;
@@ -660,19 +681,24 @@ ComPtr<ID2D1PathGeometry> D2DCanvas::geometryOf(const DevPath& path) {
             }
             ensureFigure(c.p[0]);
             sink->AddLine(pt(c.p[0]));
+            last = c.p[0];
             break;
-        case PathCommand::Quad:
+        case PathCommand::Quad: {
             ensureFigure(c.p[0]);
-            sink->AddQuadraticBezier(D2D1::QuadraticBezierSegment(pt(c.p[0]), pt(c.p[1])));
+            const DevPoint a = last, q = c.p[0], e = c.p[1];
+            flatten(a, q, e, e, false);
             break;
-        case PathCommand::Cubic:
+        }
+        case PathCommand::Cubic: {
             ensureFigure(c.p[0]);
-            sink->AddBezier(D2D1::BezierSegment(pt(c.p[0]), pt(c.p[1]), pt(c.p[2])));
+            flatten(last, c.p[0], c.p[1], c.p[2], true);
             break;
+        }
         case PathCommand::Close:
             // The next segment starts again from the figure's first point.
             if (open) sink->EndFigure(D2D1_FIGURE_END_CLOSED);
             open = false;
+            last = start;
             break;
         }
     }

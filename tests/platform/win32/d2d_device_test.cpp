@@ -235,6 +235,30 @@ TEST(D2DDevice, PathsFillAndStroke) {
     EXPECT_EQ(green(c.at(100, 25)), 255) << "overlap of two squares";
     EXPECT_EQ(blue(c.at(165, 60)), 255) << "the curve's top (165, 60)";
     EXPECT_EQ(blue(c.at(165, 70)), 0);
+    // A small closed outline of curves (an eye icon) stays within its own box.
+    c.begin();
+    const float cx = 33, cy = 50, q = 9;
+    DevPath eye;
+    eye.commands = {cmd(PathCommand::Move, {cx - 0.8f * q, cy}),
+                    cmd(PathCommand::Quad, {cx - 0.38f * q, cy - 0.64f * q}, {cx, cy - 0.64f * q}),
+                    cmd(PathCommand::Quad, {cx + 0.38f * q, cy - 0.64f * q}, {cx + 0.8f * q, cy}),
+                    cmd(PathCommand::Quad, {cx + 0.38f * q, cy + 0.64f * q}, {cx, cy + 0.64f * q}),
+                    cmd(PathCommand::Quad, {cx - 0.38f * q, cy + 0.64f * q}, {cx - 0.8f * q, cy}),
+                    cmd(PathCommand::Close)};
+    c.device->strokePath(eye, {1, 1, 1, 1}, 1.5f);
+    EXPECT_EQ(c.end(), kDeviceOk);
+    int lo = 200, hi = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (green(c.at(x, y)) > 60) {
+                lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(lo, int(cx - 0.8f * q) - 2);
+    EXPECT_LE(hi, int(cx + 0.8f * q) + 2);
+    EXPECT_GE(top, int(cy - 0.64f * q) - 2);
+    EXPECT_LE(bottom, int(cy + 0.64f * q) + 2);
+    EXPECT_GT(green(c.at(int(cx), int(cy - 0.64f * q))), 100) << "the top of the outline";
+    EXPECT_EQ(green(c.at(int(cx), int(cy))), 0) << "the middle stays empty";
     // Nothing at all for an empty path.
     c.begin();
     c.device->fillPath(DevPath{}, {1, 1, 1, 1});
