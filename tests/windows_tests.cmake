@@ -27,7 +27,7 @@ rilo_windows_tests(rilo_plugs_windows_tests rilo_plugs
 rilo_windows_tests(rilo_ui_windows_tests rilo_ui
   ui/text_input_test.cpp ui/ui_kit_test.cpp)
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
-  platform/crypto_test.cpp platform/clock_test.cpp)
+  platform/crypto_test.cpp platform/clock_test.cpp platform/http_transport_test.cpp)
 # Drawing: Direct2D devices, DirectWrite text and the imaging component. Wine draws with
 # its OpenGL-based Direct3D, so these need the test step's X display.
 rilo_windows_tests(rilo_draw_windows_tests rilo_platform
