@@ -34,8 +34,8 @@ rilo_windows_tests(rilo_draw_windows_tests rilo_platform
   platform/offscreen_device_test.cpp platform/image_codec_test.cpp
   platform/win32/d2d_device_test.cpp platform/win32/dwrite_text_engine_test.cpp
   platform/win32/wic_image_codec_test.cpp)
-# The reference scene is drawn through the Renderer, which also sets the window's cursor:
-# it links once the Windows window code is in the tree.
+# The reference scene (drawn through the Renderer, which also sets the window's cursor) and
+# the announced device reset need the Windows window code: they link once it is in the tree.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../src/platform/win32/window.cpp)
   rilo_windows_tests(rilo_draw_scene_windows_tests rilo_ui platform/win32/reference_frame_picture_test.cpp)
 endif()

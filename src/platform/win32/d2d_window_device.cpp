@@ -3,6 +3,7 @@
 
 #include "platform/win32/d2d_canvas.h"
 #include "platform/win32/d2d_device.h"
+#include "platform/win32/device_reset.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -27,6 +28,7 @@ public:
             props, D2D1::HwndRenderTargetProperties(window, D2D1::SizeU(w, h), D2D1_PRESENT_OPTIONS_NONE), &target);
         if (FAILED(hr)) return static_cast<unsigned long>(hr);
         hwndTarget_ = target;
+        resetsAtCreation_ = renderDeviceResetCount();
         unsigned long code = kDeviceOk;
         if (!attach(target, w, h, code)) {
             hwndTarget_.Reset();
@@ -36,6 +38,14 @@ public:
     }
 
     DeviceKind kind() const override { return kind_; }
+
+    // A hardware device that saw an announced reset of the graphics device is gone for
+    // good, as after a real one: every present reports the loss until it is replaced.
+    unsigned long endDraw() override {
+        const unsigned long code = D2DCanvas::endDraw();
+        if (kind_ == DeviceKind::Hardware && renderDeviceResetCount() != resetsAtCreation_) return kDeviceLost;
+        return code;
+    }
 
     unsigned long resize(uint32_t w, uint32_t h) override {
         if (!hwndTarget_) return kDeviceFailed;
@@ -56,6 +66,7 @@ public:
 private:
     DeviceKind kind_;
     ComPtr<ID2D1HwndRenderTarget> hwndTarget_;
+    uint64_t resetsAtCreation_ = 0;
 };
 
 class WindowDeviceFactory : public DrawDeviceFactory {
@@ -88,6 +99,9 @@ private:
 };
 
 } // namespace
+
+// No reset is ever announced where the window code (which counts them) is not linked in.
+__attribute__((weak)) uint64_t renderDeviceResetCount() { return 0; }
 
 std::unique_ptr<DrawDeviceFactory> createWindowDeviceFactory(HWND window) {
     return std::make_unique<WindowDeviceFactory>(window);

@@ -2,6 +2,8 @@
 // Direct2D and DirectWrite, written to artifacts/windows/reference_frame.png for people to
 // look at next to the Linux picture, and held against the same golden picture with a
 // bound loose enough for another text rasterizer but tight enough for a missing shape.
+// Also the window devices' answer to an announced reset of the graphics device. Both need
+// the Windows window code (the cursor, the reset hook).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,7 +15,9 @@
 #include "platform/draw_device.h"
 #include "platform/image_codec.h"
 #include "platform/text_engine.h"
+#include "platform/win32/d2d_device.h"
 #include "platform/win32/wide_path.h"
+#include "platform/window.h"
 #include "support/reference_frame.h"
 
 namespace {
@@ -132,4 +136,37 @@ TEST(WindowsReferenceFrame, SampledPixelsAtOneAndTwiceTheScale) {
         EXPECT_GT(channel(btn, 0), 150) << scale;
         EXPECT_LT(channel(btn, 8), 120) << scale;
     }
+}
+
+TEST(WindowsDeviceReset, HardwareDevicesReportTheLossFromTheNextPresentOn) {
+    const wchar_t* kClass = L"RiloDrawResetWindow";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(0, kClass, L"reset", WS_OVERLAPPEDWINDOW, 0, 0, 200, 120, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    auto factory = platform::win32::createWindowDeviceFactory(hwnd);
+    unsigned long code = 0;
+    auto hardware = factory->createDevice(platform::DeviceKind::Hardware, 100, 60, code);
+    auto software = factory->createDevice(platform::DeviceKind::Software, 100, 60, code);
+    ASSERT_TRUE(hardware && software);
+    auto frame = [](platform::DrawDevice& d) {
+        d.beginDraw();
+        d.clear({0, 0, 0, 1});
+        return d.endDraw();
+    };
+    EXPECT_EQ(frame(*hardware), platform::kDeviceOk);
+    platform::announceRenderDeviceReset();
+    EXPECT_EQ(frame(*hardware), platform::kDeviceLost);
+    EXPECT_EQ(frame(*hardware), platform::kDeviceLost) << "a lost device stays lost";
+    EXPECT_EQ(frame(*software), platform::kDeviceOk) << "drawn by the processor: no graphics device to lose";
+    auto fresh = factory->createDevice(platform::DeviceKind::Hardware, 100, 60, code);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(frame(*fresh), platform::kDeviceOk);
+    DestroyWindow(hwnd);
+    UnregisterClassW(kClass, wc.hInstance);
 }
