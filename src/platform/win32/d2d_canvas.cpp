@@ -2,10 +2,11 @@
 // PNG output.
 //
 // Index
-//   group path (system layers or group targets)
+//   what the system's Direct2D does right (layers, gradient alpha), gradient tables
 //   resources, attachment, frame bracket, transform
 //   clips and groups (the one push/pop stack)
-//   shapes, gradients, paths, text, bitmaps
+//   shapes, gradients (system brushes or pictures), paths (curves as segments), text,
+//   bitmaps
 //   read-back
 //   offscreen device + factory, writePngFile
 #include "platform/win32/d2d_canvas.h"
