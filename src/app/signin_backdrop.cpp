@@ -338,7 +338,12 @@ void AuthBackdrop::drawBrandPanel(Renderer& r, float P, float H, float T, float 
     const float a2 = staggerCurve(E, 1, 0.08f, 0.065f, 0.6f);
     if (visible(a2)) {
         ScopedOpacity f(r, a2);
+        // The system this build runs on.
+#ifdef _WIN32
+        const std::wstring text = std::wstring(L"Windows Desktop  \u2022  v") + kRunningVersion;
+#else
         const std::wstring text = std::wstring(L"Linux Desktop  \u2022  v") + kRunningVersion;
+#endif
         const TextStyle s(10.5f, 600);
         const float tw = r.textWidth(text, s);
         Rect chip(L + ox, J - 8 * (1 - a2), tw + 38, 28);

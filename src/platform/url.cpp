@@ -174,8 +174,9 @@ bool splitUrl(const std::string& url, UrlParts& out) {
 
     const size_t fragment = rest.find('#');
     if (fragment != std::string_view::npos) rest = rest.substr(0, fragment);
-    std::string path(rest);
-    if (path.empty() || path[0] == '?') path.insert(0, "/");
+    std::string path;
+    if (rest.empty() || rest[0] == '?') path.push_back('/');
+    path.append(rest);
 
     out.scheme = std::move(scheme);
     out.host = std::move(host);
