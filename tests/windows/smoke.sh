@@ -6,11 +6,12 @@
 #
 #   smoke.sh <RiloBilling.exe> <fake cloud program (Linux build)> <artifacts folder>
 #
-# Run by ctest of the cross build (scripts/test_windows), which gives WINEPREFIX and DISPLAY.
+# Run by ctest of the cross build (scripts/test_windows), which gives WINEPREFIX and DISPLAY
+# and names the fake cloud of the Linux build in RILO_FAKE_CLOUD (over the second argument).
 set -euo pipefail
 
 EXE=$1
-CLOUD=$2
+CLOUD=${RILO_FAKE_CLOUD:-$2}
 ARTIFACTS=$3
 WINE=${RILO_WINE:-/usr/lib/wine/wine64}
 mkdir -p "$ARTIFACTS"
@@ -48,7 +49,7 @@ wait_for() {
 # The program's data folder in this Wine user's profile, fresh, with the guided tour done
 # (the tour would take the first keys after the sign-in).
 LOCAL=$("$WINE" cmd.exe /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
-DATA=$("$(dirname "$WINE")/winepath" -u "$LOCAL\\RiloBilling" 2>/dev/null || true)
+DATA=$("$WINE" winepath.exe -u "$LOCAL\\RiloBilling" 2>/dev/null | tr -d '\r' || true)
 [ -n "$DATA" ] || fail "no Unix path for $LOCAL"
 rm -rf "$DATA"
 mkdir -p "$DATA"
@@ -75,7 +76,8 @@ TITLE=$(xdotool getwindowname "$WIN")
 [ "$TITLE" = "Rilo Billing — Desktop" ] || fail "window title is '$TITLE'"
 ready() { grep -q "tampilan siap" "$DATA/rilo.log" 2>/dev/null; }
 wait_for 180 ready || fail "the first frame past the splash never came"
-sleep 1.5
+# The sign-in card's own entrance (fields fade in one after the other).
+sleep 4
 import -window root "$ARTIFACTS/windows_login.png"
 
 key() {
