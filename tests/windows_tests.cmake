@@ -28,3 +28,18 @@ rilo_windows_tests(rilo_ui_windows_tests rilo_ui
   ui/text_input_test.cpp ui/ui_kit_test.cpp)
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
   platform/crypto_test.cpp platform/clock_test.cpp)
+
+# The window, input and desktop services: real windows and dialogs (an X display under
+# Wine), second processes started from the same program (its own entry plays them).
+add_executable(rilo_win32_window_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/child_main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/win32_test_support.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/pending_stubs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/window_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/shell_window_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/desktop_services_test.cpp)
+target_link_libraries(rilo_win32_window_tests PRIVATE rilo_platform rilo_test_support GTest::gtest GTest::gmock)
+rilo_test_paths(rilo_win32_window_tests)
+# Windows of one class and the one desktop are shared by every process of the Wine run.
+gtest_discover_tests(rilo_win32_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  PROPERTIES LABELS "unit;windows" RESOURCE_LOCK win32_desktop)

@@ -177,7 +177,8 @@ bool AppWindow::restorePlacement(const WindowPlacement& p) {
     HWND hwnd = handleOf(*window_);
     if (p.width <= 0 || p.height <= 0) return false;
     if (gKiosk.on) {
-        SetWindowLongPtrW(hwnd, GWL_STYLE, gKiosk.style);
+        // Back to the frame; the maximised state, when it was, comes from the placement below.
+        SetWindowLongPtrW(hwnd, GWL_STYLE, gKiosk.style & ~static_cast<LONG_PTR>(WS_MAXIMIZE | WS_MINIMIZE));
         SetWindowLongPtrW(hwnd, GWL_EXSTYLE, gKiosk.exStyle);
         gKiosk.on = false;
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
@@ -208,10 +209,11 @@ bool AppWindow::enterFullscreen() {
         gKiosk.style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         gKiosk.exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
     }
-    // Restored first, so a maximised window does not keep its maximised state under the
-    // borderless one.
-    if (IsZoomed(hwnd) || IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-    SetWindowLongPtrW(hwnd, GWL_STYLE, (gKiosk.style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+    // The maximised (or minimised) state goes with the frame: the borderless window is a
+    // plain one the size of the monitor. Dropping the state bit instead of restoring first
+    // spares a visible round trip through the normal size.
+    const LONG_PTR dropped = WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_MINIMIZE;
+    SetWindowLongPtrW(hwnd, GWL_STYLE, (gKiosk.style & ~dropped) | WS_POPUP | WS_VISIBLE);
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
                       gKiosk.exStyle & ~static_cast<LONG_PTR>(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE |
                                                              WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));

@@ -42,8 +42,8 @@ void raiseRunningWindow() {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid) AllowSetForegroundWindow(pid);
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    else ShowWindow(window, SW_SHOW);
+    // Asynchronous: a running copy that is busy for a moment must not hold this start up.
+    ShowWindowAsync(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window);
 }
 

@@ -1,0 +1,20 @@
+// Stand-ins for pieces other parts of the Windows layer and the shared platform code
+// provide; this file goes once they are in the tree.
+#include <cstdio>
+
+#include "platform/crash_handler.h"
+#include "platform/input.h"
+#include "platform/win32/d2d_device.h"
+
+namespace platform {
+namespace win32 {
+std::unique_ptr<DrawDeviceFactory> createWindowDeviceFactory(HWND) { return nullptr; }
+} // namespace win32
+
+bool InputEvent::isSystemKey() const { return alt || virtualKey == vk::F10; }
+
+size_t formatCrashLine(char* buf, size_t cap, unsigned long code, const void* address) {
+    int n = std::snprintf(buf, cap, "CRASH kode=0x%08lX alamat=%p", code, address);
+    return n < 0 ? 0 : static_cast<size_t>(n) < cap ? static_cast<size_t>(n) : cap - 1;
+}
+} // namespace platform

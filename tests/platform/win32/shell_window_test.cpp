@@ -1,0 +1,146 @@
+// The main window as the shell drives it on Windows: opened centred with its minimum size,
+// kiosk full screen and back to the exact earlier placement, coming forward, the scale.
+#include <windows.h>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/shell_window.h"
+#include "platform/win32/win32_test_support.h"
+#include "support/scoped_env_var.h"
+
+namespace {
+
+using platform::AppWindow;
+using platform::WindowPlacement;
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!wintest::haveDisplay()) GTEST_SKIP() << "Wine has no X display to open a window on";
+        std::string error;
+        window = AppWindow::open("Rilo Billing — Desktop", 800, 560, 700, 500, error);
+        ASSERT_TRUE(window) << error;
+        hwnd = static_cast<HWND>(window->window().nativeHandle());
+        settle();
+    }
+    // Lets the window system finish what a change started.
+    void settle() {
+        std::vector<platform::InputEvent> events;
+        for (int i = 0; i < 5; ++i) {
+            window->poll(events);
+            Sleep(20);
+        }
+    }
+    RECT clientOnScreen() const {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        POINT p{0, 0};
+        ClientToScreen(hwnd, &p);
+        return RECT{p.x, p.y, p.x + r.right, p.y + r.bottom};
+    }
+
+    std::unique_ptr<AppWindow> window;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(ShellWindowTest, OpensCentredInTheWorkAreaWithTheClientSizeAndAMinimum) {
+    int w = 0, h = 0;
+    window->pixelSize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 560);
+    int ax = 0, ay = 0, aw = 0, ah = 0;
+    ASSERT_TRUE(platform::desktopWorkArea(ax, ay, aw, ah));
+    EXPECT_GT(aw, 0);
+    EXPECT_GT(ah, 0);
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    EXPECT_NEAR((outer.left + outer.right) / 2.0, ax + aw / 2.0, 1.0);
+    EXPECT_NEAR((outer.top + outer.bottom) / 2.0, ay + ah / 2.0, 1.0);
+
+    MINMAXINFO info{};
+    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 700);
+    EXPECT_EQ(info.ptMinTrackSize.y, 500);
+}
+
+TEST_F(ShellWindowTest, KioskFillsTheMonitorAndGivesBackTheExactPlacement) {
+    // A normal window moved somewhere, then a maximised one: both come back as they were.
+    SetWindowPos(hwnd, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    settle();
+    for (bool maximise : {false, true}) {
+        if (maximise) {
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            settle();
+        }
+        WindowPlacement before;
+        ASSERT_TRUE(window->placement(before)) << maximise;
+        EXPECT_EQ(before.maximized, maximise);
+        const RECT clientBefore = clientOnScreen();
+
+        ASSERT_TRUE(window->enterFullscreen());
+        settle();
+        EXPECT_TRUE(window->fullscreen());
+        WindowPlacement during;
+        EXPECT_FALSE(window->placement(during)) << "no placement to keep while full screen";
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi));
+        RECT outer{};
+        GetWindowRect(hwnd, &outer);
+        EXPECT_TRUE(EqualRect(&outer, &mi.rcMonitor))
+            << "full screen covers the monitor: " << outer.left << "," << outer.top << " " << outer.right << ","
+            << outer.bottom << " monitor " << mi.rcMonitor.right << "," << mi.rcMonitor.bottom;
+        EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION, 0) << "without a title bar";
+
+        ASSERT_TRUE(window->restorePlacement(before));
+        // Read at once: without a window manager Wine later takes a maximised window whose
+        // frame came back for a restored one (it maps the X window anew); with one (and on
+        // Windows) it stays as it is.
+        EXPECT_FALSE(window->fullscreen());
+        EXPECT_EQ(IsZoomed(hwnd) != FALSE, maximise);
+        EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION, 0);
+        WindowPlacement after;
+        ASSERT_TRUE(window->placement(after));
+        EXPECT_EQ(after.maximized, maximise);
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.height, before.height);
+        if (!maximise) {
+            settle();
+            const RECT clientAfter = clientOnScreen();
+            EXPECT_TRUE(EqualRect(&clientBefore, &clientAfter))
+                << clientAfter.left << "," << clientAfter.top << " " << clientAfter.right << "," << clientAfter.bottom;
+        }
+    }
+}
+
+TEST_F(ShellWindowTest, BringForwardShowsAMinimisedWindowAgain) {
+    ShowWindow(hwnd, SW_MINIMIZE);
+    settle();
+    ASSERT_TRUE(window->minimized());
+    window->bringForward();
+    settle();
+    EXPECT_FALSE(window->minimized());
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+TEST(DisplayScale, AnOverrideInRangeElseTheSystemsFigure) {
+    ScopedEnvVar unset("RILO_SCALE", nullptr);
+    const float system = platform::displayScale();
+    EXPECT_GE(system, 0.5f);
+    EXPECT_LE(system, 4.0f);
+    const struct {
+        const char* value;
+        float expected;
+    } cases[] = {{"1.5", 1.5f}, {"0.5", 0.5f}, {"4", 4.0f}, {"4.5", system}, {"0.25", system},
+                 {"1,5", system}, {"abc", system}, {"", system}};
+    for (const auto& c : cases) {
+        ScopedEnvVar set("RILO_SCALE", c.value);
+        EXPECT_FLOAT_EQ(platform::displayScale(), c.expected) << c.value;
+    }
+}
+
+} // namespace
