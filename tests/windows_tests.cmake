@@ -30,8 +30,11 @@ rilo_windows_tests(rilo_platform_windows_tests rilo_platform
   platform/crypto_test.cpp platform/clock_test.cpp)
 
 # The window, input and desktop services: real windows and dialogs (an X display under
-# Wine), second processes started from the same program (its own entry plays them).
+# Wine), second processes started from the same program (its own entry plays them). It
+# carries the program's manifest and icon, so the tests see what the program sees.
+enable_language(RC)
 add_executable(rilo_win32_window_tests
+  ${CMAKE_SOURCE_DIR}/src/platform/win32/rilo_billing.rc
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/child_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/win32_test_support.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/pending_stubs.cpp

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/win32/d2d_device.h"
+#include "platform/win32/device_reset.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/window_internal.h"
 #include "platform/window.h"

@@ -20,10 +20,6 @@ void markWindowSystemStarted();
 // The smallest outer size the user can drag the window to (0: the system's).
 void setMinimumTrackSize(HWND window, int width, int height);
 
-// Times announceRenderDeviceReset() was called; a hardware device that saw a smaller figure
-// at its last present must report the device lost.
-uint64_t renderDeviceResetCount();
-
 // Keys held now, as the thread's keyboard state says.
 struct Modifiers {
     bool ctrl = false;

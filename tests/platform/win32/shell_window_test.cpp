@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cwctype>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/shell_window.h"
+#include "platform/win32/wide_path.h"
 #include "platform/win32/win32_test_support.h"
 #include "support/scoped_env_var.h"
 
@@ -141,6 +144,47 @@ TEST(DisplayScale, AnOverrideInRangeElseTheSystemsFigure) {
         ScopedEnvVar set("RILO_SCALE", c.value);
         EXPECT_FLOAT_EQ(platform::displayScale(), c.expected) << c.value;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Before anything starts the window system: what the manifest alone gives the process.
+TEST(ProgramManifest, PerMonitorAwareWithCommonControlsSixAndTheIcon) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    using GetContextFn = HANDLE(WINAPI*)();
+    using EqualFn = BOOL(WINAPI*)(HANDLE, HANDLE);
+    auto getContext = reinterpret_cast<GetContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    auto equal = reinterpret_cast<EqualFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "AreDpiAwarenessContextsEqual")));
+    if (!getContext || !equal) GTEST_SKIP() << "this system has no DPI awareness contexts";
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
+    const HANDLE perMonitor = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-3));
+    const HANDLE now = getContext();
+    EXPECT_TRUE(equal(now, perMonitorV2) || equal(now, perMonitor)) << "the manifest asks for per-monitor awareness";
+
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    ASSERT_NE(comctl, nullptr);
+    struct Version {
+        DWORD size, major, minor, build, platform;
+    } version{sizeof(Version), 0, 0, 0, 0};
+    using DllGetVersionFn = HRESULT(CALLBACK*)(Version*);
+    auto getVersion = reinterpret_cast<DllGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
+    ASSERT_NE(getVersion, nullptr);
+    ASSERT_EQ(getVersion(&version), S_OK);
+    // The side-by-side copy is version 6 (Wine's says 5 of itself, so its folder decides).
+    wchar_t loaded[MAX_PATH] = {};
+    GetModuleFileNameW(comctl, loaded, MAX_PATH);
+    std::wstring path = loaded;
+    for (wchar_t& c : path) c = static_cast<wchar_t>(towlower(c));
+    const bool sideBySideSix =
+        path.find(L"microsoft.windows.common-controls_") != std::wstring::npos && path.find(L"_6.0.") != std::wstring::npos;
+    EXPECT_TRUE(version.major == 6 || sideBySideSix)
+        << "common controls 6 through the manifest; loaded " << platform::win32::utf8Path(loaded);
+
+    EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), nullptr);
 }
 
 } // namespace
