@@ -27,7 +27,7 @@ rilo_windows_tests(rilo_plugs_windows_tests rilo_plugs
 rilo_windows_tests(rilo_ui_windows_tests rilo_ui
   ui/text_input_test.cpp ui/ui_kit_test.cpp)
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
-  platform/crypto_test.cpp platform/clock_test.cpp)
+  platform/crypto_test.cpp platform/clock_test.cpp platform/http_transport_test.cpp)
 
 # The window, input and desktop services: real windows and dialogs (an X display under
 # Wine), second processes started from the same program (its own entry plays them). It

@@ -135,8 +135,14 @@ struct Ipv4InterfaceAddress {
 // Every IPv4 address of every interface; false when the list cannot be read.
 bool listIpv4Interfaces(std::vector<Ipv4InterfaceAddress>& out);
 
-// The IPv4 neighbour table as the kernel lists it (/proc/net/arp): a header line, then one
-// row per entry: address, hardware type, flags, hardware address, mask, device.
-bool readArpTableText(std::string& text);
+// One entry of the IPv4 neighbour (ARP) table.
+struct ArpNeighbour {
+    uint32_t address = 0;
+    uint8_t mac[6] = {};
+};
+
+// The complete entries of the IPv4 neighbour table that carry a 6-byte hardware address, in
+// the system's order; false when the table cannot be read.
+bool readArpTable(std::vector<ArpNeighbour>& out);
 
 } // namespace platform

@@ -1,9 +1,7 @@
 #include "plugs/arp_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <sstream>
 
 #include "platform/net.h"
 
@@ -11,31 +9,7 @@ namespace TuyaLocal {
 
 namespace {
 
-constexpr unsigned kArpFlagComplete = 0x2;
-
-bool parseHex(const std::string& text, unsigned& out) {
-    std::string_view v(text);
-    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v.remove_prefix(2);
-    if (v.empty()) return false;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), out, 16);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size();
-}
-
-// "aa:bb:cc:dd:ee:ff" -> six bytes; anything else (other lengths, other forms) fails.
-bool parseHardwareAddress(const std::string& text, unsigned char (&bytes)[6]) {
-    if (text.size() != 17) return false;
-    for (int i = 0; i < 6; ++i) {
-        if (i < 5 && text[i * 3 + 2] != ':') return false;
-        unsigned value = 0;
-        const char* first = text.data() + i * 3;
-        const auto r = std::from_chars(first, first + 2, value, 16);
-        if (r.ec != std::errc() || r.ptr != first + 2) return false;
-        bytes[i] = static_cast<unsigned char>(value);
-    }
-    return true;
-}
-
-std::string macText(const unsigned char (&bytes)[6]) {
+std::string macText(const uint8_t (&bytes)[6]) {
     static const char* const kDigits = "0123456789ABCDEF";
     std::string s;
     for (int i = 0; i < 6; ++i) {
@@ -48,37 +22,19 @@ std::string macText(const unsigned char (&bytes)[6]) {
 
 } // namespace
 
-std::vector<ArpEntry> ParseArpTable(const std::string& text) {
-    struct Row {
-        uint32_t address;
-        ArpEntry entry;
-    };
-    std::vector<Row> rows;
-    std::istringstream lines(text);
-    std::string line;
-    std::getline(lines, line);   // header
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string ip, hwType, flags, hwAddress;
-        if (!(fields >> ip >> hwType >> flags >> hwAddress)) continue;
-        uint32_t address = 0;
-        unsigned flagBits = 0;
-        unsigned char mac[6];
-        if (!platform::parseIpv4(ip, address) || !parseHex(flags, flagBits)) continue;
-        if (!(flagBits & kArpFlagComplete) || !parseHardwareAddress(hwAddress, mac)) continue;
-        rows.push_back({address, {macText(mac), platform::formatIpv4(address)}});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.address < b.address; });
+std::vector<ArpEntry> ArpEntriesOf(std::vector<platform::ArpNeighbour> neighbours) {
+    std::stable_sort(neighbours.begin(), neighbours.end(),
+                     [](const platform::ArpNeighbour& a, const platform::ArpNeighbour& b) { return a.address < b.address; });
     std::vector<ArpEntry> out;
-    out.reserve(rows.size());
-    for (Row& r : rows) out.push_back(std::move(r.entry));
+    out.reserve(neighbours.size());
+    for (const platform::ArpNeighbour& n : neighbours) out.emplace_back(macText(n.mac), platform::formatIpv4(n.address));
     return out;
 }
 
 std::vector<ArpEntry> ReadArpTable() {
-    std::string text;
-    if (!platform::readArpTableText(text)) return {};
-    return ParseArpTable(text);
+    std::vector<platform::ArpNeighbour> neighbours;
+    if (!platform::readArpTable(neighbours)) return {};
+    return ArpEntriesOf(std::move(neighbours));
 }
 
 std::string NormalizeMac(const std::string& text) {

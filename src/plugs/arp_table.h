@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net.h"
+
 namespace TuyaLocal {
 
 using ArpEntry = std::pair<std::string, std::string>;   // ("AA-BB-CC-DD-EE-FF", "192.0.2.7")
@@ -12,8 +14,8 @@ using ArpEntry = std::pair<std::string, std::string>;   // ("AA-BB-CC-DD-EE-FF",
 // Complete entries with a 6-byte hardware address, sorted by IPv4 number; empty when the
 // table cannot be read.
 std::vector<ArpEntry> ReadArpTable();
-// The same from the kernel's text listing (header line, then one row per entry).
-std::vector<ArpEntry> ParseArpTable(const std::string& text);
+// The same from the system's neighbour entries.
+std::vector<ArpEntry> ArpEntriesOf(std::vector<platform::ArpNeighbour> neighbours);
 
 // Only the hexadecimal digits, upper-cased, in order: "aa:bb:cc:01:02:03" -> "AABBCC010203".
 std::string NormalizeMac(const std::string& text);

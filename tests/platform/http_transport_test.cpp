@@ -21,6 +21,10 @@ TEST(HttpTransportUrl, SplitsWhatTheTransferWouldUse) {
         // Numeric spellings of an address are normalised before anyone judges the host.
         {"http://0x7f.1/", "http", "127.0.0.1", 80, "/"},
         {"http://2130706433/", "http", "127.0.0.1", 80, "/"},
+        {"http://127.1:81", "http", "127.0.0.1", 81, "/"},
+        {"http://0177.0.0.01/", "http", "127.0.0.1", 80, "/"},
+        {"http://LocalHost:8080?x=1#bagian", "http", "localhost", 8080, "/?x=1"},
+        {"https://api.rilobilling.invalid./p#q", "https", "api.rilobilling.invalid", 443, "/p"},
     };
     for (const Case& c : cases) {
         platform::UrlParts parts;
@@ -31,7 +35,9 @@ TEST(HttpTransportUrl, SplitsWhatTheTransferWouldUse) {
         EXPECT_EQ(parts.path, c.path) << c.url;
     }
     for (const char* bad : {"ftp://127.0.0.1/", "file:///etc/hostname", "bukan url", "", "http://",
-                            "//127.0.0.1/x", "javascript:alert(1)"}) {
+                            "//127.0.0.1/x", "javascript:alert(1)", "http://256.0.0.1/", "http://1.2.3.4.5/",
+                            "http://127.0.0.1:0/", "http://127.0.0.1:65536/", "http://127.0.0.1:8o/",
+                            "http://[::1/", "http://a..b/", "http://a b/", "http://h\\x/", "http://ex%61mple/"}) {
         platform::UrlParts parts;
         EXPECT_FALSE(platform::splitUrl(bad, parts)) << bad;
     }

@@ -123,24 +123,23 @@ TEST(LanScan, ExtractAndJsonStringHelpers) {
     EXPECT_EQ(TuyaLocal::JsonString(o, "missing"), "");
 }
 
-TEST(ArpTable, ParsesCompleteSixByteRowsSortedByAddress) {
-    const std::string fixture =
-        "IP address       HW type     Flags       HW address            Mask     Device\n"
-        "198.51.100.20    0x1         0x2         aa:bb:cc:dd:ee:0f     *        eth0\n"
-        "192.0.2.100      0x1         0x2         00:11:22:33:44:55     *        eth0\n"
-        "192.0.2.9        0x1         0x6         de:ad:be:ef:00:01     *        eth1\n"
-        "192.0.2.50       0x1         0x0         00:00:00:00:00:00     *        eth0\n"
-        "203.0.113.7      0x20        0x2         80:00:00:48:fe:80:00:00:00:00:00:00:00:02:c9:03:00:0a:0b:0c *  ib0\n"
-        "not-an-address   0x1         0x2         aa:bb:cc:dd:ee:ff     *        eth0\n"
-        "192.0.2.10       0x1         0x2         aa-bb-cc-dd-ee-ff     *        eth0\n"
-        "short line\n";
+TEST(ArpTable, EntriesAreSortedByAddressWithDashedUpperCaseMacs) {
+    auto neighbour = [](const char* ip, std::initializer_list<uint8_t> mac) {
+        platform::ArpNeighbour n;
+        EXPECT_TRUE(platform::parseIpv4(ip, n.address));
+        std::copy(mac.begin(), mac.end(), n.mac);
+        return n;
+    };
     const std::vector<ArpEntry> expected = {
         {"DE-AD-BE-EF-00-01", "192.0.2.9"},
         {"00-11-22-33-44-55", "192.0.2.100"},
         {"AA-BB-CC-DD-EE-0F", "198.51.100.20"},
     };
-    EXPECT_EQ(ParseArpTable(fixture), expected);
-    EXPECT_TRUE(ParseArpTable("").empty());
+    EXPECT_EQ(ArpEntriesOf({neighbour("198.51.100.20", {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0x0f}),
+                            neighbour("192.0.2.100", {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}),
+                            neighbour("192.0.2.9", {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01})}),
+              expected);
+    EXPECT_TRUE(ArpEntriesOf({}).empty());
 }
 
 TEST(ArpTable, NormalizeMac) {

@@ -15,7 +15,6 @@
 
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <vector>
@@ -69,39 +68,16 @@ struct CurlUrlDeleter {
 };
 using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
-std::string urlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(u, part, &text, flags) != CURLUE_OK || !text) return {};
-    std::string out(text);
-    curl_free(text);
-    return out;
-}
-
-// Parses with libcurl's own parser, so the check above this layer and the transfer agree on
-// where a URL leads.
+// The URL as the portable splitter reads it, written out again in its plain form for libcurl:
+// the transfer goes to exactly the host and port every check above this layer judged.
 CurlUrlPtr parseHttpUrl(const std::string& url, UrlParts* parts) {
     if (!curlReady()) return nullptr;
-    if (url.find('\0') != std::string::npos) return nullptr;
+    UrlParts split;
+    if (!splitUrl(url, split)) return nullptr;
+    const std::string plain = split.scheme + "://" + split.host + ":" + std::to_string(split.port) + split.path;
     CurlUrlPtr u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return nullptr;
-    std::string scheme = urlPart(u.get(), CURLUPART_SCHEME);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    if (scheme != "http" && scheme != "https") return nullptr;
-    std::string host = urlPart(u.get(), CURLUPART_HOST);
-    if (host.empty()) return nullptr;
-    if (parts) {
-        parts->scheme = scheme;
-        parts->host = host;
-        std::string port = urlPart(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-        int p = 0;
-        std::from_chars(port.data(), port.data() + port.size(), p);
-        parts->port = p;
-        parts->path = urlPart(u.get(), CURLUPART_PATH);
-        if (parts->path.empty()) parts->path = "/";
-        std::string query = urlPart(u.get(), CURLUPART_QUERY);
-        if (!query.empty()) parts->path += "?" + query;
-    }
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, plain.c_str(), 0) != CURLUE_OK) return nullptr;
+    if (parts) *parts = std::move(split);
     return u;
 }
 
@@ -474,18 +450,6 @@ bool sameOrigin(const UrlParts& a, const UrlParts& b) {
 } // namespace
 
 // ---- 6. The transfer --------------------------------------------------------------------
-
-bool splitUrl(const std::string& url, UrlParts& out) {
-    return parseHttpUrl(url, &out) != nullptr;
-}
-
-bool isLoopbackHost(const std::string& host) {
-    if (equalsIgnoreCase(host, "localhost")) return true;
-    if (host == "[::1]" || host == "::1") return true;
-    in_addr a{};
-    if (inet_pton(AF_INET, host.c_str(), &a) == 1) return (ntohl(a.s_addr) >> 24) == 127;
-    return false;
-}
 
 HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, HttpProgressSink* progress) {
     constexpr int kMaxRedirects = 10;

@@ -1,8 +1,10 @@
 // POSIX implementation of the LAN socket layer.
 #include "platform/net.h"
+#include "platform/linux/proc_arp.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -327,9 +329,11 @@ bool listIpv4Interfaces(std::vector<Ipv4InterfaceAddress>& out) {
     return true;
 }
 
-bool readArpTableText(std::string& text) {
+namespace {
+
+bool readProcFile(const char* path, std::string& text) {
     text.clear();
-    const int fd = ::open("/proc/net/arp", O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     // A /proc file reports no size; read until the end, with a bound against a runaway table.
     constexpr size_t kLimit = 16 * 1024 * 1024;
@@ -346,6 +350,74 @@ bool readArpTableText(std::string& text) {
     ::close(fd);
     if (!ok) text.clear();
     return ok;
+}
+
+bool parseHexNumber(std::string_view v, unsigned& out) {
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v.remove_prefix(2);
+    if (v.empty()) return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out, 16);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+// "aa:bb:cc:dd:ee:ff" -> six bytes; anything else (other lengths, other forms) fails.
+bool parseColonMac(std::string_view text, uint8_t (&bytes)[6]) {
+    if (text.size() != 17) return false;
+    for (int i = 0; i < 6; ++i) {
+        if (i < 5 && text[size_t(i) * 3 + 2] != ':') return false;
+        unsigned value = 0;
+        const char* first = text.data() + i * 3;
+        const auto r = std::from_chars(first, first + 2, value, 16);
+        if (r.ec != std::errc() || r.ptr != first + 2) return false;
+        bytes[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+constexpr unsigned kArpFlagComplete = 0x2;
+
+} // namespace
+
+void parseProcNetArp(const std::string& text, std::vector<ArpNeighbour>& out) {
+    out.clear();
+    std::string_view rest(text);
+    bool header = true;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (header) {
+            header = false;
+            continue;
+        }
+        // address, hardware type, flags, hardware address, mask, device
+        const std::vector<std::string_view> f = fieldsOf(line);
+        if (f.size() < 4) continue;
+        ArpNeighbour n;
+        unsigned flags = 0;
+        if (!parseIpv4(f[0], n.address) || !parseHexNumber(f[2], flags)) continue;
+        if (!(flags & kArpFlagComplete) || !parseColonMac(f[3], n.mac)) continue;
+        out.push_back(n);
+    }
+}
+
+bool readArpTable(std::vector<ArpNeighbour>& out) {
+    out.clear();
+    std::string text;
+    if (!readProcFile("/proc/net/arp", text)) return false;
+    parseProcNetArp(text, out);
+    return true;
 }
 
 } // namespace platform
