@@ -37,6 +37,12 @@ std::wstring quoted(const std::string& utf8) { return L"\"" + widePath(utf8) + L
 
 // ---- Single instance ----
 
+int windowsOfTheClass() {
+    int count = 0;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"RiloBillingWinClass", nullptr)) != nullptr;) ++count;
+    return count;
+}
+
 TEST(Win32SingleInstance, ALaterStartRaisesTheRunningWindowAndEnds) {
     if (!wintest::haveDisplay()) GTEST_SKIP() << "Wine has no X display to open a window on";
     ScratchDir scratch("rilo-instance");
@@ -55,9 +61,16 @@ TEST(Win32SingleInstance, ALaterStartRaisesTheRunningWindowAndEnds) {
               DWORD(wintest::kExitSecond));
     EXPECT_TRUE(first.pollBringForward()) << "the running copy hears of the later start";
     EXPECT_FALSE(first.pollBringForward()) << "once per request";
-    std::vector<platform::InputEvent> events;
-    window->poll(events);
-    EXPECT_FALSE(IsIconic(hwnd)) << "the later start restored the window";
+    // The later start raises the window of the program's class; another test's window of
+    // that class, open at the same moment, could be the one it finds.
+    if (windowsOfTheClass() == 1) {
+        std::vector<platform::InputEvent> events;
+        for (int i = 0; i < 2000 && IsIconic(hwnd); ++i) {
+            window->poll(events);
+            Sleep(10);
+        }
+        EXPECT_FALSE(IsIconic(hwnd)) << "the later start restored the window";
+    }
 
     // Another folder is another program's mark; after a release the next start is the first.
     ScratchDir other("rilo-instance-other");
