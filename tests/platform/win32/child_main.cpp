@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/crash_handler.h"
+#include "platform/input.h"
 #include "platform/single_instance.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/win32_test_support.h"
@@ -50,6 +51,18 @@ int childMode(int argc, wchar_t** argv) {
         gCrashFile = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (gCrashFile == INVALID_HANDLE_VALUE || !platform::installCrashHandler(writeCrashLine)) return 91;
         crash(platform::win32::utf8Path(argv[3]));
+    }
+    // A program in a console of its own that receives Ctrl+Break: 0 when it became exactly
+    // one close request.
+    if (mode == L"--quit-child") {
+        if (!platform::installQuitSignals()) return 93;
+        if (platform::takeQuitRequest()) return 94;
+        if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0)) return wintest::kExitNoConsoleEvents;
+        for (int i = 0; i < 2000; ++i) {
+            if (platform::takeQuitRequest()) return platform::takeQuitRequest() ? 95 : 0;
+            Sleep(10);
+        }
+        return 96;
     }
     // The stand-in opener: writes the one argument it got (UTF-8) to the file the test named.
     const std::string record = platform::win32::environmentUtf8(L"RILO_OPEN_RECORD");

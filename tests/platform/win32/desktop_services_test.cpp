@@ -349,18 +349,11 @@ TEST(Win32KeyboardState, CapsLockFollowsTheKeyboardStateAndATestProbe) {
 }
 
 TEST(Win32QuitRequests, ConsoleBreakBecomesOneCloseRequest) {
-    ASSERT_TRUE(platform::installQuitSignals());
-    EXPECT_FALSE(platform::takeQuitRequest());
-    if (!GetConsoleWindow() && !AllocConsole()) GTEST_SKIP() << "no console to raise a control event in";
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
-        GTEST_SKIP() << "this system cannot raise console control events (error " << GetLastError() << ")";
-    bool got = false;
-    for (int i = 0; i < 2000 && !got; ++i) {
-        got = platform::takeQuitRequest();
-        if (!got) Sleep(10);
-    }
-    EXPECT_TRUE(got);
-    EXPECT_FALSE(platform::takeQuitRequest()) << "one request, taken once";
+    // A child in a console of its own raises the event there and reports what it got.
+    const DWORD code = wintest::waitExit(wintest::startSelf(L"--quit-child", CREATE_NEW_CONSOLE));
+    if (code == DWORD(wintest::kExitNoConsoleEvents))
+        GTEST_SKIP() << "this system cannot raise console control events in a new console";
+    EXPECT_EQ(code, 0u) << "93 install failed, 94 a request before any, 95 two requests, 96 none";
 }
 
 } // namespace

@@ -10,12 +10,12 @@ std::wstring selfPath() {
     return std::wstring(buf, n);
 }
 
-HANDLE startSelf(const std::wstring& args) {
+HANDLE startSelf(const std::wstring& args, DWORD creationFlags) {
     std::wstring line = L"\"" + selfPath() + L"\" " + args;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &si, &pi)) return nullptr;
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }

@@ -15,13 +15,14 @@ namespace wintest {
 
 inline constexpr int kExitSecond = 10;
 inline constexpr int kExitFirst = 11;
+inline constexpr int kExitNoConsoleEvents = 12;
 
 // This test program's path.
 std::wstring selfPath();
 
 // Starts this program with `args` (already quoted where needed). Returns the process handle
 // (the caller closes it) or nullptr.
-HANDLE startSelf(const std::wstring& args);
+HANDLE startSelf(const std::wstring& args, DWORD creationFlags = 0);
 
 // Waits up to 60 s for the process and returns its exit code (~0u on timeout).
 DWORD waitExit(HANDLE process);
