@@ -21,7 +21,7 @@ constexpr wchar_t kMutexName[] = L"Local\\RiloBillingWindowsTimerOwner";
 // its own, so a test never meets the running program.
 std::wstring objectName(const std::string& dir, const wchar_t* suffix) {
     std::wstring name = kMutexName;
-    if (!dir.empty() && dir != instanceLockDir()) {
+    if (!dir.empty() && dir != dataDir()) {
         uint64_t h = 1469598103934665603ull;
         for (unsigned char c : dir) {
             if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');  // NTFS ignores case

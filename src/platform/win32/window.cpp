@@ -238,7 +238,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetTimer(hwnd, kFrameTimer, kFrameTimerMs, nullptr);
         return 0;
     case WM_DESTROY:
+        // Only a window someone else destroys gets here (ours lets go of the procedure
+        // first); for the program that is the end as well.
         KillTimer(hwnd, kFrameTimer);
+        if (!closed_) {
+            InputEvent quit;
+            quit.kind = InputKind::Quit;
+            pending_.push_back(quit);
+        }
         closed_ = true;
         return 0;
     case WM_CLOSE:
