@@ -40,7 +40,8 @@ add_executable(rilo_win32_window_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/pending_stubs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/window_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/shell_window_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/desktop_services_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/desktop_services_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/single_instance_release_test.cpp)
 target_link_libraries(rilo_win32_window_tests PRIVATE rilo_platform rilo_test_support GTest::gtest GTest::gmock)
 rilo_test_paths(rilo_win32_window_tests)
 # Windows of one class and the one desktop are shared by every process of the Wine run.
