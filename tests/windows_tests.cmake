@@ -44,6 +44,8 @@ add_executable(rilo_win32_window_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/single_instance_release_test.cpp)
 target_link_libraries(rilo_win32_window_tests PRIVATE rilo_platform rilo_test_support GTest::gtest GTest::gmock)
 rilo_test_paths(rilo_win32_window_tests)
-# Windows of one class and the one desktop are shared by every process of the Wine run.
+# Windows of one class, the pointer and the one desktop are shared by every process of the
+# Wine run: these tests take turns. (A list value would be split into separate words on its
+# way to set_tests_properties, so each property here has one word.)
 gtest_discover_tests(rilo_win32_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES LABELS "unit;windows" RESOURCE_LOCK win32_desktop)
+  PROPERTIES RESOURCE_LOCK win32_desktop LABELS windows)

@@ -262,6 +262,27 @@ TEST_F(Win32WindowTest, LiveResizeReachesTheProgramFromInsideTheSystemsLoop) {
     EXPECT_EQ(sizes, (std::vector<std::string>{"Resized 700,450", "Resized 710,450"}));
 }
 
+TEST_F(Win32WindowTest, ThePointerLeavingTheWindowIsReported) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    POINT inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(inside.x, inside.y);
+    std::vector<InputEvent> got;
+    auto saw = [&](InputKind kind) {
+        for (const InputEvent& e : got)
+            if (e.kind == kind) return true;
+        return false;
+    };
+    // The move inside asks the system for a notice when the pointer goes.
+    ASSERT_TRUE(wintest::pumpUntil(*window, got, [&] {
+        SetCursorPos(inside.x, inside.y + (GetTickCount() / 50) % 2);
+        return saw(InputKind::MouseMove);
+    }));
+    got.clear();
+    SetCursorPos(r.right + 40, r.bottom + 40);
+    EXPECT_TRUE(wintest::pumpUntil(*window, got, [&] { return saw(InputKind::MouseLeave); }));
+}
+
 TEST_F(Win32WindowTest, PaintingAsksForAFrame) {
     InvalidateRect(hwnd, nullptr, FALSE);
     std::vector<InputEvent> got;
