@@ -2,7 +2,9 @@
 // kiosk full screen and back to the exact earlier placement, coming forward, the scale.
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cwctype>
 #include <string>
 
@@ -128,6 +130,22 @@ TEST_F(ShellWindowTest, BringForwardShowsAMinimisedWindowAgain) {
     settle();
     EXPECT_FALSE(window->minimized());
     EXPECT_TRUE(IsWindowVisible(hwnd));
+}
+
+// The last-resort message: shown without any window of the program, answered by its button.
+TEST(ErrorMessage, ShowsWithoutAWindowAndReturnsWhenClosed) {
+    if (!wintest::haveDisplay()) GTEST_SKIP() << "Wine has no X display to show a message on";
+    std::atomic<bool> pressed{false};
+    std::thread user([&] {
+        for (int i = 0; i < 2000 && !pressed; ++i) {
+            HWND box = FindWindowW(L"#32770", L"Rilo Billing (uji)");
+            if (box && IsWindowVisible(box)) pressed = PostMessageW(box, WM_COMMAND, IDOK, 0) != FALSE;
+            else Sleep(10);
+        }
+    });
+    EXPECT_TRUE(platform::showErrorMessage("Rilo Billing (uji)", "Rilo Billing tidak dapat membuka jendela aplikasi."));
+    user.join();
+    EXPECT_TRUE(pressed.load());
 }
 
 TEST(DisplayScale, AnOverrideInRangeElseTheSystemsFigure) {

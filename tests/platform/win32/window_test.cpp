@@ -283,6 +283,14 @@ TEST_F(Win32WindowTest, ThePointerLeavingTheWindowIsReported) {
     EXPECT_TRUE(wintest::pumpUntil(*window, got, [&] { return saw(InputKind::MouseLeave); }));
 }
 
+TEST_F(Win32WindowTest, AScaleChangeMovesTheWindowWhereTheSystemSuggests) {
+    RECT suggested{100, 80, 100 + 960, 80 + 600};
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    EXPECT_TRUE(EqualRect(&now, &suggested)) << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+}
+
 TEST_F(Win32WindowTest, PaintingAsksForAFrame) {
     InvalidateRect(hwnd, nullptr, FALSE);
     std::vector<InputEvent> got;
