@@ -290,8 +290,11 @@ TEST(Win32Opener, OnlyWebAddressesAndExistingFilesReachTheOpener) {
     ScratchDir scratch("rilo-open");
     const std::string record = scratch.file("opened.txt");
     const std::string existing = scratch.file("struk.pdf");
-    {
-        HANDLE h = CreateFileW(widePath(existing).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string page = scratch.file("rilo_qr_fnb.HTML");
+    const std::string program = scratch.file("struk.pdf.exe");
+    const std::string script = scratch.file("Struk.CMD");
+    for (const std::string& f : {existing, page, program, script}) {
+        HANDLE h = CreateFileW(widePath(f).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         CloseHandle(h);
     }
@@ -310,6 +313,10 @@ TEST(Win32Opener, OnlyWebAddressesAndExistingFilesReachTheOpener) {
         {"https://contoh.id/\"&calc", false, false},
         {"javascript:alert(1)", false, false},
         {existing, true, true},
+        {page, true, true},
+        {program, true, false},
+        {script, true, false},
+        {script + ".", true, false},
         {scratch.file("tidak-ada.pdf"), true, false},
         {scratch.path(), true, false},
         {"struk.pdf", true, false},
