@@ -29,6 +29,19 @@ rilo_windows_tests(rilo_ui_windows_tests rilo_ui
 rilo_windows_tests(rilo_platform_windows_tests rilo_platform
   platform/crypto_test.cpp platform/clock_test.cpp platform/http_transport_test.cpp)
 
+# Network area: sockets, interfaces, the neighbour table and the HTTP transport, against
+# loopback peers only.
+rilo_windows_tests(rilo_net_windows_tests rilo_platform
+  platform/net_test.cpp platform/net_it.cpp platform/http_redirects_test.cpp platform/http_transport_it.cpp
+  platform/http_exchange_it.cpp platform/http_redirects_it.cpp support/raw_http_peer.cpp)
+# Plug discovery over the Windows datagram layer: the scan against fake plugs on loopback.
+# The fake plug reads its JSON with the header-only nlohmann library, which the cross build
+# takes from the build machine through a folder that holds nothing else.
+rilo_windows_tests(rilo_plugs_lan_windows_tests rilo_plugs
+  plugs/lan_scan_it.cpp support/fake_plug.cpp)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
+file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/header-only/nlohmann SYMBOLIC)
+target_include_directories(rilo_plugs_lan_windows_tests SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/header-only)
 # The window, input and desktop services: real windows and dialogs (an X display under
 # Wine), second processes started from the same program (its own entry plays them). It
 # carries the program's manifest and icon, so the tests see what the program sees.

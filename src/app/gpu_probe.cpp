@@ -1,7 +1,5 @@
 #include "app/gpu_probe.h"
 
-#include <cstdlib>
-
 #include "platform/processes.h"
 
 namespace {
@@ -19,11 +17,6 @@ bool isSoftwareRasteriser(const platform::AcceleratedRendererInfo& info) {
     return false;
 }
 
-// Variables a remote login leaves in the environment: SSH, xrdp and VNC sessions.
-constexpr const char* kRemoteSessionVariables[] = {
-    "SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION", "XRDP_SOCKET_PATH", "VNCDESKTOP",
-};
-
 } // namespace
 
 const std::vector<std::string>& remoteDesktopProgramNames() {
@@ -39,15 +32,7 @@ std::string gpuProbeReason(const GpuProbeInputs& inputs) {
         inputs.renderer ? inputs.renderer() : platform::probeAcceleratedRenderer();
     if (!renderer.available || isSoftwareRasteriser(renderer)) return "tidak ada GPU/driver VGA";
 
-    for (const char* name : kRemoteSessionVariables) {
-        std::string value;
-        if (inputs.environment) {
-            value = inputs.environment(name);
-        } else if (const char* v = std::getenv(name)) {
-            value = v;
-        }
-        if (!value.empty()) return "sesi Remote Desktop";
-    }
+    if (inputs.remoteSession ? inputs.remoteSession() : platform::remoteSessionActive()) return "sesi Remote Desktop";
 
     std::vector<std::string> processes =
         inputs.processNames ? inputs.processNames() : platform::runningProcessNames();

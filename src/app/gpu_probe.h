@@ -10,13 +10,13 @@
 struct GpuProbeInputs {
     // Each left empty reads the real system.
     std::function<platform::AcceleratedRendererInfo()> renderer;
-    std::function<std::string(const char* name)> environment;  // "" when unset
+    std::function<bool()> remoteSession;
     std::function<std::vector<std::string>()> processNames;
 };
 
 // The first reason found, in this order, or "" when hardware rendering suits the machine:
 // "tidak ada GPU/driver VGA" (no accelerated renderer, or a software rasteriser behind it),
-// "sesi Remote Desktop" (SSH, xrdp or VNC session), "aplikasi remote desktop aktif (" +
+// "sesi Remote Desktop" (a remote session of the system), "aplikasi remote desktop aktif (" +
 // program name + ")". Later facts are not read once a reason is found.
 std::string gpuProbeReason(const GpuProbeInputs& inputs = {});
 

@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/crash_handler.h"
 #include "platform/input.h"
+#include "platform/processes.h"
 #include "platform/shell_window.h"
 #include "platform/single_instance.h"
 
@@ -41,13 +42,6 @@ bool hasCpuSwitch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (argv[i] && std::strstr(argv[i], "--cpu")) return true;
     return false;
-}
-
-long residentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident)) return -1;
-    return resident * 4;
 }
 
 int envInt(const char* name) {
@@ -70,7 +64,7 @@ struct StartupReport {
         if (frames == 1) firstFrameTick = platform::tickMs();
         if (frames == 100 && !path.empty()) {
             std::ofstream out(path);
-            out << "first_frame_tick_ms=" << firstFrameTick << "\nrss_kb_after_100_frames=" << residentKilobytes()
+            out << "first_frame_tick_ms=" << firstFrameTick << "\nrss_kb_after_100_frames=" << platform::residentKilobytes()
                 << "\n";
         }
         return exitAfter > 0 && frames >= static_cast<uint64_t>(exitAfter);

@@ -38,8 +38,6 @@ const wchar_t* const kDownloadFailed = L"Gagal mengunduh file update. Coba lagi 
 const wchar_t* const kInsecureUrl = L"Alamat file update tidak aman (bukan https). Update dibatalkan.";
 const wchar_t* const kNoHash = L"Manifest update tidak memiliki hash keamanan. Update dibatalkan.";
 const wchar_t* const kHashMismatch = L"Hash file update tidak cocok. Update dibatalkan demi keamanan.";
-const wchar_t* const kNotLinuxProgram =
-    L"File update bukan program Linux 64-bit (x86-64). Update dibatalkan demi keamanan.";
 const wchar_t* const kSaveFailed = L"Gagal menyimpan file update.";
 const wchar_t* const kWriteFailed = L"Gagal menulis file update.";
 const wchar_t* const kUnsigned =
@@ -100,17 +98,6 @@ std::wstring decimal(int64_t v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::wstring(buf, r.ptr);
-}
-
-// An ELF 64-bit little-endian executable or shared object for x86-64: what this build runs.
-bool isLinuxX64Program(const std::string& b) {
-    if (b.size() < 64) return false;
-    auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-    if (u(0) != 0x7F || u(1) != 'E' || u(2) != 'L' || u(3) != 'F') return false;
-    if (u(4) != 2 || u(5) != 1) return false;               // ELFCLASS64, little endian
-    unsigned type = u(16) | (u(17) << 8);
-    unsigned machine = u(18) | (u(19) << 8);
-    return (type == 2 || type == 3) && machine == 62;      // ET_EXEC/ET_DYN, EM_X86_64
 }
 
 // A text from the release description as one log line: control characters (a line break
@@ -385,8 +372,9 @@ void Updater::finishUpdateDownload(const HttpResult& result) {
         fail(kHashMismatch);
         return;
     }
-    if (!isLinuxX64Program(body)) {
-        fail(kNotLinuxProgram);
+    if (!platform::isNativeProgram(body)) {
+        fail(L"File update bukan program " + toWide(platform::nativeProgramKind()) +
+             L". Update dibatalkan demi keamanan.");
         return;
     }
 
@@ -404,8 +392,8 @@ void Updater::finishUpdateDownload(const HttpResult& result) {
         return;
     }
 
-    // A signed running program accepts only a signed file. ELF programs carry no signature,
-    // so on this system the running program is unsigned and the hash alone decides.
+    // A signed running program accepts only a signed file; an unsigned one (every Linux
+    // build) leaves the decision to the hash alone.
     std::string own = programPath();
     if (!own.empty() && hasValidSignature(toWide(own).c_str()) &&
         !hasValidSignature(toWide(path).c_str())) {
@@ -424,8 +412,7 @@ void Updater::finishUpdateDownload(const HttpResult& result) {
 void Updater::installUpdate() {
     if (filePath.empty()) return;
     std::string own = programPath();
-    int mode = platform::regularFileMode(own);
-    if (own.empty() || mode < 0) {
+    if (own.empty() || !platform::fileExists(own)) {
         fail(kNoOwnPath);
         return;
     }
@@ -433,16 +420,16 @@ void Updater::installUpdate() {
     // The staged copy is checked again: it is what actually lands on the program's place.
     std::string bytes;
     if (!platform::readFile(filePath, bytes, kMaxProgramBytes) || bytes.size() < kMinUpdateBytes ||
-        !hashMatches(toUtf8(sha256), sha256Hex(bytes)) || !isLinuxX64Program(bytes)) {
+        !hashMatches(toUtf8(sha256), sha256Hex(bytes)) || !platform::isNativeProgram(bytes)) {
         logLine("[UPDATE] file update di folder unduhan tidak lolos pemeriksaan ulang");
         filePath.clear();  // "Coba Lagi" downloads again
         fail(kStagedBroken);
         return;
     }
 
-    // Written beside the program, synced, then renamed over it: the program's path names
-    // either the whole old file or the whole new one, never a partial copy.
-    if (!platform::atomicWriteFile(own, bytes, true, unsigned(mode & 0777))) {
+    // The program's path names either the whole old file or the whole new one, never a
+    // partial copy.
+    if (!platform::replaceProgramFile(own, bytes)) {
         logLine("[UPDATE] program tidak bisa diganti: " + own);
         fail(kInstallFailed);
         return;
@@ -452,7 +439,7 @@ void Updater::installUpdate() {
     if (options_.beforeRestart) options_.beforeRestart();
     std::vector<std::string> args = options_.restartArgs;
     if (args.empty()) args.push_back(own);
-    bool started = options_.exec ? options_.exec(own, args) : platform::execProgram(own, args);
+    bool started = options_.exec ? options_.exec(own, args) : platform::restartProgram(own, args);
     if (!started) {
         // The new program is already in place; "Coba Lagi" writes the same staged file again
         // and retries the start. The next run's check removes the staged copy.

@@ -78,7 +78,7 @@ struct UpdaterOptions {
     // one running copy (the lock taken again, the timers' snapshot in use again).
     std::function<void()> afterFailedRestart;
     // Starts the new program in place of this one; returns only on failure (false).
-    // Empty = platform::execProgram.
+    // Empty = platform::restartProgram.
     std::function<bool(const std::string& path, const std::vector<std::string>& args)> exec;
     // Arguments of the restarted program; empty = just its path.
     std::vector<std::string> restartArgs;

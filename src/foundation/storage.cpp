@@ -11,9 +11,11 @@
 #include <mutex>
 
 #include "foundation/safe_text.h"
+#include "foundation/utf.h"
 #include "platform/clock.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/program_file.h"
 #include "platform/protected_store.h"
 
 // ---------------------------------------------------------------------------------------
@@ -140,46 +142,17 @@ void civilFromDays(int64_t z, int64_t& y, int& m, int& d) {
     y = yoe + era * 400 + (m <= 2 ? 1 : 0);
 }
 
-// The folder from the environment alone, for a crash before anything was logged.
-bool crashFolderFromEnvironment(Cursor& folder) {
-    const char* xdg = getenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    if (xdg && xdg[0] == '/') {
-        folder.put(xdg);
-    } else if (home && home[0] == '/') {
-        folder.put(home);
-        folder.put("/.local/share");
-    } else {
-        return false;
-    }
-    folder.put("/RiloBilling");
-    return true;
-}
-
 } // namespace
 
 void logLineSignalSafe(const char* text) {
-    char folderBuf[kPathCap];
-    char fileBuf[kPathCap];
     const char* folder = nullptr;
     const char* file = nullptr;
     int idx = g_crashIndex.load(std::memory_order_acquire);
-    if (idx >= 0) {
-        folder = g_crashPaths[idx].folder;
-        file = g_crashPaths[idx].file;
-    } else {
-        Cursor f{folderBuf, folderBuf + kPathCap - 1};
-        if (!crashFolderFromEnvironment(f)) return;
-        *f.p = '\0';
-        Cursor g{fileBuf, fileBuf + kPathCap - 1};
-        g.put(folderBuf);
-        g.put("/");
-        g.put(kLogName);
-        *g.p = '\0';
-        if (f.p == f.end || g.p == g.end) return;  // too long: the path would be cut
-        folder = folderBuf;
-        file = fileBuf;
-    }
+    // The paths come from the one data-folder function, worked out before the handler was
+    // installed; without them there is nowhere safe to write.
+    if (idx < 0) return;
+    folder = g_crashPaths[idx].folder;
+    file = g_crashPaths[idx].file;
 
     // localtime is not safe here (it may lock and read zone files), so the stamp is UTC,
     // worked out by hand and marked as such.
@@ -223,12 +196,12 @@ std::string sha256Hex(const std::string& data) {
 
 bool hasValidSignature(const wchar_t* path) {
     if (!path || !*path) return false;
-    // A Linux program file carries no Authenticode signature, so nothing can vouch for it;
-    // self-update rests on the SHA-256 of the release description (and https) instead.
-    static std::once_flag said;
-    std::call_once(said, [] {
-        logLine("[UPDATE] tanda tangan Authenticode tidak tersedia untuk program Linux (ELF); "
-                "hanya SHA-256 yang diperiksa");
-    });
-    return false;
+    const bool valid = platform::programSignatureValid(toUtf8(path));
+    if (!valid) {
+        // Said once: on a system whose programs carry no signature (Linux) this is every
+        // check, and the SHA-256 of the release description (over https) decides alone.
+        static std::once_flag said;
+        std::call_once(said, [] { logLine("[UPDATE] tanda tangan digital tidak sah atau tidak ada; hanya SHA-256 yang diperiksa"); });
+    }
+    return valid;
 }

@@ -14,7 +14,8 @@ std::string dataFilePath(const std::string& name);
 // Safe to call from any thread; concurrent lines are neither lost nor interleaved.
 void logLine(const std::string& text);
 // For the crash handler: open/write/close only, no allocation, no locks, no localtime.
-// Its time stamp is the UTC time computed by hand from the raw clock.
+// Its time stamp is the UTC time computed by hand from the raw clock. Writes nothing until
+// prepareSignalSafeLog or logLine has found the folder.
 void logLineSignalSafe(const char* text);
 // Remembers the log's path for logLineSignalSafe; the crash handler's installer calls it
 // (logLine refreshes it too), so the handler never has to look the folder up itself.

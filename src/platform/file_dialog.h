@@ -46,7 +46,9 @@ public:
                                    std::string& path) = 0;
 };
 
-// The provider in use: the system one (zenity) unless a test installed another.
+// The system's own dialogs (zenity on Linux, the common item dialogs on Windows).
+FileDialogProvider& systemFileDialogs();
+// The provider in use: the system one unless a test installed another.
 FileDialogProvider& fileDialogs();
 // Installs a provider (not owned; it must outlive its use). nullptr restores the system one.
 void setFileDialogProvider(FileDialogProvider* provider);

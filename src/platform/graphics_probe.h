@@ -10,14 +10,15 @@ struct AcceleratedRendererInfo {
     std::string glRenderer;    // the GL implementation's renderer string, when GL is used
 };
 
-// True when the machine has a GPU device node (/dev/dri/renderD*, /dev/dri/card*,
-// /dev/nvidiactl); without one every GL driver is a software rasteriser.
-bool gpuDevicePresent(const std::string& devDir = "/dev");
-
-// Without a GPU device node: nothing available, and no GL driver is loaded (a software GL
-// stack costs about 250 ms and 65 MB that stay mapped). Otherwise makes a hidden 1x1 window
-// with an accelerated renderer, reads its names and closes both. Nothing is available when
-// there is no display or no accelerated driver.
+// Whether the system can draw on a graphics card, and through what. Linux: without a GPU
+// device node nothing is available and no GL driver is loaded (a software GL stack costs
+// about 250 ms and 65 MB that stay mapped); otherwise a hidden 1x1 window with an
+// accelerated renderer gives its names. Windows: a hardware DXGI adapter and a Direct3D 11
+// device made on it. Nothing is available without a display or an accelerated driver.
 AcceleratedRendererInfo probeAcceleratedRenderer();
+
+// True when this desktop is shown to someone far away: a Remote Desktop session on Windows;
+// an SSH, xrdp or VNC session on Linux.
+bool remoteSessionActive();
 
 } // namespace platform

@@ -44,6 +44,8 @@ public:
     virtual std::string lastError() const { return {}; }
 };
 
+// The system's print service (CUPS on Linux, the print spooler and GDI on Windows).
+PrintBackend& systemPrintBackend();
 // The backend in use: the system's print service unless a test installed another.
 PrintBackend& printBackend();
 // Installs a backend (not owned; it must outlive its use). nullptr restores the system one.

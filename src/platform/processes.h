@@ -1,4 +1,4 @@
-// The programs running on this machine, by name.
+// The programs running on this machine, by name, and this process's own memory.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@ namespace platform {
 // when that differs. Lowest process id first. Empty when the list cannot be read.
 std::vector<std::string> runningProcessNames();
 
-// The same, read from another proc folder (tests give a made-up one).
-std::vector<std::string> runningProcessNames(const std::string& procDir);
+// The memory this process holds in RAM (its resident set), in KiB; -1 when unknown.
+long residentKilobytes();
 
 } // namespace platform

@@ -1,25 +1,38 @@
-// The running program's own file and what replacing it needs: where it lives, its mode,
-// a private folder to stage a new copy in, and starting a program in place of this process.
-// Paths are UTF-8 byte strings.
+// The running program's own file and what replacing it needs: where it lives, a private
+// folder to stage a new copy in, what this system runs, the publisher's signature, putting
+// the new file in place and starting it in place of this process. Paths are UTF-8.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// Full path of the running program (the target of /proc/self/exe); empty when unknown.
+// Full path of the running program; empty when unknown.
 std::string ownProgramPath();
 
-// Permission bits (0..07777) of a regular file, or -1 when it is missing or not a regular file.
-int regularFileMode(const std::string& path);
-
-// Makes `path` (and missing parents) a folder only this user can enter: created with mode
-// 0700; an existing one must be a real folder (not a link) owned by this user, and loses any
-// group or other access. False when that cannot be ensured.
+// Makes `path` (and missing parents) a folder only this user can enter: an existing one
+// must be a real folder (not a link) of this user and loses any access of others. False
+// when that cannot be ensured.
 bool makePrivateDir(const std::string& path);
 
-// Replaces this process with the program at `path`, argv = `args` (args[0] is the name it
-// sees; empty args give {path}); the environment is kept. Returns only on failure (false).
-bool execProgram(const std::string& path, const std::vector<std::string>& args);
+// True when `bytes` is a program file this build's system runs: an x86-64 ELF program on
+// Linux, a 64-bit (x64) PE program on Windows.
+bool isNativeProgram(const std::string& bytes);
+// The kind isNativeProgram accepts, for the user's message ("Linux 64-bit (x86-64)").
+const char* nativeProgramKind();
+
+// True when the file carries a publisher's signature the system trusts and that covers it
+// whole. Linux programs carry none: always false there.
+bool programSignatureValid(const std::string& path);
+
+// Puts `bytes` where the program `path` is, so that the path names the whole old or the
+// whole new program at every moment, even while the old one runs; the file keeps the old
+// one's access rights. False (the old program still in place) when it cannot be done.
+bool replaceProgramFile(const std::string& path, const std::string& bytes);
+
+// Starts the program at `path` in place of this process, argv = `args` (args[0] is the
+// name it sees; empty args give {path}); the environment is kept. Returns only on failure
+// (false): on success this process is gone.
+bool restartProgram(const std::string& path, const std::vector<std::string>& args);
 
 } // namespace platform

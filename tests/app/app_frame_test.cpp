@@ -36,7 +36,7 @@ GpuProbeInputs hardwareMachine() {
         info.glRenderer = "AMD Radeon RX 6600 (radeonsi)";
         return info;
     };
-    p.environment = [](const char*) { return std::string(); };
+    p.remoteSession = [] { return false; };
     p.processNames = [] { return std::vector<std::string>{"bash", "Xorg"}; };
     return p;
 }

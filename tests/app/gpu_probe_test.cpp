@@ -1,6 +1,5 @@
 #include "app/gpu_probe.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,17 +9,14 @@ namespace {
 
 struct Machine {
     platform::AcceleratedRendererInfo renderer{true, "opengl", "Mesa Intel(R) UHD Graphics 620"};
-    std::map<std::string, std::string> env;
+    bool remote = false;
     std::vector<std::string> processes = {"systemd", "Xorg", "rilo-billing"};
     bool processesRead = false;
 
     GpuProbeInputs inputs() {
         GpuProbeInputs in;
         in.renderer = [this] { return renderer; };
-        in.environment = [this](const char* name) {
-            auto it = env.find(name);
-            return it == env.end() ? std::string() : it->second;
-        };
+        in.remoteSession = [this] { return remote; };
         in.processNames = [this] {
             processesRead = true;
             return processes;
@@ -45,11 +41,7 @@ TEST(GpuProbe, ReasonsInTheirOrder) {
          "tidak ada GPU/driver VGA"},
         {"software renderer name", [](Machine& m) { m.renderer.rendererName = "Software"; },
          "tidak ada GPU/driver VGA"},
-        {"ssh", [](Machine& m) { m.env["SSH_CONNECTION"] = "127.0.0.1 50000 127.0.0.1 22"; },
-         "sesi Remote Desktop"},
-        {"xrdp", [](Machine& m) { m.env["XRDP_SESSION"] = "1"; }, "sesi Remote Desktop"},
-        {"vnc", [](Machine& m) { m.env["VNCDESKTOP"] = "kasir:1 ()"; }, "sesi Remote Desktop"},
-        {"empty variable is no session", [](Machine& m) { m.env["SSH_CONNECTION"] = ""; }, ""},
+        {"remote session", [](Machine& m) { m.remote = true; }, "sesi Remote Desktop"},
         {"ToDesk in its own letter case", [](Machine& m) { m.processes.push_back("ToDesk.exe"); },
          "aplikasi remote desktop aktif (ToDesk.exe)"},
         {"first process wins, not first name",
@@ -63,13 +55,13 @@ TEST(GpuProbe, ReasonsInTheirOrder) {
         {"no display at all beats a remote session",
          [](Machine& m) {
              m.renderer = {false, "", ""};
-             m.env["SSH_CONNECTION"] = "x";
+             m.remote = true;
              m.processes = {"rustdesk"};
          },
          "tidak ada GPU/driver VGA"},
         {"remote session beats a remote program",
          [](Machine& m) {
-             m.env["XRDP_SESSION"] = "1";
+             m.remote = true;
              m.processes = {"rustdesk"};
          },
          "sesi Remote Desktop"},

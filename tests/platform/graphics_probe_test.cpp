@@ -1,4 +1,5 @@
 #include "platform/graphics_probe.h"
+#include "platform/linux/gpu_device_nodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -40,6 +42,21 @@ TEST(GraphicsProbe, GpuDeviceNodes) {
     std::ofstream(dev + "/nvidiactl");
     EXPECT_TRUE(platform::gpuDevicePresent(dev));
     (void)std::system(("rm -rf '" + dev + "'").c_str());
+}
+
+TEST(GraphicsProbe, RemoteSessionsAreToldByTheirVariables) {
+    const char* const names[] = {"SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION", "XRDP_SOCKET_PATH", "VNCDESKTOP"};
+    {
+        ScopedEnvVar a(names[0], nullptr), b(names[1], nullptr), c(names[2], nullptr), d(names[3], nullptr),
+            e(names[4], nullptr);
+        EXPECT_FALSE(platform::remoteSessionActive());
+        for (const char* name : names) {
+            ScopedEnvVar set(name, "127.0.0.1 50000 127.0.0.1 22");
+            EXPECT_TRUE(platform::remoteSessionActive()) << name;
+        }
+        ScopedEnvVar empty(names[0], "");
+        EXPECT_FALSE(platform::remoteSessionActive()) << "an empty variable is no session";
+    }
 }
 
 } // namespace

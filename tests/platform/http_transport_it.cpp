@@ -7,6 +7,7 @@
 #include "platform/http_transport.h"
 #include "support/raw_http_peer.h"
 #include "support/scoped_env_var.h"
+#include "support/transfer_probe.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(HttpTransportIt, SilentServerIsCutOffAfterTheReceiveLimit) {
     auto took = Clock::now() - start;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.error, platform::HttpTransferError::ConnectionFailed);
-    EXPECT_EQ(r.code, 28);
+    EXPECT_EQ(r.code, kTransferTimedOutCode);
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 
@@ -70,7 +71,7 @@ TEST_F(HttpTransportIt, StalledUploadIsCutOffAfterTheSendLimit) {
     platform::HttpTransferResult r = platform::httpTransferBlocking(request, nullptr);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.error, platform::HttpTransferError::ConnectionFailed);
-    EXPECT_EQ(r.code, 28);
+    EXPECT_EQ(r.code, kTransferTimedOutCode);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
 }
 

@@ -84,4 +84,66 @@ TEST(NetLoopback, ConnectingToAClosedPortFails) {
     }
 }
 
+TEST(NetLoopback, BroadcastReachesEverySocketSharingThePort) {
+    // Two listeners on one port, as two discovery runs of the shop's programs would be.
+    platform::UdpSocket first, second, sender;
+    ASSERT_TRUE(first.create() && first.setReuseAddress(true) && first.bind(platform::kIpv4Any, 0));
+    const uint16_t port = first.localPort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(second.create() && second.setReuseAddress(true) && second.bind(platform::kIpv4Any, port));
+    ASSERT_TRUE(sender.create() && sender.setBroadcast(true) && sender.bind(platform::kIpv4Loopback, 0));
+    uint32_t broadcast = 0;
+    ASSERT_TRUE(platform::parseIpv4("127.255.255.255", broadcast));
+    ASSERT_TRUE(sender.sendTo(broadcast, port, "cari"));
+
+    for (platform::UdpSocket* s : {&first, &second}) {
+        ASSERT_EQ(s->waitReadable(5000), platform::NetWait::Ready);
+        std::string data;
+        uint32_t from = 0;
+        uint16_t fromPort = 0;
+        const platform::NetIo io = s->receiveFrom(data, 2048, from, fromPort);
+        ASSERT_EQ(io.status, platform::NetIo::Ok);
+        EXPECT_EQ(data, "cari");
+        EXPECT_EQ(fromPort, sender.localPort());
+    }
+}
+
+TEST(NetLoopback, WaitingOnSeveralSocketsFlagsTheReadyOnes) {
+    platform::UdpSocket quiet, busy, sender, closed;
+    ASSERT_TRUE(quiet.create() && quiet.bind(platform::kIpv4Loopback, 0));
+    ASSERT_TRUE(busy.create() && busy.bind(platform::kIpv4Loopback, 0));
+    ASSERT_TRUE(sender.create());
+    std::vector<bool> ready;
+    // An unopened socket in the list is skipped, never an error.
+    const std::vector<platform::UdpSocket*> sockets = {&quiet, &closed, &busy};
+    EXPECT_EQ(platform::waitAnyReadable(sockets, 50, ready), platform::NetWait::Timeout);
+    EXPECT_EQ(ready, (std::vector<bool>{false, false, false}));
+
+    ASSERT_TRUE(sender.sendTo(platform::kIpv4Loopback, busy.localPort(), "ada"));
+    ASSERT_EQ(platform::waitAnyReadable(sockets, 5000, ready), platform::NetWait::Ready);
+    EXPECT_EQ(ready, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(platform::waitAnyReadable({&closed}, 10, ready), platform::NetWait::Timeout);
+}
+
+TEST(NetLoopback, SendingToAQuietPortLeavesTheSocketUsable) {
+    // Nothing listens on the first target; the answer that a port is closed must not break
+    // the socket's next receive.
+    platform::UdpSocket socket, peer;
+    ASSERT_TRUE(socket.create() && socket.bind(platform::kIpv4Loopback, 0));
+    ASSERT_TRUE(peer.create() && peer.bind(platform::kIpv4Loopback, 0));
+    platform::UdpSocket gone;
+    ASSERT_TRUE(gone.create() && gone.bind(platform::kIpv4Loopback, 0));
+    const uint16_t quietPort = gone.localPort();
+    gone.close();
+    ASSERT_TRUE(socket.sendTo(platform::kIpv4Loopback, quietPort, "halo"));
+    ASSERT_TRUE(peer.sendTo(platform::kIpv4Loopback, socket.localPort(), "balas"));
+    ASSERT_EQ(socket.waitReadable(5000), platform::NetWait::Ready);
+    std::string data;
+    uint32_t from = 0;
+    uint16_t fromPort = 0;
+    const platform::NetIo io = socket.receiveFrom(data, 2048, from, fromPort);
+    EXPECT_EQ(io.status, platform::NetIo::Ok) << io.error;
+    EXPECT_EQ(data, "balas");
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/net.h"
 
 namespace {
@@ -40,6 +42,18 @@ TEST(Net, ListsTheLoopbackInterfaceWithItsPrefix) {
         }
     }
     EXPECT_TRUE(loopback);
+}
+
+TEST(Net, NeighbourTableHoldsOnlyNeighbours) {
+    std::vector<platform::ArpNeighbour> neighbours;
+    ASSERT_TRUE(platform::readArpTable(neighbours));
+    for (const platform::ArpNeighbour& n : neighbours) {
+        SCOPED_TRACE(platform::formatIpv4(n.address));
+        EXPECT_NE(n.address, 0u);
+        // Neither an unresolved entry (all zeros) nor a broadcast or multicast group.
+        EXPECT_FALSE(std::all_of(n.mac, n.mac + 6, [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(n.mac[0] & 1, 0);
+    }
 }
 
 } // namespace

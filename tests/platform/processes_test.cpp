@@ -1,4 +1,5 @@
 #include "platform/processes.h"
+#include "platform/linux/proc_processes.h"
 
 #include <algorithm>
 #include <cstdlib>

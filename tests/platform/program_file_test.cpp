@@ -1,4 +1,4 @@
-// The running program's file: its path, modes, the private staging folder, exec.
+// The running program's file: its path, its replacement, the private staging folder, the restart.
 #include "platform/program_file.h"
 
 #include <filesystem>
@@ -29,11 +29,11 @@ struct Scratch {
 
 fs::perms modeOf(const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::all; }
 
-// Runs execProgram in a child and returns its exit status (99: execProgram returned).
+// Runs restartProgram in a child and returns its exit status (99: restartProgram returned).
 int childExit(const std::string& path, const std::vector<std::string>& args) {
     pid_t pid = ::fork();
     if (pid == 0) {
-        platform::execProgram(path, args);
+        platform::restartProgram(path, args);
         ::_exit(99);
     }
     int status = 0;
@@ -51,15 +51,35 @@ TEST(ProgramFile, OwnPathIsThisTestProgram) {
     EXPECT_TRUE(fs::equivalent(own, "/proc/self/exe"));
 }
 
-TEST(ProgramFile, ModeOfRegularFilesOnly) {
+TEST(ProgramFile, ReplacementKeepsTheAccessRightsAndNeedsAnExistingProgram) {
     Scratch s;
-    fs::path f = s.root / "f";
-    std::ofstream(f) << "x";
-    fs::permissions(f, fs::perms(0640));
-    EXPECT_EQ(platform::regularFileMode(f.string()), 0640);
-    EXPECT_EQ(platform::regularFileMode(s.root.string()), -1);
-    EXPECT_EQ(platform::regularFileMode((s.root / "none").string()), -1);
-    EXPECT_EQ(platform::regularFileMode(""), -1);
+    fs::path f = s.root / "program";
+    std::ofstream(f) << "lama";
+    fs::permissions(f, fs::perms(0750));
+    ASSERT_TRUE(platform::replaceProgramFile(f.string(), "baru"));
+    std::ifstream in(f);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "baru");
+    EXPECT_EQ(modeOf(f), fs::perms(0750));
+    EXPECT_FALSE(platform::replaceProgramFile((s.root / "none").string(), "baru"));
+    EXPECT_FALSE(fs::exists(s.root / "none"));
+    EXPECT_FALSE(platform::replaceProgramFile(s.root.string(), "baru"));
+    EXPECT_FALSE(platform::replaceProgramFile("", "baru"));
+}
+
+TEST(ProgramFile, OnlyX64ElfProgramsAreNativeAndNoneIsSigned) {
+    std::string own;
+    {
+        std::ifstream in(platform::ownProgramPath(), std::ios::binary);
+        own.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(platform::isNativeProgram(own));
+    std::string other = own;
+    other[18] = 40;  // another machine (ARM)
+    EXPECT_FALSE(platform::isNativeProgram(other));
+    EXPECT_FALSE(platform::isNativeProgram("MZ" + std::string(200, '\0')));
+    EXPECT_FALSE(platform::isNativeProgram(own.substr(0, 20)));
+    EXPECT_FALSE(platform::programSignatureValid(platform::ownProgramPath()));
 }
 
 TEST(ProgramFile, PrivateDirIsMadeOrTightenedAndNeverALink) {
@@ -84,9 +104,9 @@ TEST(ProgramFile, PrivateDirIsMadeOrTightenedAndNeverALink) {
     EXPECT_FALSE(platform::makePrivateDir((file / "under").string()));
 }
 
-TEST(ProgramFile, ExecReplacesTheProcessOrReportsFailure) {
+TEST(ProgramFile, RestartReplacesTheProcessOrReportsFailure) {
     EXPECT_EQ(childExit("/bin/sh", {"sh", "-c", "exit 7"}), 7);
     EXPECT_EQ(childExit("/bin/true", {}), 0);
     EXPECT_EQ(childExit("/nonexistent/program", {"x"}), 99);
-    EXPECT_FALSE(platform::execProgram("", {}));
+    EXPECT_FALSE(platform::restartProgram("", {}));
 }

@@ -8,6 +8,7 @@
 #include "platform/net.h"
 #include "plugs/lan_scan.h"
 #include "support/fake_plug.h"
+#include "support/wine_check.h"
 
 using namespace TuyaLocal;
 
@@ -122,6 +123,9 @@ TEST(LanScanLoopback, TruncatedDatagramsAreDroppedAndEmptyWishListsRunFull) {
 }
 
 TEST(LanScanLoopback, NoBindablePortGivesNothingAtOnce) {
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine binds a datagram socket to an address this machine does not have, "
+                        "where Windows refuses it";
     LanScanConfig config;
     config.bindAddress = 0xCB00714Du;   // 203.0.113.77: no address of this machine, bind fails
     config.ports = freePorts(1);

@@ -42,7 +42,7 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     };
     host.probe = options.probe;
     if (!host.probe.renderer) host.probe.renderer = [] { return platform::AcceleratedRendererInfo{}; };
-    if (!host.probe.environment) host.probe.environment = [](const char*) { return std::string(); };
+    if (!host.probe.remoteSession) host.probe.remoteSession = [] { return false; };
     if (!host.probe.processNames) host.probe.processNames = [] { return std::vector<std::string>{}; };
     std::optional<std::string> demo = options.demoValue;
     if (!demo && options.demo) demo = "1";

@@ -1,19 +1,14 @@
 #include "support/raw_http_peer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 
 namespace {
+
+// How often a waiting socket looks at the stop flag: a peer ends this soon after its test.
+constexpr int kStopCheckMs = 50;
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -71,16 +66,13 @@ bool RawRequest::hasHeader(std::string_view name) const {
 bool RawConnection::send(std::string_view bytes) {
     while (!bytes.empty()) {
         if (peer_.stopping()) return false;
-        pollfd p{fd_, POLLOUT, 0};
-        int r = ::poll(&p, 1, 200);
-        if (r < 0 && errno != EINTR) return false;
-        if (r <= 0) continue;
-        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(n));
+        const platform::NetWait wait = socket_.waitWritable(kStopCheckMs);
+        if (wait == platform::NetWait::Failed) return false;
+        if (wait == platform::NetWait::Timeout) continue;
+        const platform::NetIo io = socket_.send(bytes.data(), bytes.size());
+        if (io.status == platform::NetIo::WouldBlock) continue;
+        if (io.status != platform::NetIo::Ok) return false;
+        bytes.remove_prefix(io.bytes);
     }
     return true;
 }
@@ -91,35 +83,19 @@ bool RawConnection::pause(int ms) {
 
 void RawConnection::drain(int ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    char buf[65536];
+    std::string buf(65536, '\0');
     while (!peer_.stopping() && std::chrono::steady_clock::now() < until) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n <= 0) return;
+        if (socket_.waitReadable(kStopCheckMs) != platform::NetWait::Ready) continue;
+        const platform::NetIo io = socket_.receive(buf.data(), buf.size());
+        if (io.status == platform::NetIo::Closed || io.status == platform::NetIo::Failed) return;
     }
 }
 
 // ---- RawHttpPeer ------------------------------------------------------------------------
 
 RawHttpPeer::RawHttpPeer(Script script, bool readBody, int port) : script_(std::move(script)), readBody_(readBody) {
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) return;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        return;
-    }
-    port_ = ntohs(addr.sin_port);
-    listenFd_ = fd;
+    if (!listener_.listen(platform::kIpv4Loopback, static_cast<uint16_t>(port), 64)) return;
+    port_ = listener_.port();
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -128,17 +104,10 @@ RawHttpPeer::~RawHttpPeer() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cv_.notify_all();
-        for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
-    }
-    if (wakePipe_[1] >= 0) {
-        char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
     }
     if (acceptThread_.joinable()) acceptThread_.join();
     for (std::thread& t : workers_) t.join();
-    if (listenFd_ >= 0) ::close(listenFd_);
-    for (int fd : wakePipe_)
-        if (fd >= 0) ::close(fd);
+    listener_.close();
 }
 
 std::string RawHttpPeer::url(const std::string& path) const {
@@ -167,32 +136,29 @@ std::string RawHttpPeer::reply(int status, const std::string& body, const std::s
 
 void RawHttpPeer::acceptLoop() {
     while (!stopping()) {
-        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        int r = ::poll(p, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (p[1].revents & POLLIN) || stopping()) break;
-        if (!(p[0].revents & POLLIN)) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        const platform::NetWait wait = listener_.waitAcceptable(kStopCheckMs);
+        if (wait == platform::NetWait::Failed) break;
+        if (wait == platform::NetWait::Timeout || stopping()) continue;
+        platform::TcpSocket socket;
+        if (!listener_.accept(socket)) continue;
         std::lock_guard<std::mutex> lock(mutex_);
-        openFds_.push_back(fd);
-        workers_.emplace_back([this, fd] { serve(fd); });
+        workers_.emplace_back([this, s = std::move(socket)]() mutable { serve(std::move(s)); });
     }
 }
 
-void RawHttpPeer::serve(int fd) {
+void RawHttpPeer::serve(platform::TcpSocket socket) {
     std::string data;
-    char buf[65536];
+    std::string buf(65536, '\0');
     size_t headEnd = std::string::npos;
     auto readMore = [&]() {
         while (!stopping()) {
-            pollfd p{fd, POLLIN, 0};
-            int r = ::poll(&p, 1, 200);
-            if (r < 0 && errno != EINTR) return false;
-            if (r <= 0) continue;
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) return false;
-            data.append(buf, size_t(n));
+            const platform::NetWait wait = socket.waitReadable(kStopCheckMs);
+            if (wait == platform::NetWait::Failed) return false;
+            if (wait == platform::NetWait::Timeout) continue;
+            const platform::NetIo io = socket.receive(buf.data(), buf.size());
+            if (io.status == platform::NetIo::WouldBlock) continue;
+            if (io.status != platform::NetIo::Ok) return false;
+            data.append(buf.data(), io.bytes);
             return true;
         }
         return false;
@@ -225,11 +191,8 @@ void RawHttpPeer::serve(int fd) {
             requests_.push_back(request);
             cv_.notify_all();
         }
-        RawConnection connection(fd, *this);
+        RawConnection connection(socket, *this);
         script_(connection, request);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+    socket.close();
 }

@@ -1,7 +1,8 @@
 // A loopback TCP peer that reads one HTTP request per connection exactly as it arrived and
 // answers with whatever bytes the test scripts: cut-off bodies, chunked replies, silence,
 // oversized bodies. For checks a real HTTP server library would hide (header order, what a
-// client does with a broken reply).
+// client does with a broken reply). Built on the platform's own sockets, so it serves the
+// Windows build's tests as well.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/net.h"
 
 struct RawRequest {
     std::string head;  // request line and header lines, CR LF separated, without the blank line
@@ -36,8 +39,8 @@ public:
 
 private:
     friend class RawHttpPeer;
-    RawConnection(int fd, class RawHttpPeer& peer) : fd_(fd), peer_(peer) {}
-    int fd_;
+    RawConnection(platform::TcpSocket& socket, class RawHttpPeer& peer) : socket_(socket), peer_(peer) {}
+    platform::TcpSocket& socket_;
     RawHttpPeer& peer_;
 };
 
@@ -52,7 +55,7 @@ public:
     RawHttpPeer(const RawHttpPeer&) = delete;
     RawHttpPeer& operator=(const RawHttpPeer&) = delete;
 
-    bool ok() const { return listenFd_ >= 0; }
+    bool ok() const { return listener_.isOpen(); }
     int port() const { return port_; }
     // "http://127.0.0.1:<port>" + path
     std::string url(const std::string& path = "/") const;
@@ -66,20 +69,18 @@ public:
 private:
     friend class RawConnection;
     void acceptLoop();
-    void serve(int fd);
+    void serve(platform::TcpSocket socket);
     bool stopping() const { return stopping_.load(); }
     bool waitStop(int ms);
 
     Script script_;
     bool readBody_;
-    int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
+    platform::TcpListener listener_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     std::vector<RawRequest> requests_;
-    std::vector<int> openFds_;
     std::vector<std::thread> workers_;
     std::thread acceptThread_;
 };

@@ -7,7 +7,6 @@
 //   - arguments: filters (both letter cases: Linux globs are case-sensitive), titles
 //   - running zenity: spawn, poll, collect its answer
 //   - the provider: default extension, the overwrite question it brings
-//   - process-wide provider, frame callback and open flag
 #include "platform/file_dialog.h"
 
 #include <fcntl.h>
@@ -253,38 +252,11 @@ private:
     }
 };
 
-FileDialogProvider* g_provider = nullptr;
-std::function<void()>* g_frameCallback = nullptr;
-bool g_dialogOpen = false;
-
 } // namespace
 
-FileDialogProvider& fileDialogs() {
-    if (g_provider) return *g_provider;
+FileDialogProvider& systemFileDialogs() {
     static ZenityDialogs* system = new ZenityDialogs();
     return *system;
-}
-
-void setFileDialogProvider(FileDialogProvider* provider) { g_provider = provider; }
-
-void setModalFrameCallback(std::function<void()> callback) {
-    delete g_frameCallback;
-    g_frameCallback = callback ? new std::function<void()>(std::move(callback)) : nullptr;
-}
-
-void runModalFrame() {
-    if (g_frameCallback) (*g_frameCallback)();
-    else sleepMs(kFrameMs);
-}
-
-bool fileDialogOpen() { return g_dialogOpen; }
-
-FileDialogOutcome showFileDialog(const FileDialogRequest& request, std::string& path) {
-    if (g_dialogOpen) return FileDialogOutcome::Cancelled;
-    g_dialogOpen = true;
-    FileDialogOutcome outcome = fileDialogs().show(request, [] { runModalFrame(); }, path);
-    g_dialogOpen = false;
-    return outcome;
 }
 
 } // namespace platform

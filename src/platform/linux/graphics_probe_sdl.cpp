@@ -1,4 +1,7 @@
 #include "platform/graphics_probe.h"
+#include "platform/linux/gpu_device_nodes.h"
+
+#include <cstdlib>
 
 #include <SDL.h>
 #include <dirent.h>
@@ -50,6 +53,15 @@ AcceleratedRendererInfo probeAcceleratedRenderer() {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return info;
+}
+
+// Variables a remote login leaves in the environment: SSH, xrdp and VNC sessions.
+bool remoteSessionActive() {
+    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION", "XRDP_SOCKET_PATH", "VNCDESKTOP"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 } // namespace platform

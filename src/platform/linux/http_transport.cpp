@@ -2,19 +2,19 @@
 //
 // Index
 //   1. Process-wide set-up
-//   2. URL splitting and the loopback test
+//   2. URL splitting
 //   3. Transfer state and the libcurl callbacks (idle timeouts, lowest speed, size cap, progress)
 //   4. Building the request (method, header block)
 //   5. One exchange with one server (a hop)
-//   6. httpTransferBlocking: the hops of a request and where redirects may lead
+//   6. httpTransferBlocking
 //
-// Redirects are followed here, not by libcurl: the headers of a request are ours, and only
-// this layer knows which of them belong to a body that a redirect drops, which may travel to
-// another server, and whether the request may leave its own server at all.
+// Redirects are not followed by libcurl: the shared walk over the hops (http_redirects.cpp)
+// decides where a request may go next, and this file performs each single exchange.
 #include "platform/http_transport.h"
 
 #include <curl/curl.h>
 
+#include "platform/http_redirects.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,16 +43,7 @@ constexpr const char* kUserAgentHeader = "User-Agent: RiloBillingWin/1.0";
 // TLS 1.2 at least, up to the newest the library speaks.
 constexpr long kTlsRange = long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_DEFAULT);
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using http::equalsIgnoreCase;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -216,20 +207,6 @@ size_t onBody(char* data, size_t size, size_t count, void* userdata) {
 
 // ---- 4. Building the request ------------------------------------------------------------
 
-bool isTokenChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
-}
-
-bool isToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), isTokenChar);
-}
-
-// A line break inside a header would let a value smuggle extra headers or a second request.
-bool isSafeValue(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -243,25 +220,16 @@ bool append(SlistPtr& list, const std::string& line) {
     return true;
 }
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-bool hasHeader(const HeaderList& headers, std::string_view name) {
-    for (const auto& h : headers)
-        if (equalsIgnoreCase(h.first, name)) return true;
-    return false;
-}
-
-void dropHeader(HeaderList& headers, std::string_view name) {
-    headers.erase(std::remove_if(headers.begin(), headers.end(),
-                                 [name](const auto& h) { return equalsIgnoreCase(h.first, name); }),
-                  headers.end());
-}
+using http::HeaderList;
+using http::hasHeader;
+using http::isSafeHeaderValue;
+using http::isToken;
 
 // The caller's headers in order, then what keeps libcurl from adding headers of its own
 // choosing, then the agent string, always last.
 bool buildHeaderList(const HeaderList& headers, const std::string& body, bool sendsBody, SlistPtr& list) {
     for (const auto& [name, value] : headers) {
-        if (!isToken(name) || !isSafeValue(value)) return false;
+        if (!isToken(name) || !isSafeHeaderValue(value)) return false;
         // "Name;" is libcurl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         if (!append(list, line)) return false;
@@ -298,33 +266,12 @@ private:
     bool ok_ = true;
 };
 
-HttpTransferResult failure(HttpTransferError error, long code = 0) {
-    HttpTransferResult r;
-    r.error = error;
-    r.code = code;
-    return r;
-}
+HttpTransferResult failure(HttpTransferError error, long code = 0) { return http::transferFailure(error, code); }
 
 // ---- 5. One exchange with one server ----------------------------------------------------
 
-// What one hop sends.
-struct Hop {
-    std::string method;
-    std::string url;
-    UrlParts parts;
-    HeaderList headers;
-    std::string body;
-    bool sendsBody = false;
-};
-
-struct HopOutcome {
-    HttpTransferResult result;  // error set: the request ends with it
-    std::string location;       // a redirect's absolute target, when the reply names one
-};
-
-bool isRedirectStatus(int32_t status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+using http::Hop;
+using http::HopOutcome;
 
 // Errors that mean the connection never stood; anything after the request went out is a
 // failure of the transfer itself.
@@ -333,8 +280,15 @@ HttpTransferResult connectFailure(CURLcode rc) {
     return failure(HttpTransferError::ConnectFailed, long(rc));
 }
 
-HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, CurlUrlPtr url, HttpProgressSink* progress) {
+HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, HttpProgressSink* progress) {
     HopOutcome out;
+    CurlUrlPtr url = parseHttpUrl(hop.url, nullptr);
+    if (!url) {
+        // The shared walk split this URL already; libcurl refusing its plain form ends the
+        // request like a URL that could not be read (or a redirect that may not be taken).
+        out.result = failure(hop.url == request.url ? HttpTransferError::InvalidUrl : HttpTransferError::RedirectRefused);
+        return out;
+    }
     EasyPtr easy(curl_easy_init());
     if (!easy) {
         out.result = failure(HttpTransferError::SessionFailed);
@@ -436,72 +390,30 @@ HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, CurlUr
     }
     out.result.status = int32_t(status);
     out.result.body = std::move(t.body);
-    if (isRedirectStatus(out.result.status)) {
+    if (http::isRedirectStatus(out.result.status)) {
         char* target = nullptr;
         if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) out.location = target;
     }
     return out;
 }
 
-bool sameOrigin(const UrlParts& a, const UrlParts& b) {
-    return a.scheme == b.scheme && equalsIgnoreCase(a.host, b.host) && a.port == b.port;
-}
-
 } // namespace
 
 // ---- 6. The transfer --------------------------------------------------------------------
 
+namespace http {
+
+HopOutcome performHttpHop(const HttpTransferRequest& request, const Hop& hop, HttpProgressSink* progress) {
+    return performHop(request, hop, progress);
+}
+
+long tooManyRedirectsCode() { return long(CURLE_TOO_MANY_REDIRECTS); }
+
+} // namespace http
+
 HttpTransferResult httpTransferBlocking(const HttpTransferRequest& request, HttpProgressSink* progress) {
-    constexpr int kMaxRedirects = 10;
-
-    Hop hop;
-    CurlUrlPtr url = parseHttpUrl(request.url, &hop.parts);
     if (!curlReady()) return failure(HttpTransferError::SessionFailed);
-    if (!url) return failure(HttpTransferError::InvalidUrl);
-    if (!isToken(request.method)) return failure(HttpTransferError::RequestFailed);
-    hop.method = request.method;
-    hop.url = request.url;
-    hop.headers = request.headers;
-    hop.body = request.body;
-    hop.sendsBody = !request.body.empty() || request.method == "POST";
-    const UrlParts origin = hop.parts;
-
-    for (int redirects = 0;; ++redirects) {
-        HopOutcome out = performHop(request, hop, std::move(url), progress);
-        if (out.result.error != HttpTransferError::None || out.location.empty()) return std::move(out.result);
-        if (redirects == kMaxRedirects)
-            return failure(HttpTransferError::ConnectionFailed, long(CURLE_TOO_MANY_REDIRECTS));
-
-        UrlParts next;
-        url = parseHttpUrl(out.location, &next);
-        // Neither another protocol nor a step down from https to plain http.
-        if (!url || (hop.parts.scheme == "https" && next.scheme != "https"))
-            return failure(HttpTransferError::RedirectRefused);
-        const bool stays = sameOrigin(next, hop.parts);
-        if (request.redirects == RedirectPolicy::SameOrigin && !sameOrigin(next, origin))
-            return failure(HttpTransferError::RedirectRefused);
-
-        const int32_t status = out.result.status;
-        const bool becomesGet = (status == 303 && hop.method != "HEAD") ||
-                                ((status == 301 || status == 302) && hop.method == "POST");
-        if (becomesGet) {
-            hop.method = "GET";
-            hop.body.clear();
-            hop.sendsBody = false;
-            dropHeader(hop.headers, "Content-Type");
-            dropHeader(hop.headers, "Content-Length");
-        } else if (hop.sendsBody && !stays) {
-            // The same body again, to a server it was never meant for: the password of a
-            // sign-in would travel with it.
-            return failure(HttpTransferError::RedirectRefused);
-        }
-        if (!stays) {
-            dropHeader(hop.headers, "Authorization");
-            dropHeader(hop.headers, "Cookie");
-        }
-        hop.url = out.location;
-        hop.parts = next;
-    }
+    return http::transferFollowingRedirects(request, progress);
 }
 
 } // namespace platform

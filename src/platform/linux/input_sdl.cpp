@@ -93,8 +93,6 @@ InputEvent make(InputKind kind, int x = 0, int y = 0) {
 
 } // namespace
 
-bool InputEvent::isSystemKey() const { return alt || virtualKey == vk::F10; }
-
 int virtualKeyFromSdl(const SDL_Keysym& key) {
     if (int keypad = keypadVirtualKey(key); keypad >= 0) return keypad;
     for (const KeyPair& k : kKeys)

@@ -242,19 +242,12 @@ bool CupsPrintBackend::printText(const std::string& printer, const std::string& 
 
 std::string CupsPrintBackend::lastError() const { return impl_->error; }
 
-// ---- the process-wide backend -------------------------------------------------------
+// ---- the system's backend ------------------------------------------------------------
 
-namespace {
-PrintBackend* g_installed = nullptr;
-}
-
-PrintBackend& printBackend() {
-    if (g_installed) return *g_installed;
+PrintBackend& systemPrintBackend() {
     // Made once and never destroyed: nothing at exit may race a late print.
     static CupsPrintBackend* system = new CupsPrintBackend();
     return *system;
 }
-
-void setPrintBackend(PrintBackend* backend) { g_installed = backend; }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/processes.h"
+#include "platform/linux/proc_processes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <iterator>
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -56,5 +58,12 @@ std::vector<std::string> runningProcessNames(const std::string& procDir) {
 }
 
 std::vector<std::string> runningProcessNames() { return runningProcessNames("/proc"); }
+
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return -1;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/program_file.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -31,10 +33,39 @@ std::string ownProgramPath() {
     return buf;
 }
 
+namespace {
+
+// Permission bits of a regular file, or -1 when it is missing or not a regular file.
 int regularFileMode(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return int(st.st_mode & 07777);
+}
+
+} // namespace
+
+bool isNativeProgram(const std::string& b) {
+    // An ELF 64-bit little-endian executable or shared object for x86-64.
+    if (b.size() < 64) return false;
+    auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    if (u(0) != 0x7F || u(1) != 'E' || u(2) != 'L' || u(3) != 'F') return false;
+    if (u(4) != 2 || u(5) != 1) return false;               // ELFCLASS64, little endian
+    unsigned type = u(16) | (u(17) << 8);
+    unsigned machine = u(18) | (u(19) << 8);
+    return (type == 2 || type == 3) && machine == 62;      // ET_EXEC/ET_DYN, EM_X86_64
+}
+
+const char* nativeProgramKind() { return "Linux 64-bit (x86-64)"; }
+
+// An ELF file carries no publisher signature the system could check.
+bool programSignatureValid(const std::string&) { return false; }
+
+bool replaceProgramFile(const std::string& path, const std::string& bytes) {
+    // Written beside the program, synced, then renamed over it; the running program keeps
+    // its open copy of the old file.
+    const int mode = regularFileMode(path);
+    if (mode < 0) return false;
+    return atomicWriteFile(path, bytes, true, unsigned(mode & 0777));
 }
 
 static bool makeDirs(const std::string& path, mode_t mode) {
@@ -59,7 +90,7 @@ bool makePrivateDir(const std::string& path) {
     return true;
 }
 
-bool execProgram(const std::string& path, const std::vector<std::string>& args) {
+bool restartProgram(const std::string& path, const std::vector<std::string>& args) {
     if (path.empty()) return false;
     std::vector<std::string> owned = args.empty() ? std::vector<std::string>{path} : args;
     std::vector<char*> argv;

@@ -23,10 +23,6 @@
 #include "support/scoped_env_var.h"
 #include "support/temp_home.h"
 
-namespace platform {
-FileDialogProvider& systemFileDialogs();
-}
-
 namespace {
 
 using platform::SingleInstance;
