@@ -21,6 +21,14 @@
 namespace {
 
 HANDLE gCrashFile = INVALID_HANDLE_VALUE;
+volatile bool gKeepRecursing = true;
+
+__attribute__((noinline)) int recurse(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (!gKeepRecursing) return pad[0];
+    return recurse(depth + 1) + pad[0];
+}
 
 void writeCrashLine(const char* line) {
     DWORD written = 0;
@@ -31,6 +39,8 @@ void writeCrashLine(const char* line) {
     if (kind == "access") {
         volatile int* nowhere = nullptr;
         *nowhere = 1;
+    } else if (kind == "stack") {
+        std::exit(recurse(0));
     } else if (kind == "abort") {
         std::abort();
     } else if (kind == "throw") {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,10 +108,16 @@ TEST(Win32CrashHandler, AFaultingChildWritesTheLineAndEnds) {
         bool hasAddress;
     } cases[] = {
         {"access", "CRASH kode=0xC0000005 alamat=", 0xC0000005, true},
+        {"stack", "CRASH kode=0xC00000FD alamat=", 0xC00000FD, true},
         {"abort", "CRASH kode=0x40000015 alamat=", 3, false},
         {"throw", "CRASH kode=0x40000015 alamat=", 3, false},
     };
     for (const auto& c : cases) {
+        if (std::strcmp(c.kind, "stack") == 0 && wintest::underWine()) {
+            // Wine 8 ends a process whose stack overflowed without running its filter.
+            std::printf("stack overflow not checked: Wine runs no filter for it\n");
+            continue;
+        }
         const std::string file = scratch.file(std::string("crash-") + c.kind + ".txt");
         const DWORD code = wintest::waitExit(
             wintest::startSelf(L"--crash-child " + quoted(file) + L" " + widePath(c.kind)));

@@ -38,11 +38,14 @@ bool pumpUntil(platform::Window& window, std::vector<platform::InputEvent>& even
     return done();
 }
 
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool haveDisplay() {
     // Under Wine windows need an X display; Windows itself always has one.
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    return !wine || GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0;
+    return !underWine() || GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0;
 }
 
 std::string readFileUtf8(const std::wstring& path) {

@@ -34,6 +34,9 @@ bool pumpUntil(platform::Window& window, std::vector<platform::InputEvent>& even
 // True when a display is there to open windows on (Wine without X has none).
 bool haveDisplay();
 
+// True when the tests run under Wine rather than Windows.
+bool underWine();
+
 std::string readFileUtf8(const std::wstring& path);
 
 } // namespace wintest
