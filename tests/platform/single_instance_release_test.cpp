@@ -16,7 +16,10 @@ using Role = SingleInstance::Role;
 TEST(SingleInstanceRelease, AfterReleaseTheNextStartIsTheFirstCopy) {
     TempHome home;
     const std::string dir = home.root();
+#ifndef _WIN32
+    // Linux: the socket a later start talks to lies beside the lock (Windows has no file).
     const std::string socket = dir + "/" + platform::kInstanceSocketName;
+#endif
 
     SingleInstance running;
     ASSERT_EQ(running.acquire(dir), Role::First);
@@ -29,14 +32,18 @@ TEST(SingleInstanceRelease, AfterReleaseTheNextStartIsTheFirstCopy) {
 
     running.release();
     EXPECT_FALSE(running.listening());
+#ifndef _WIN32
     EXPECT_FALSE(std::filesystem::exists(socket));
+#endif
     EXPECT_FALSE(running.pollBringForward());
 
     SingleInstance next;
     EXPECT_EQ(next.acquire(dir), Role::First);
     EXPECT_TRUE(next.listening());
     running.release();  // a second release changes nothing for the new holder
+#ifndef _WIN32
     EXPECT_TRUE(std::filesystem::exists(socket));
+#endif
     SingleInstance later;
     EXPECT_EQ(later.acquire(dir), Role::Second);
 }
