@@ -62,22 +62,11 @@ add_executable(rilo_win32_window_tests
   ${CMAKE_SOURCE_DIR}/src/platform/win32/rilo_billing.rc
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/child_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/win32_test_support.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/pending_stubs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/window_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/shell_window_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/desktop_services_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/single_instance_release_test.cpp)
 target_link_libraries(rilo_win32_window_tests PRIVATE rilo_platform rilo_test_support GTest::gtest GTest::gmock)
-# Stand-ins while the window devices and the shared crash line / system-key code are not
-# in the tree yet; each goes away by itself when its file arrives.
-foreach(stub "WINDOW_DEVICES;platform/win32/d2d_window_device.cpp" "SYSTEM_KEY;platform/input.cpp"
-             "CRASH_LINE;platform/crash_handler.cpp")
-  list(GET stub 0 what)
-  list(GET stub 1 real)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${real})
-    target_compile_definitions(rilo_win32_window_tests PRIVATE RILO_STUB_${what})
-  endif()
-endforeach()
 rilo_test_paths(rilo_win32_window_tests)
 # Windows of one class, the pointer and the one desktop are shared by every process of the
 # Wine run: these tests take turns. (A list value would be split into separate words on its
