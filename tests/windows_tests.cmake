@@ -42,3 +42,14 @@ rilo_windows_tests(rilo_plugs_lan_windows_tests rilo_plugs
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
 file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/header-only/nlohmann SYMBOLIC)
 target_include_directories(rilo_plugs_lan_windows_tests SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/header-only)
+
+# System area: printing, processes, the program file and its replacement, the graphics
+# probe, line files and user files. The probe program is what the restart and replacement
+# tests start; it sits beside the test program.
+rilo_windows_tests(rilo_system_windows_tests rilo_platform
+  platform/line_file_test.cpp platform/win32/program_file_test.cpp platform/win32/printer_test.cpp
+  platform/win32/processes_test.cpp platform/win32/system_files_test.cpp)
+target_link_libraries(rilo_system_windows_tests PRIVATE shell32)
+add_executable(rilo_program_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/program_probe_main.cpp)
+target_link_libraries(rilo_program_probe PRIVATE rilo_platform shell32)
+add_dependencies(rilo_system_windows_tests rilo_program_probe)

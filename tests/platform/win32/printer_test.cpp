@@ -1,0 +1,82 @@
+// Printing through the spooler: the text layout the driver print uses, and the backend's
+// answers on the printers this system has.
+#include "platform/printer.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/text_page_layout.h"
+#include "support/wine_check.h"
+
+namespace {
+
+using platform::win32::splitPages;
+using platform::win32::wrapTextLines;
+using Lines = std::vector<std::wstring>;
+
+// A monospace measure: every UTF-16 unit is one unit wide.
+size_t fitMonospace(std::wstring_view s, int width) { return std::min(s.size(), size_t(std::max(0, width))); }
+
+TEST(Win32PrintLayout, WrapsWordsBreaksLongWordsAndKeepsEveryCharacter) {
+    struct Case {
+        const char* what;
+        std::wstring text;
+        int width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"empty text", L"", 10, {L""}},
+        {"final line feed adds no line", L"a\n", 10, {L"a"}},
+        {"empty lines kept", L"a\n\nb", 10, {L"a", L"", L"b"}},
+        {"CR LF", L"satu\r\ndua\r\n", 10, {L"satu", L"dua"}},
+        {"wrap at the last space", L"satu dua tiga", 8, {L"satu dua", L"tiga"}},
+        {"spaces at the break dropped", L"satu    dua", 5, {L"satu", L"dua"}},
+        {"a word wider than the line", L"abcdefghij", 4, {L"abcd", L"efgh", L"ij"}},
+        {"indent before a long word", L"   abcdef", 4, {L"   a", L"bcde", L"f"}},
+        {"tab stops of eight", L"a\tb\n12345678\tc", 20, {L"a       b", L"12345678        c"}},
+        {"ampersand as itself", L"Kopi & Teh", 20, {L"Kopi & Teh"}},
+        {"surrogate pair kept whole", L"ab\U0001F600c", 3, {L"ab", L"\U0001F600c"}},
+        {"nothing fits: one per line", L"abc", 0, {L"a", L"b", L"c"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapTextLines(c.text, c.width, fitMonospace), c.lines) << c.what;
+}
+
+TEST(Win32PrintLayout, PagesHoldTheirLinesAndThereIsAlwaysOne) {
+    const auto pages = splitPages({L"1", L"2", L"3", L"4", L"5"}, 2);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], (Lines{L"1", L"2"}));
+    EXPECT_EQ(pages[2], (Lines{L"5"}));
+    EXPECT_EQ(splitPages({}, 40).size(), 1u);
+    EXPECT_EQ(splitPages({L"a", L"b"}, 0).size(), 2u) << "a page too low for a line still takes one";
+}
+
+TEST(Win32Printer, AMissingPrinterFailsWithTheSystemsReason) {
+    platform::PrintBackend& backend = platform::systemPrintBackend();
+    const std::string missing = "Printer Yang Tidak Ada";
+    EXPECT_FALSE(backend.printRaw(missing, "Struk", "halo\r\n"));
+    EXPECT_NE(backend.lastError().find("Printer"), std::string::npos) << backend.lastError();
+    EXPECT_NE(backend.lastError().find("kode"), std::string::npos) << "the system's code: " << backend.lastError();
+    EXPECT_FALSE(backend.printText(missing, "Struk", "halo", {}));
+    EXPECT_FALSE(backend.lastError().empty());
+    EXPECT_FALSE(backend.printRaw("", "Struk", "x"));
+    EXPECT_FALSE(backend.lastError().empty());
+}
+
+TEST(Win32Printer, TheDefaultPrinterIsNamedOrItsAbsenceExplained) {
+    platform::PrintBackend& backend = platform::systemPrintBackend();
+    std::string name = "tetap";
+    if (!backend.defaultPrinter(name)) {
+        EXPECT_EQ(name, "tetap") << "left as it was";
+        EXPECT_NE(backend.lastError().find("Tidak ada printer bawaan"), std::string::npos) << backend.lastError();
+        GTEST_SKIP() << "no default printer on this system" << (runningUnderWine() ? " (Wine without a print service)" : "")
+                     << ": " << backend.lastError();
+    }
+    EXPECT_FALSE(name.empty());
+    std::cout << "default printer: " << name << "\n";
+}
+
+} // namespace
