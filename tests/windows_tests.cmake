@@ -43,6 +43,18 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
 file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/header-only/nlohmann SYMBOLIC)
 target_include_directories(rilo_plugs_lan_windows_tests SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/header-only)
 
+# Drawing: Direct2D devices, DirectWrite text and the imaging component. Wine draws with
+# its OpenGL-based Direct3D, so these need the test step's X display.
+rilo_windows_tests(rilo_draw_windows_tests rilo_platform
+  platform/offscreen_device_test.cpp platform/image_codec_test.cpp
+  platform/win32/d2d_device_test.cpp platform/win32/dwrite_text_engine_test.cpp
+  platform/win32/wic_image_codec_test.cpp)
+# The reference scene (drawn through the Renderer, which also sets the window's cursor) and
+# the announced device reset need the Windows window code: they link once it is in the tree.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../src/platform/win32/window.cpp)
+  rilo_windows_tests(rilo_draw_scene_windows_tests rilo_ui platform/win32/reference_frame_picture_test.cpp)
+endif()
+
 # System area: printing, processes, the program file and its replacement, the graphics
 # probe, line files and user files. The probe program is what the restart and replacement
 # tests start; it sits beside the test program.

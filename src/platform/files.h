@@ -6,10 +6,12 @@
 
 namespace platform {
 
+// The program's data folder, not created here. Windows: %LOCALAPPDATA%\RiloBilling. Linux:
 // $XDG_DATA_HOME/RiloBilling, else ~/.local/share/RiloBilling (home from getpwuid when
-// HOME is unset). Not created here.
+// HOME is unset).
 std::string dataDir();
-// $XDG_CONFIG_HOME/RiloBilling, else ~/.config/RiloBilling. Not created here.
+// Windows: %APPDATA%\RiloBilling. Linux: $XDG_CONFIG_HOME/RiloBilling, else
+// ~/.config/RiloBilling. Not created here.
 std::string configDir();
 
 // Creates the folder (and missing parents) with the given mode; true when it exists afterwards.

@@ -12,7 +12,8 @@ bool openUrl(const std::string& url);
 // print). True when the opener was started.
 bool openFile(const std::string& path);
 
-// Tests put a recording program in place of the desktop opener ("" restores "xdg-open").
+// Tests put a recording program in place of the desktop opener ("" restores the system's:
+// xdg-open on Linux, the shell's default handler on Windows).
 void setOpenerForTests(const std::string& program);
 
 } // namespace platform

@@ -38,8 +38,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The lock's folder: $XDG_RUNTIME_DIR when it names a folder, else the data folder
-// (created when missing).
+// The lock's folder on Linux: $XDG_RUNTIME_DIR when it names a folder, else the data folder
+// (created when missing). Windows names its lock in the session instead and ignores it.
 std::string instanceLockDir();
 
 inline constexpr const char* kInstanceLockName = "RiloBillingWindowsTimerOwner.lock";

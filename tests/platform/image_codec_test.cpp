@@ -6,8 +6,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/image_codec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
@@ -52,6 +59,32 @@ std::vector<uint8_t> pngClaiming(uint32_t w, uint32_t h) {
 }
 
 int ch(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+// Windows reads WebP only where a WebP codec is installed in the imaging component.
+bool systemReadsWebp() {
+#ifdef _WIN32
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    Microsoft::WRL::ComPtr<IEnumUnknown> codecs;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+        FAILED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault, &codecs)))
+        return false;
+    Microsoft::WRL::ComPtr<IUnknown> item;
+    ULONG got = 0;
+    while (codecs->Next(1, &item, &got) == S_OK && got == 1) {
+        Microsoft::WRL::ComPtr<IWICBitmapCodecInfo> info;
+        wchar_t ext[256] = {};
+        UINT n = 0;
+        if (SUCCEEDED(item.As(&info)) && SUCCEEDED(info->GetFileExtensions(256, ext, &n)) &&
+            std::wstring(ext).find(L".webp") != std::wstring::npos)
+            return true;
+        item.Reset();
+    }
+    return false;
+#else
+    return true;
+#endif
+}
 
 #ifdef RILO_WATCH_ALLOCATIONS
 std::atomic<size_t> gLargest{0};
@@ -98,7 +131,13 @@ TEST(ImageCodec, JpegAndWebpFixtures) {
         {"still.webp", 5, 3, 4, 2, 0x80643200, 1},    // (200, 100, 0) at alpha 128, premultiplied
         {"anim.webp", 6, 4, 3, 2, 0xFF00C000, 0},     // first frame of two: green
     };
+    const bool webp = systemReadsWebp();
+    bool skippedWebp = false;
     for (const Case& c : cases) {
+        if (!webp && std::string(c.file).find(".webp") != std::string::npos) {
+            skippedWebp = true;
+            continue;
+        }
         std::vector<uint8_t> bytes = fixture(c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
         DecodedImage img;
@@ -109,6 +148,7 @@ TEST(ImageCodec, JpegAndWebpFixtures) {
         for (int shift : {24, 16, 8, 0})
             EXPECT_NEAR(ch(p, shift), ch(c.expect, shift), c.tolerance) << c.file << " byte " << shift / 8;
     }
+    if (skippedWebp) GTEST_SKIP() << "WebP rows not run: this system's imaging component has no WebP codec";
 }
 
 TEST(ImageCodec, BrokenInputFails) {
