@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win32/gdi_font_choice.h"
 #include "platform/win32/text_page_layout.h"
 #include "platform/win32/win_handle.h"
 #include "platform/win32/wide_path.h"
@@ -29,16 +30,6 @@ std::wstring wideText(const std::string& utf8) {
     std::wstring out(size_t(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
     return out;
-}
-
-// The style names families the way fontconfig does; GDI wants a face name.
-std::wstring faceName(const std::string& family) {
-    if (family.empty() || family == "monospace" || family == "mono") return L"Consolas";
-    if (family == "sans-serif" || family == "sans") return L"Segoe UI";
-    if (family == "serif") return L"Times New Roman";
-    std::wstring face = wideText(family);
-    if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
-    return face;
 }
 
 int pointsToDots(double points, int dpi) { return int(std::lround(points * dpi / 72.0)); }
@@ -121,10 +112,11 @@ private:
         const int right = std::max(width - marginX, marginX + pointsToDots(style.minTextWidthPoints, dpiX));
         const int bottom = std::max(height - marginY, marginY + pointsToDots(style.minTextHeightPoints, dpiY));
 
-        const std::wstring face = faceName(style.fontFamily);
+        const win32::FontChoice face = win32::chooseFontFace(dc, style.fontFamily);
         HFONT font = CreateFontW(-pointsToDots(style.fontPoints, dpiY), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 FIXED_PITCH | FF_MODERN, face.c_str());
+                                 face.fixedPitch ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE,
+                                 face.face.c_str());
         HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);

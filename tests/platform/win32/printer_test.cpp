@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/gdi_font_choice.h"
 #include "platform/win32/text_page_layout.h"
+#include "platform/win32/wide_path.h"
 #include "support/wine_check.h"
 
 namespace {
@@ -77,6 +79,28 @@ TEST(Win32Printer, TheDefaultPrinterIsNamedOrItsAbsenceExplained) {
     }
     EXPECT_FALSE(name.empty());
     std::cout << "default printer: " << name << "\n";
+}
+
+} // namespace
+
+namespace {
+
+TEST(Win32PrintLayout, TheFirstInstalledFamilyOfTheListIsUsed) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    using platform::win32::chooseFontFace;
+    // Tahoma comes with every Windows (and with Wine).
+    auto tahoma = chooseFontFace(dc, "Font Yang Tidak Ada, Tahoma");
+    EXPECT_EQ(tahoma.face, L"Tahoma");
+    EXPECT_FALSE(tahoma.fixedPitch);
+    auto receipt = chooseFontFace(dc, "Font Yang Tidak Ada,monospace");
+    EXPECT_TRUE(receipt.fixedPitch);
+    EXPECT_TRUE(receipt.face == L"Consolas" || receipt.face == L"Courier New" || receipt.face == L"Lucida Console" ||
+                receipt.face == L"Font Yang Tidak Ada")
+        << platform::win32::utf8Path(receipt.face);
+    EXPECT_EQ(chooseFontFace(dc, "Font Yang Tidak Ada").face, L"Font Yang Tidak Ada") << "left to GDI's match";
+    EXPECT_TRUE(chooseFontFace(dc, "").face.empty());
+    DeleteDC(dc);
 }
 
 } // namespace
