@@ -89,10 +89,22 @@ TEST(Win32PrintLayout, TheFirstInstalledFamilyOfTheListIsUsed) {
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
     using platform::win32::chooseFontFace;
-    // Tahoma comes with every Windows (and with Wine).
-    auto tahoma = chooseFontFace(dc, "Font Yang Tidak Ada, Tahoma");
-    EXPECT_EQ(tahoma.face, L"Tahoma");
-    EXPECT_FALSE(tahoma.fixedPitch);
+    // Any family this system has stands behind one it lacks.
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    std::wstring some;
+    EnumFontFamiliesExW(
+        dc, &query,
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM out) -> int {
+            if (font->lfFaceName[0] == L'@') return 1;  // vertical variants
+            *reinterpret_cast<std::wstring*>(out) = font->lfFaceName;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&some), 0);
+    ASSERT_FALSE(some.empty()) << "no font at all";
+    auto second = chooseFontFace(dc, "Font Yang Tidak Ada, " + platform::win32::utf8Path(some));
+    EXPECT_EQ(second.face, some);
+    EXPECT_FALSE(second.fixedPitch);
     auto receipt = chooseFontFace(dc, "Font Yang Tidak Ada,monospace");
     EXPECT_TRUE(receipt.fixedPitch);
     EXPECT_TRUE(receipt.face == L"Consolas" || receipt.face == L"Courier New" || receipt.face == L"Lucida Console" ||
