@@ -60,8 +60,9 @@ endif()
 # tests start; it sits beside the test program.
 rilo_windows_tests(rilo_system_windows_tests rilo_platform
   platform/line_file_test.cpp platform/win32/program_file_test.cpp platform/win32/printer_test.cpp
-  platform/win32/processes_test.cpp platform/win32/system_files_test.cpp)
-target_link_libraries(rilo_system_windows_tests PRIVATE shell32)
+  platform/win32/processes_test.cpp platform/win32/system_files_test.cpp
+  platform/win32/wine_file_printer.cpp)
+target_link_libraries(rilo_system_windows_tests PRIVATE shell32 winspool)
 add_executable(rilo_program_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/program_probe_main.cpp)
 target_link_libraries(rilo_program_probe PRIVATE rilo_platform shell32)
 add_dependencies(rilo_system_windows_tests rilo_program_probe)

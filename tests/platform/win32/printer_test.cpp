@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 #include "platform/win32/gdi_font_choice.h"
 #include "platform/win32/text_page_layout.h"
 #include "platform/win32/wide_path.h"
+#include "support/temp_home.h"
 #include "support/wine_check.h"
+#include "wine_file_printer.h"
 
 namespace {
 
@@ -113,6 +119,99 @@ TEST(Win32PrintLayout, TheFirstInstalledFamilyOfTheListIsUsed) {
     EXPECT_EQ(chooseFontFace(dc, "Font Yang Tidak Ada").face, L"Font Yang Tidak Ada") << "left to GDI's match";
     EXPECT_TRUE(chooseFontFace(dc, "").face.empty());
     DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// The glyphs Wine's PostScript driver shows, page by page, as text.
+std::vector<std::string> pagesOfGlyphs(const std::string& ps) {
+    static const std::pair<const char*, char> kNames[] = {
+        {"space", ' '}, {"zero", '0'}, {"one", '1'}, {"two", '2'}, {"three", '3'}, {"four", '4'}, {"five", '5'}, {"six", '6'},
+        {"seven", '7'}, {"eight", '8'}, {"nine", '9'}, {"ampersand", '&'}, {"period", '.'}, {"colon", ':'}};
+    std::vector<std::string> pages;
+    size_t at = 0;
+    while (at < ps.size()) {
+        size_t end = ps.find('\n', at);
+        if (end == std::string::npos) end = ps.size();
+        const std::string line = ps.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("%%Page:", 0) == 0) pages.emplace_back();
+        const std::string suffix = " glyphshow";
+        if (pages.empty() || line.size() < suffix.size() + 2 || line[0] != '/' ||
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string name = line.substr(1, line.size() - suffix.size() - 1);
+        char c = name.size() == 1 ? name[0] : '?';
+        for (const auto& [n, ch] : kNames)
+            if (name == n) c = ch;
+        pages.back().push_back(c);
+    }
+    return pages;
+}
+
+std::string waitForOutput(const std::string& path, size_t atLeast) {
+    std::string bytes;
+    for (int i = 0; i < 1200; ++i) {
+        bytes.clear();
+        platform::readFile(path, bytes, int64_t(1) << 30);
+        if (bytes.size() >= atLeast && bytes.size() > 0) return bytes;
+        Sleep(50);
+    }
+    return bytes;
+}
+
+class Win32PrinterOnAFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!runningUnderWine())
+            GTEST_SKIP() << "a printer on a file port is made only in the test's own Wine prefix";
+        printer = std::make_unique<WineFilePrinter>(output);
+        ASSERT_TRUE(printer->ready()) << printer->failure();
+    }
+    ScratchDir dir{"rilo-print"};
+    std::string output = dir.file("keluaran.prn");
+    std::unique_ptr<WineFilePrinter> printer;
+};
+
+TEST_F(Win32PrinterOnAFile, RawJobsReachThePrinterByteForByte) {
+    platform::PrintBackend& backend = platform::systemPrintBackend();
+    std::string bytes = std::string("\x1B@Struk Rilo\r\n\0\xFF", 17) + "Rp1.500\r\n\r\n\r\n";
+    bytes += std::string(200000, 'z');  // more than one write
+    ASSERT_TRUE(backend.printRaw(printer->name(), "Struk Rilo Billing", bytes)) << backend.lastError();
+    EXPECT_EQ(waitForOutput(output, bytes.size()), bytes);
+}
+
+TEST_F(Win32PrinterOnAFile, DriverPrintsWrapAndContinueOnNewPages) {
+    platform::PrintBackend& backend = platform::systemPrintBackend();
+    platform::TextPageStyle style;
+    style.fontFamily = "Consolas,monospace";
+    std::string text = "Rilo Billing & Kopi\n";
+    for (int i = 0; i < 200; ++i) text += "Baris " + std::to_string(i) + "\n";
+    std::string words;
+    for (int i = 0; i < 100; ++i) words += "kata ";
+    text += words + "\n";
+    ASSERT_TRUE(backend.printText(printer->name(), "Struk Rilo Billing", text, style)) << backend.lastError();
+    const auto pages = pagesOfGlyphs(waitForOutput(output, 1000));
+    ASSERT_GE(pages.size(), 3u) << "about 60 lines fit an A4 page";
+    EXPECT_EQ(pages.front().rfind("Rilo Billing & Kopi", 0), 0u) << pages.front().substr(0, 40);
+    std::string all;
+    for (const auto& p : pages) all += p;
+    // Every line made it onto some page, and the long line wrapped without losing a word.
+    EXPECT_EQ(std::count(all.begin(), all.end(), 'B'), 201);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 'k'), 100);
+    EXPECT_NE(all.find("Baris 199"), std::string::npos);
+}
+
+TEST_F(Win32PrinterOnAFile, AShortTextIsOnePageAndTheDefaultPrinterIsNamed) {
+    platform::PrintBackend& backend = platform::systemPrintBackend();
+    ASSERT_TRUE(backend.printText(printer->name(), "Struk", "Terima kasih", {})) << backend.lastError();
+    EXPECT_EQ(pagesOfGlyphs(waitForOutput(output, 1000)).size(), 1u);
+    ASSERT_TRUE(printer->makeDefault());
+    std::string name;
+    ASSERT_TRUE(backend.defaultPrinter(name)) << backend.lastError();
+    EXPECT_EQ(name, printer->name());
 }
 
 } // namespace
