@@ -37,7 +37,15 @@ std::wstring unixPath(const std::wstring& windowsPath) {
 WineFilePrinter::WineFilePrinter(const std::string& outputPath) {
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     name_w_ = L"Rilo Uji " + id;
-    driver_w_ = L"Rilo Uji Driver " + id;
+    driver_w_ = L"Rilo Uji Driver";
+    // Wine's spooler numbers jobs per process, so test processes printing at the same time
+    // would share spool files: one prints at a time.
+    lock_ = CreateMutexW(nullptr, FALSE, L"Local\\RiloTestPrinter");
+    if (!lock_ || WaitForSingleObject(lock_, 120000) == WAIT_TIMEOUT) {
+        why_ = "another test kept the printer";
+        return;
+    }
+    locked_ = true;
     name_ = platform::win32::utf8Path(name_w_);
     wchar_t previous[512] = {};
     DWORD size = 512;
@@ -55,14 +63,21 @@ WineFilePrinter::WineFilePrinter(const std::string& outputPath) {
         why_ = "no driver folder";
         return;
     }
-    // Wine's spooler does not copy a driver's data file: it goes into place here.
-    ppd_path_w_ = std::wstring(folder) + L"\\rilo-uji-" + id + L".ppd";
-    HANDLE ppd = CreateFileW(ppd_path_w_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    const bool wrote = ppd != INVALID_HANDLE_VALUE && WriteFile(ppd, kPpd, sizeof kPpd - 1, &written, nullptr);
-    if (ppd != INVALID_HANDLE_VALUE) CloseHandle(ppd);
-    if (!wrote) {
-        why_ = "the PPD could not be written";
+    // Wine's spooler does not copy a driver's data file: it goes into place here, once for
+    // every test (the driver keeps it open while a printer of it is in use).
+    const std::wstring ppdPath = std::wstring(folder) + L"\\rilo-uji.ppd";
+    HANDLE ppd = CreateFileW(ppdPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (ppd != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        const bool wrote = WriteFile(ppd, kPpd, sizeof kPpd - 1, &written, nullptr) && written == sizeof kPpd - 1;
+        CloseHandle(ppd);
+        if (!wrote) {
+            DeleteFileW(ppdPath.c_str());
+            why_ = "the PPD could not be written";
+            return;
+        }
+    } else if (GetLastError() != ERROR_FILE_EXISTS) {
+        why_ = "the PPD could not be made (" + std::to_string(GetLastError()) + ")";
         return;
     }
     wchar_t driverFile[] = L"wineps.drv";
@@ -71,13 +86,14 @@ WineFilePrinter::WineFilePrinter(const std::string& outputPath) {
     driver.pName = driver_w_.data();
     driver.pEnvironment = environment;
     driver.pDriverPath = driverFile;
-    driver.pDataFile = ppd_path_w_.data();
+    std::wstring dataFile = ppdPath;
+    driver.pDataFile = dataFile.data();
     driver.pConfigFile = driverFile;
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES)) {
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
         why_ = "the driver was refused (" + std::to_string(GetLastError()) + ")";
         return;
     }
-    driver_added_ = true;
     wchar_t processor[] = L"WinPrint";
     wchar_t datatype[] = L"RAW";
     PRINTER_INFO_2W info{};
@@ -124,6 +140,6 @@ WineFilePrinter::~WineFilePrinter() {
             ClosePrinter(printer);
         }
     }
-    if (driver_added_) DeletePrinterDriverW(nullptr, nullptr, driver_w_.data());
-    if (!ppd_path_w_.empty()) DeleteFileW(ppd_path_w_.c_str());
+    if (locked_) ReleaseMutex(lock_);
+    if (lock_) CloseHandle(lock_);
 }

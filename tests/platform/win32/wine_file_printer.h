@@ -1,7 +1,8 @@
 // A printer whose port is a file, for the print tests under Wine: Wine's spooler writes
 // every job sent to a port that is a Unix path into that file, and its PostScript driver
 // (with a small PPD made here) renders driver prints as PostScript pages. Made in the
-// test's own Wine prefix under a name of this process and removed with the object.
+// test's own Wine prefix under a name of this process and removed with the object; the
+// driver stays installed there for the next run.
 #pragma once
 #include <windows.h>
 #include <winspool.h>
@@ -24,10 +25,11 @@ public:
     bool makeDefault();
 
 private:
-    std::wstring name_w_, driver_w_, ppd_path_w_;
+    std::wstring name_w_, driver_w_;
+    HANDLE lock_ = nullptr;
+    bool locked_ = false;
     std::string name_;
     std::string why_;
     bool ready_ = false;
-    bool driver_added_ = false;
     std::wstring previous_default_;
 };
