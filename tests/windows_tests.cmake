@@ -73,3 +73,15 @@ rilo_test_paths(rilo_win32_window_tests)
 # way to set_tests_properties, so each property here has one word.)
 gtest_discover_tests(rilo_win32_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES RESOURCE_LOCK win32_desktop LABELS windows)
+
+# System area: printing, processes, the program file and its replacement, the graphics
+# probe, line files and user files. The probe program is what the restart and replacement
+# tests start; it sits beside the test program.
+rilo_windows_tests(rilo_system_windows_tests rilo_platform
+  platform/line_file_test.cpp platform/win32/program_file_test.cpp platform/win32/printer_test.cpp
+  platform/win32/processes_test.cpp platform/win32/system_files_test.cpp
+  platform/win32/wine_file_printer.cpp)
+target_link_libraries(rilo_system_windows_tests PRIVATE shell32 winspool)
+add_executable(rilo_program_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/program_probe_main.cpp)
+target_link_libraries(rilo_program_probe PRIVATE rilo_platform shell32)
+add_dependencies(rilo_system_windows_tests rilo_program_probe)

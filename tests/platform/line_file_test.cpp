@@ -2,8 +2,7 @@
 // never replaces, and an append that repairs a line cut short.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,7 @@ TEST_F(LineFile, ReadsLongLinesAndALastLineWithoutLineFeed) {
     EXPECT_EQ(linesOf(path("f")), (std::vector<std::string>{longLine, "", "akhir"}));
 
     EXPECT_FALSE(platform::LineReader(path("tidak-ada")).isOpen());
-    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(path("folder")));
     EXPECT_FALSE(platform::LineReader(path("folder")).isOpen());
 }
 
