@@ -85,3 +85,11 @@ target_link_libraries(rilo_system_windows_tests PRIVATE shell32 winspool)
 add_executable(rilo_program_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/program_probe_main.cpp)
 target_link_libraries(rilo_program_probe PRIVATE rilo_platform shell32)
 add_dependencies(rilo_system_windows_tests rilo_program_probe)
+
+# The program itself under Wine: it starts, the owner signs in against the fake cloud of the
+# Linux build (loopback, plain http) and the dashboard loads; pictures under artifacts/. It
+# takes the desktop alone.
+add_test(NAME windows.program_smoke
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/smoke.sh $<TARGET_FILE:rilo-billing>
+          ${CMAKE_SOURCE_DIR}/build/tests/rilo-fake-cloud ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(windows.program_smoke PROPERTIES RUN_SERIAL TRUE TIMEOUT 600 LABELS gui)
