@@ -21,19 +21,19 @@ namespace win32 {
 std::vector<DialogFileType> dialogFileTypes(const std::vector<FileFilter>& filters) {
     std::vector<DialogFileType> out;
     for (const FileFilter& f : filters) {
-        std::wstring spec;
+        std::wstring patterns;
         bool valid = true;
         for (const std::string& pattern : f.patterns) {
             if (pattern.empty()) continue;
             const std::wstring wide = widePath(pattern);
             if (wide.empty()) valid = false;
-            if (!spec.empty()) spec += L';';
-            spec += wide;
+            if (!patterns.empty()) patterns += L';';
+            patterns += wide;
         }
-        if (!valid || spec.empty()) continue;
-        std::wstring name = f.label.empty() ? spec : widePath(f.label);
+        if (!valid || patterns.empty()) continue;
+        std::wstring name = f.label.empty() ? patterns : widePath(f.label);
         if (name.empty()) continue;
-        out.push_back({std::move(name), std::move(spec)});
+        out.push_back({std::move(name), std::move(patterns)});
     }
     return out;
 }
@@ -140,9 +140,9 @@ private:
         if (!request.title.empty()) dialog->SetTitle(widePath(request.title).c_str());
         const std::vector<DialogFileType> types = dialogFileTypes(request.filters);
         if (!types.empty()) {
-            std::vector<COMDLG_FILTERSPEC> specs;
-            for (const DialogFileType& t : types) specs.push_back({t.name.c_str(), t.spec.c_str()});
-            dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+            std::vector<COMDLG_FILTERSPEC> patternList;
+            for (const DialogFileType& t : types) patternList.push_back({t.name.c_str(), t.patterns.c_str()});
+            dialog->SetFileTypes(static_cast<UINT>(patternList.size()), patternList.data());
             dialog->SetFileTypeIndex(1);
         }
         // Added to a typed name without an extension before the overwrite question, so the

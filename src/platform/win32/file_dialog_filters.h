@@ -10,7 +10,7 @@ namespace platform::win32 {
 
 struct DialogFileType {
     std::wstring name;  // what the list shows
-    std::wstring spec;  // patterns joined by ";", e.g. "*.jpg;*.png"
+    std::wstring patterns;  // patterns joined by ";", e.g. "*.jpg;*.png"
 };
 
 // One entry per filter that has patterns; a filter without a label shows its patterns.

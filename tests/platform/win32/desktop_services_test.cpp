@@ -145,10 +145,10 @@ TEST(Win32FileDialog, FileTypesFromTheFilters) {
     const auto types = platform::win32::dialogFileTypes(filters);
     ASSERT_EQ(types.size(), 4u);
     EXPECT_EQ(types[0].name, L"File Excel CSV (*.csv)");
-    EXPECT_EQ(types[0].spec, L"*.csv");
-    EXPECT_EQ(types[1].spec, L"*.jpg;*.png");
+    EXPECT_EQ(types[0].patterns, L"*.csv");
+    EXPECT_EQ(types[1].patterns, L"*.jpg;*.png");
     EXPECT_EQ(types[2].name, L"*.txt") << "a filter without a label shows its patterns";
-    EXPECT_EQ(types[3].spec, L"*.*");
+    EXPECT_EQ(types[3].patterns, L"*.*");
 
     const struct {
         const char* in;
