@@ -12,6 +12,10 @@ bool openUrl(const std::string& url);
 // print). True when the opener was started.
 bool openFile(const std::string& path);
 
+// An absolute http(s) address with something after the scheme and no space or control
+// character: the only kind of address the openers hand to the desktop.
+bool isOpenableWebUrl(const std::string& url);
+
 // Tests put a recording program in place of the desktop opener ("" restores the system's:
 // xdg-open on Linux, the shell's default handler on Windows).
 void setOpenerForTests(const std::string& program);

@@ -24,17 +24,6 @@ std::string* openerProgram() {
     return program;
 }
 
-bool hasPrefixNoCase(const std::string& s, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 bool spawnOpener(const std::string& argument) {
     std::string program;
     {
@@ -70,14 +59,7 @@ bool spawnOpener(const std::string& argument) {
 } // namespace
 
 bool openUrl(const std::string& url) {
-    size_t schemeLength;
-    if (hasPrefixNoCase(url, "https://")) schemeLength = 8;
-    else if (hasPrefixNoCase(url, "http://")) schemeLength = 7;
-    else return false;
-    if (url.size() == schemeLength) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    return spawnOpener(url);
+    return isOpenableWebUrl(url) && spawnOpener(url);
 }
 
 bool openFile(const std::string& path) {

@@ -21,17 +21,6 @@ std::string* opener() {
     return program;
 }
 
-bool hasPrefixNoCase(const std::string& s, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 // A file the shell would run rather than show. The program only ever opens documents it
 // wrote (a PDF, a page to print); opening one of these would start whatever it contains.
 bool runsAsProgram(const std::wstring& path) {
@@ -80,13 +69,8 @@ bool launch(const std::wstring& target) {
 } // namespace
 
 bool openUrl(const std::string& url) {
-    size_t schemeLength;
-    if (hasPrefixNoCase(url, "https://")) schemeLength = 8;
-    else if (hasPrefixNoCase(url, "http://")) schemeLength = 7;
-    else return false;
-    if (url.size() == schemeLength) return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F || c == '"') return false;
+    // A quote would end the argument early in the command line the handler gets.
+    if (!isOpenableWebUrl(url) || url.find('"') != std::string::npos) return false;
     const std::wstring wide = win32::widePath(url);
     return !wide.empty() && launch(wide);
 }
