@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "platform/win32/wide_path.h"
+#include "platform/win32/win_handle.h"
 
 namespace platform {
 namespace {
@@ -24,37 +25,6 @@ std::string appFolderIn(const wchar_t* variable, const char* profileRelative) {
         base = joinPath(profile, profileRelative);
     }
     return joinPath(base, kAppFolder);
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    bool close() {
-        const bool ok = CloseHandle(h_) != 0;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE h_;
-};
-
-bool writeAll(HANDLE h, const char* data, size_t size) {
-    while (size > 0) {
-        const DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
-        DWORD written = 0;
-        if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 bool isFolder(const std::wstring& path) {
@@ -99,7 +69,7 @@ bool readFile(const std::string& path, std::string& out, int64_t maxBytes) {
     out.clear();
     const std::wstring wide = win32::widePath(path);
     if (wide.empty()) return false;
-    Handle h(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    win32::OwnedHandle h(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return false;
     LARGE_INTEGER size{};
@@ -132,9 +102,9 @@ bool atomicWriteFile(const std::string& path, const std::string& bytes, bool dur
     const std::wstring wideTmp = win32::widePath(tmp), wide = win32::widePath(path);
     if (wide.empty()) return false;
     {
-        Handle h(CreateFileW(wideTmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win32::OwnedHandle h(CreateFileW(wideTmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid()) return false;
-        const bool written = writeAll(h.get(), bytes.data(), bytes.size()) && (!durable || FlushFileBuffers(h.get()));
+        const bool written = win32::writeAllTo(h.get(), bytes.data(), bytes.size()) && (!durable || FlushFileBuffers(h.get()));
         if (!h.close() || !written) {
             DeleteFileW(wideTmp.c_str());
             return false;
@@ -154,10 +124,10 @@ bool appendToFile(const std::string& path, const std::string& bytes, unsigned) {
     const std::wstring wide = win32::widePath(path);
     if (wide.empty()) return false;
     // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends meanwhile.
-    Handle h(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    win32::OwnedHandle h(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return false;
-    const bool written = writeAll(h.get(), bytes.data(), bytes.size());
+    const bool written = win32::writeAllTo(h.get(), bytes.data(), bytes.size());
     return h.close() && written;
 }
 
@@ -173,7 +143,7 @@ bool appendToFileSignalSafe(const char* folder, const char* path, const char* by
     HANDLE h = CreateFileW(widePathBuf, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    const bool written = writeAll(h, bytes, len);
+    const bool written = win32::writeAllTo(h, bytes, len);
     return CloseHandle(h) && written;
 }
 
