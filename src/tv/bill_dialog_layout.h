@@ -63,6 +63,9 @@ std::vector<Rect> fnbChipRow(const std::vector<float>& textWidths, float x, floa
 
 // The quantity field's number after one press of minus (-1) or plus (+1), kept in 1..999.
 int32_t fnbSteppedQuantity(const std::wstring& text, int step);
+// Why the quantity field may not hold `text` (a character that is no digit, a number past
+// the plus button's reach); empty when it may. Typing and paste both go through it.
+std::wstring fnbQtyTypingRefusal(const std::wstring& text);
 
 // The category an item is listed under: its own, or "Lainnya" without one.
 std::wstring fnbItemCategory(const TvFnbItem& item);

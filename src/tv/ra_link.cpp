@@ -107,9 +107,16 @@ std::optional<RaToast> RaLink::testConnection(int64_t editorUnitId, const std::w
 
 RaToast RaLink::searchTvByCode(const std::wstring& code) {
     if (code.empty()) return failure(L"Kode pairing TV masih kosong. Lihat kode RB\u2026 di layar TV.");
+    endCodeSearch();
     codeSearch = TvDiscovery::start(code, kSearchSeconds);
     codeSearchActive = true;
     return success(L"Mencari TV dengan kode " + code + L" di jaringan lokal\u2026");
+}
+
+void RaLink::endCodeSearch() {
+    if (codeSearch) codeSearch->stop();
+    codeSearch.reset();
+    codeSearchActive = false;
 }
 
 RaToast RaLink::scanLan(const std::vector<RaLinkUnit>& units) {
@@ -134,7 +141,53 @@ std::vector<RaToast> RaLink::poll(std::vector<RaLinkUnit>& units, const Hooks& h
     pollScan(units, toasts);
     pollConnectionTest(units, toasts);
     pollPings(units, hooks, toasts);
+    pollOverlaySends(units);
     return toasts;
+}
+
+namespace {
+
+std::shared_ptr<HttpRequest> overlayMessage(const std::wstring& ip, const std::wstring& code, bool hidden) {
+    return tvBridgeSend(ip, code, "OVERLAY_VISIBILITY", {{"b_hidden", hidden ? "true" : "false"}});
+}
+
+} // namespace
+
+void RaLink::sendOverlayVisibility(int64_t unitId, const std::wstring& ip, const std::wstring& code, bool hidden) {
+    OverlaySend& send = overlaySends[unitId];
+    if (send.request && !send.request->done.load()) {
+        send.waiting = true;
+        send.wantHidden = hidden;
+        return;
+    }
+    send.request = overlayMessage(ip, code, hidden);
+    send.sentHidden = hidden;
+    send.waiting = false;
+}
+
+void RaLink::pollOverlaySends(const std::vector<RaLinkUnit>& units) {
+    for (auto it = overlaySends.begin(); it != overlaySends.end();) {
+        OverlaySend& send = it->second;
+        if (send.request && !send.request->done.load()) {
+            ++it;
+            continue;
+        }
+        send.request.reset();
+        const RaLinkUnit* unit = nullptr;
+        for (const RaLinkUnit& u : units)
+            if (!unit && u.id == it->first) unit = &u;
+        // Sent only when it changes what the TV was last told; the unit's address as it
+        // stands now (an edit or Scan LAN may have moved it).
+        if (send.waiting && unit && send.wantHidden != send.sentHidden && !unit->ip.empty() &&
+            !unit->pairingCode.empty()) {
+            send.request = overlayMessage(unit->ip, unit->pairingCode, send.wantHidden);
+            send.sentHidden = send.wantHidden;
+            send.waiting = false;
+            ++it;
+            continue;
+        }
+        it = overlaySends.erase(it);
+    }
 }
 
 void RaLink::pollCodeSearch(const Hooks& hooks, std::vector<RaToast>& toasts) {

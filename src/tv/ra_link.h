@@ -105,11 +105,20 @@ public:
     std::optional<RaToast> testConnection(int64_t editorUnitId, const std::wstring& ip, const std::wstring& code);
     // The editor's search by pairing code; replaces a search still running.
     RaToast searchTvByCode(const std::wstring& code);
+    // The editor closed or opened on another unit: its search ends and whatever it would
+    // still find is never written into a form.
+    void endCodeSearch();
     // Scan LAN outside demo mode: one search per distinct pairing code.
     RaToast scanLan(const std::vector<RaLinkUnit>& units);
 
-    // Applies every finished search, test and ping, in that order; returns the toasts to
-    // show, in order.
+    // The overlay of one unit hidden or shown again: one OVERLAY_VISIBILITY message per unit
+    // on the way at a time. A change asked for while one is out goes once the TV has
+    // answered it or it failed, carrying the unit's state at that moment, so a TV never gets
+    // a hide and a show in the other order.
+    void sendOverlayVisibility(int64_t unitId, const std::wstring& ip, const std::wstring& code, bool hidden);
+
+    // Applies every finished search, test and ping, in that order, then sends the overlay
+    // changes that waited; returns the toasts to show, in order.
     std::vector<RaToast> poll(std::vector<RaLinkUnit>& units, const Hooks& hooks);
 
     // Expected TV state per unit id: written by the push steps and after each resync,
@@ -127,9 +136,18 @@ public:
     bool scanActive = false;
     int32_t scanUpdatedCount = 0;
 
+    struct OverlaySend {
+        std::shared_ptr<HttpRequest> request;  // the message on its way; empty: none
+        bool sentHidden = false;               // what that message says
+        bool waiting = false;                  // a change waits for it to finish
+        bool wantHidden = false;               // the state the waiting change sends
+    };
+    std::map<int64_t, OverlaySend> overlaySends;
+
 private:
     void pollCodeSearch(const Hooks& hooks, std::vector<RaToast>& toasts);
     void pollScan(std::vector<RaLinkUnit>& units, std::vector<RaToast>& toasts);
     void pollConnectionTest(std::vector<RaLinkUnit>& units, std::vector<RaToast>& toasts);
     void pollPings(std::vector<RaLinkUnit>& units, const Hooks& hooks, std::vector<RaToast>& toasts);
+    void pollOverlaySends(const std::vector<RaLinkUnit>& units);
 };

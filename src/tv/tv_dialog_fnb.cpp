@@ -96,6 +96,15 @@ std::vector<Rect> fnbChipRow(const std::vector<float>& textWidths, float x, floa
     return out;
 }
 
+std::wstring fnbQtyTypingRefusal(const std::wstring& text) {
+    int64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return kFnbQuantityInvalidText;
+        value = std::min<int64_t>(value * 10 + (c - L'0'), int64_t(kFnbQuantityMax) + 1);
+    }
+    return value > kFnbQuantityMax ? kFnbQuantityTooManyText : std::wstring();
+}
+
 int32_t fnbSteppedQuantity(const std::wstring& text, int step) {
     const int64_t now = fnbSaleQuantity(text);
     return static_cast<int32_t>(std::clamp<int64_t>(now + step, 1, kFnbQuantityMax));
@@ -394,24 +403,38 @@ void TvScreen::fnbDialogKey(App& app, int virtualKey, bool ctrl, bool) {
     default: break;
     }
     if (fnbQtyInput.focused) {
+        // A paste is taken whole or not at all: "12,5" or "1.000" must not turn into 125 or
+        // 1000 by losing its separators, and nothing past the plus button's reach gets in.
+        const std::wstring before = fnbQtyInput.text;
+        const size_t caretBefore = fnbQtyInput.caret;
         fnbQtyInput.onKey(virtualKey, ctrl);
-        // A paste must not bring anything but digits into the quantity.
-        std::erase_if(fnbQtyInput.text, [](wchar_t c) { return c < L'0' || c > L'9'; });
-        fnbQtyInput.caret = std::min(fnbQtyInput.caret, fnbQtyInput.text.size());
+        const std::wstring refusal = fnbQtyTypingRefusal(fnbQtyInput.text);
+        if (!refusal.empty()) {
+            fnbQtyInput.text = before;
+            fnbQtyInput.caret = caretBefore;
+            app.toast(refusal, true);
+        }
     } else if (fnbSearch.focused) {
         fnbSearch.onKey(virtualKey, ctrl);
         fnbScroll = 0;
     }
 }
 
-void TvScreen::fnbDialogChar(wchar_t ch) {
-    if (ch < 32) return;
+std::wstring TvScreen::fnbDialogChar(wchar_t ch) {
+    if (ch < 32) return {};
     if (fnbQtyInput.focused) {
-        if (ch >= L'0' && ch <= L'9') fnbQtyInput.insertChar(ch);
-    } else if (fnbSearch.focused) {
+        if (ch < L'0' || ch > L'9') return {};
+        TextInput next = fnbQtyInput;
+        next.insertChar(ch);
+        std::wstring refusal = fnbQtyTypingRefusal(next.text);
+        if (refusal.empty()) fnbQtyInput = std::move(next);
+        return refusal;
+    }
+    if (fnbSearch.focused) {
         fnbSearch.insertChar(ch);
         fnbScroll = 0;
     }
+    return {};
 }
 
 void TvScreen::fnbDialogWheel(App& app, float delta) {

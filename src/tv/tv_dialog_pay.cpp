@@ -4,12 +4,14 @@
 // confirmation instead. The stop itself is selesaiSewa's, which checks the cash once more.
 //
 // Index: drawing (short, cashier) · presses
+#include <algorithm>
 #include <string>
 
 #include "app/app.h"
 #include "foundation/format.h"
 #include "foundation/utf.h"
 #include "tv/payment_method_row.h"
+#include "tv/server_clock.h"
 #include "tv/tv_screen.h"
 #include "tv/unit_dialog_layout.h"
 #include "ui/widgets.h"
@@ -22,7 +24,27 @@ std::string methodOfSettled(const TvUnit& unit) {
     return unit.payMethod.empty() ? std::string("Cash") : toUtf8(unit.payMethod);
 }
 
+// A session that was paid for (in front, or from a member's time) as against one that simply
+// has not cost anything yet (open billing in its first minute, a free session).
+bool paidInFront(const TvUnit& unit) { return unit.payStatus == L"paid" || (unit.hasPrepaid && unit.prepaid > 0); }
+
 } // namespace
+
+int64_t sessionSecondsPlayed(const TvUnit& unit) {
+    if (unit.open) return unit.openElapsed();
+    if (unit.startEpoch > 0) return std::max<int64_t>(0, serverEpochSeconds() - unit.startEpoch);
+    return -1;
+}
+
+std::wstring playedTimeText(int64_t seconds) {
+    if (seconds < 0) return L"-";
+    if (seconds < 60) return L"kurang dari 1 menit";
+    const int64_t hours = seconds / 3600, minutes = seconds % 3600 / 60;
+    std::wstring out;
+    if (hours > 0) out = std::to_wstring(hours) + L" jam";
+    if (minutes > 0) out += (out.empty() ? L"" : L" ") + std::to_wstring(minutes) + L" menit";
+    return out;
+}
 
 bool TvScreen::finishPayShort() const {
     const TvUnit* unit = findUnit(dialogUnitId);
@@ -39,6 +61,7 @@ void TvScreen::drawFinishPayDialog(App&, Renderer& r, float dt) {
     const TvUnit* unit = findUnit(dialogUnitId);
     const int64_t due = dueOf(unit);
     const bool shortForm = unit && due < 1;
+    finishPayShortShown = shortForm;
     const FinishPayLayout l = finishPayLayout(shortForm, sw, sh, e);
     const Rect& pn = l.panel;
     const Color green = Palette::green(), em = Palette::emerald(), accent = Palette::accent();
@@ -46,21 +69,33 @@ void TvScreen::drawFinishPayDialog(App&, Renderer& r, float dt) {
     dialogRowIds.clear();
 
     if (shortForm) {
+        // The one question before a session ends without taking money: which unit, whose
+        // session, how long it ran and what it comes to.
+        const bool paid = paidInFront(*unit);
         drawDialogFrame(r, pn, e, green, 0.42f, 1.1f);
         drawDialogIconBox(r, Rect(pn.x + 20, pn.y + 16, 36, 36), green, IconCheck, green, 1.8f);
         const float tx = pn.x + 20 + 36 + 12;
         r.drawText(titleForUnit(L"Selesaikan Sewa", unit), Rect(tx, pn.y + 15, pn.right() - 20 - tx, 20),
                    TextStyle(14.5f, 800), Palette::text());
-        r.drawText(L"Sesi sudah lunas di awal / pakai saldo member", Rect(tx, pn.y + 36, pn.right() - 20 - tx, 16),
-                   TextStyle(10.2f, 600), Palette::textMuted());
+        r.drawText(paid ? L"Sesi sudah lunas di awal / pakai saldo member"
+                        : L"Belum ada tagihan. Yakin sesi ini diakhiri sekarang?",
+                   Rect(tx, pn.y + 36, pn.right() - 20 - tx, 16), TextStyle(10.2f, 600), Palette::textMuted());
         const Rect box(pn.x + 20, pn.y + 72, pn.w - 40, 76);
         r.fillRoundRect(box, 7, withAlpha(green, 0.12f));
         r.strokeRoundRect(box, 7, withAlpha(green, 0.4f), 1);
-        r.drawText(L"SUDAH LUNAS \u2014 TIDAK PERLU BAYAR LAGI", Rect(box.x + 14, box.y + 14, box.w - 28, 18),
-                   TextStyle(11.5f, 800), green);
-        const std::wstring method = unit->payMethod.empty() ? std::wstring(L"Lunas di Depan") : unit->payMethod;
-        r.drawText(L"Metode: " + method + L"  \u2022  Sisa tagihan: " + formatRupiah(due),
-                   Rect(box.x + 14, box.y + 38, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
+        r.drawText(paid ? L"SUDAH LUNAS \u2014 TIDAK PERLU BAYAR LAGI" : L"TIDAK ADA YANG PERLU DIBAYAR",
+                   Rect(box.x + 14, box.y + 10, box.w - 28, 18), TextStyle(11.5f, 800), green);
+        const std::wstring customer = unit->customer.empty() ? std::wstring(L"Umum") : unit->customer;
+        r.drawText(ellipsize(L"Pelanggan: " + customer + L"  \u2022  Main: " +
+                                 playedTimeText(sessionSecondsPlayed(*unit)),
+                             64),
+                   Rect(box.x + 14, box.y + 32, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
+        const std::wstring method = unit->payMethod.empty() ? std::wstring(paid ? L"Lunas di Depan" : L"-")
+                                                            : unit->payMethod;
+        r.drawText(ellipsize(L"Metode: " + method + L"  \u2022  Tagihan: " + formatRupiah(unit->runningBill()) +
+                                 L"  \u2022  Sisa: " + formatRupiah(due),
+                             64),
+                   Rect(box.x + 14, box.y + 52, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
         r.fillRoundRect(l.button, 7, withAlpha(green, payButtonHover ? 0.32f : 0.2f));
         r.strokeRoundRect(l.button, 7, withAlpha(green, 0.65f), 1.1f);
         r.drawText(L"Konfirmasi & Selesaikan Sesi", Rect(l.button.x, l.button.y + 10, l.button.w, 18),
@@ -79,6 +114,16 @@ void TvScreen::drawFinishPayDialog(App&, Renderer& r, float dt) {
                unit && unit->payStatus == L"paid" ? green : Palette::accentLight());
 
     drawTextField(r, l.cashField, cashInput, IconMoney, L"Uang Tunai Diterima (Rp)", dt);
+    if (cashSelected && cashInput.focused && !cashInput.text.empty()) {
+        // The selection over the value, where the field widget draws it.
+        const float width = r.measureText(cashInput.text, TextStyle(13.5f, 500), 10000).x;
+        const float left = l.cashField.x + 42 - cashInput.scrollX;
+        const float room = l.cashField.right() - 16 - left;
+        r.pushClip(l.cashField);
+        r.fillRoundRect(Rect(left - 2, l.cashField.y + 22, std::min(width, room) + 4, l.cashField.h - 28), 3,
+                        withAlpha(Palette::accent(), 0.35f));
+        r.popClip();
+    }
     for (int i = 0; i < 4; ++i) {
         const Rect& chip = l.quickCash[i];
         r.fillRoundRect(chip, 6, withAlpha(em, 0.12f));
@@ -132,26 +177,35 @@ void TvScreen::pressFinishPayDialog(App& app, Vec2 p) {
     const TvUnit* unit = findUnit(dialogUnitId);
     const int64_t tvId = dialogUnitId;
     const int64_t due = dueOf(unit);
-    const bool shortForm = unit && due < 1;
+    // The press belongs to the form the cashier sees: the one drawn last.
+    const bool shortForm = finishPayShortShown;
     const FinishPayLayout l =
         finishPayLayout(shortForm, app.renderer.width(), app.renderer.height(), dialogAnim.eased());
 
     if (shortForm) {
         // Nothing to take: only the confirmation ends the session, a stray press does nothing.
-        if (l.button.contains(p)) selesaiSewa(app, tvId, methodOfSettled(*unit));
+        // A bill that started to count since (open billing past its first minute, F&B added)
+        // is not ended here: the next frame shows the cashier's form.
+        if (l.button.contains(p) && unit && due < 1) selesaiSewa(app, tvId, methodOfSettled(*unit));
         return;
     }
 
     if (l.cashField.contains(p)) {
-        cashInput.focused = true;
+        // A click into the field keeps what is there and puts the caret after it; the first
+        // click that focuses it selects the amount, as opening does.
+        if (cashInput.focused) {
+            cashSelected = false;
+            cashInput.caret = cashInput.text.size();
+        } else {
+            selectCashText();
+        }
         return;
     }
     for (int i = 0; i < 4; ++i) {
         if (!l.quickCash[i].contains(p)) continue;
         // "Uang Pas" is what is due now: open billing keeps counting while the dialog is open.
         cashInput.text = std::to_wstring(kQuickCashAmounts[i].amount > 0 ? kQuickCashAmounts[i].amount : due);
-        cashInput.caret = cashInput.text.size();
-        cashInput.focused = true;
+        selectCashText();
         return;
     }
     if (l.button.contains(p)) {

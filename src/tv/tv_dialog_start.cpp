@@ -81,6 +81,15 @@ std::vector<const TvMember*> TvScreen::membersShown() const {
     return out;
 }
 
+const TvMember* TvScreen::chosenMemberShown() {
+    for (const TvMember* m : membersShown())
+        if (m->id == selectedMemberId) return m;
+    // A member the search no longer lists cannot be seen as chosen, so it is not chosen: the
+    // start must never charge someone the cashier cannot see on the screen.
+    selectedMemberId = 0;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------------------
@@ -182,6 +191,7 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
     const TvPackage* chosen = packageIn(packages, chosenPackageId);
     const PaymentTiming timing = timingOf(paymentTiming);
     const bool member = timing == PaymentTiming::MemberBalance;
+    if (member) chosenMemberShown();
     const std::vector<const TvMember*> shown = member ? membersShown() : std::vector<const TvMember*>();
     const bool voucherBox = !member && !voucherInput.text.empty();
     const PaymentStepLayout l = paymentStepLayout(paymentTiming, shown.size(), voucherBox, sw, sh, e);
@@ -389,18 +399,16 @@ void TvScreen::startRentalFromDialog(App& app) {
     const int64_t packageId = chosenPackageId;
     const PaymentTiming timing = timingOf(paymentTiming);
     if (timing == PaymentTiming::MemberBalance) {
-        if (selectedMemberId <= 0) {
+        // Only the member highlighted on the screen now: a choice the search has hidden since
+        // (or a list reply has replaced) is dropped, never charged.
+        const TvMember* chosen = chosenMemberShown();
+        if (!chosen) {
             app.toast(L"Pilih member terlebih dahulu untuk memakai saldo waktu.", true);
             return;
         }
         const TvPackage* p = packageIn(packages, packageId);
         const int64_t d = p ? p->durasi_menit : 0;
-        int64_t m = 0;
-        for (const TvMember& member : members)
-            if (member.id == selectedMemberId) {
-                m = member.balance;
-                break;
-            }
+        const int64_t m = chosen->balance;
         if (d > 0 && m < d) {
             app.toast(L"Saldo waktu member tidak mencukupi untuk paket ini.", true);
             return;

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/format.h"
+#include "platform/input.h"
 #include "tv/payment_method_row.h"
 #include "tv/rental_receipt.h"
 #include "tv/tv_screen.h"
@@ -191,6 +192,11 @@ void TvScreen::openUnitDialog(App& app, UnitDialogKind type, int64_t tvId) {
     cashInput.text = due >= 1 ? std::to_wstring(due) : L"0";
     cashInput.caret = cashInput.text.size();
     cashInput.focused = type == UnitDialogKind::FinishPay;
+    // The amount due stands selected: the cashier's first digit starts the amount handed
+    // over instead of being appended to it.
+    cashSelected = cashInput.focused;
+    finishPayShortShown = unit && due < 1;
+    printAfterStop = false;
 
     dialogAnim = Tween();
     dialogAnim.duration = kOpenSeconds;
@@ -243,7 +249,48 @@ void TvScreen::closeDialogs() {
     memberSearch.focused = false;
     fnbQtyInput.focused = false;
     cashInput.focused = false;
+    cashSelected = false;
+    printAfterStop = false;
     endBillDialogs();
+}
+
+void TvScreen::selectCashText() {
+    cashInput.focused = true;
+    cashInput.caret = cashInput.text.size();
+    cashSelected = !cashInput.text.empty();
+}
+
+void TvScreen::cashFieldKey(int virtualKey, bool ctrl) {
+    namespace vk = platform::vk;
+    if (ctrl && virtualKey == 'A') {
+        selectCashText();
+        return;
+    }
+    if (cashSelected) {
+        cashSelected = false;
+        // With the whole amount selected, deleting or pasting replaces it; a caret move
+        // only ends the selection.
+        if (virtualKey == vk::Back || virtualKey == vk::Delete) {
+            cashInput.text.clear();
+            cashInput.caret = 0;
+            return;
+        }
+        if (ctrl && virtualKey == 'V') {
+            cashInput.text.clear();
+            cashInput.caret = 0;
+        }
+    }
+    cashInput.onKey(virtualKey, ctrl);
+}
+
+void TvScreen::cashFieldChar(wchar_t ch) {
+    if (ch < L'0' || ch > L'9') return;
+    if (cashSelected) {
+        cashInput.text.clear();
+        cashInput.caret = 0;
+        cashSelected = false;
+    }
+    cashInput.insertChar(ch);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -288,7 +335,7 @@ void TvScreen::unitDialogMouseMove(App& app, Vec2 p) {
         const size_t count = packagesForUnit(dialogUnitId).size();
         openBillingHover = packageListLayout(count, true, sw, sh, e).openBilling.contains(p);
     } else if (finishPay(dialogType)) {
-        payButtonHover = finishPayLayout(finishPayShort(), sw, sh, e).button.contains(p);
+        payButtonHover = finishPayLayout(finishPayShortShown, sw, sh, e).button.contains(p);
     }
 }
 
@@ -323,17 +370,22 @@ void TvScreen::unitDialogKey(App& app, int virtualKey, bool ctrl, bool shift) {
         } else if (paymentTiming == member && memberSearch.focused) {
             memberSearch.onKey(virtualKey, ctrl);
             memberSearchDelay = 0.25f;
+            chosenMemberShown();
         }
     } else if (finishPay(dialogType)) {
-        if (virtualKey == kTab) cashInput.focused = !finishPayShort();
-        else if (cashInput.focused) cashInput.onKey(virtualKey, ctrl);
+        if (virtualKey == kTab) {
+            if (finishPayShort()) cashInput.focused = false;
+            else if (!cashInput.focused) selectCashText();
+        } else if (cashInput.focused) {
+            cashFieldKey(virtualKey, ctrl);
+        }
     } else if (addFnb(dialogType)) {
         fnbDialogKey(app, virtualKey, ctrl, shift);
     }
     (void)app;
 }
 
-void TvScreen::unitDialogChar(App&, wchar_t ch) {
+void TvScreen::unitDialogChar(App& app, wchar_t ch) {
     if (ch < 32) return;
     const auto member = static_cast<int>(PaymentTiming::MemberBalance);
     if (dialogType == static_cast<int>(UnitDialogKind::PaymentStep)) {
@@ -342,10 +394,12 @@ void TvScreen::unitDialogChar(App&, wchar_t ch) {
         } else if (paymentTiming == member && memberSearch.focused) {
             memberSearch.insertChar(ch);
             memberSearchDelay = 0.25f;
+            chosenMemberShown();
         }
     } else if (finishPay(dialogType)) {
-        if (cashInput.focused && ch >= L'0' && ch <= L'9') cashInput.insertChar(ch);
+        if (cashInput.focused) cashFieldChar(ch);
     } else if (addFnb(dialogType)) {
-        fnbDialogChar(ch);
+        const std::wstring refusal = fnbDialogChar(ch);
+        if (!refusal.empty()) app.toast(refusal, true);
     }
 }

@@ -202,7 +202,7 @@ void TvDiscovery::worker(std::shared_ptr<State> state, std::wstring code, float 
     std::string datagram;
     for (;;) {
         now = platform::tickMs();
-        if (now >= deadline) break;
+        if (now >= deadline || state->stopped.load()) break;
         if (sends < kSends && now >= nextSend) {
             broadcast(socket, message, config);
             ++sends;
@@ -221,6 +221,7 @@ void TvDiscovery::worker(std::shared_ptr<State> state, std::wstring code, float 
         if (!parseTvDiscoveryReply(datagram, from, found)) continue;
         if (asciiUpper(found.code) != wanted) continue;
         found.code = cleanTvReplyText(found.code);
+        if (state->stopped.load()) break;
         std::lock_guard<std::mutex> lock(state->lock);
         bool known = false;
         for (const Found& f : state->found) known = known || f.ip == found.ip;

@@ -76,6 +76,7 @@ public:
 
     struct State {
         std::atomic<bool> done{false};  // set once, last, by the worker
+        std::atomic<bool> stopped{false};  // the owner asked the worker to end early
         std::mutex lock;                // guards found
         std::vector<Found> found;       // arrival order, at most one per address
     };
@@ -85,6 +86,9 @@ public:
     static std::shared_ptr<TvDiscovery> start(const std::wstring& code, float timeoutSeconds);
 
     bool done() const { return state_->done.load(); }
+    // Ends the search early: the worker stops sending and closes its socket at its next
+    // wait (within one wait slice); answers after this are not collected.
+    void stop() { state_->stopped.store(true); }
     std::vector<Found> results() const;
 
     static void worker(std::shared_ptr<State> state, std::wstring code, float timeoutSeconds,

@@ -313,8 +313,7 @@ void TvScreen::toggleUnitOverlay(App& app, int64_t tvId) {
         return;
     }
     unit->overlayHidden = !unit->overlayHidden;
-    tvBridgeSend(unit->ip, unit->pairingCode, "OVERLAY_VISIBILITY",
-                 {{"b_hidden", unit->overlayHidden ? "true" : "false"}});
+    raLink.sendOverlayVisibility(tvId, unit->ip, unit->pairingCode, unit->overlayHidden);
     app.toast(L"Overlay " + unit->name +
                   (unit->overlayHidden ? L" disembunyikan (timer tetap berjalan)." : L" ditampilkan kembali."),
               false);

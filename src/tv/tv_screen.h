@@ -367,6 +367,9 @@ public:
     std::vector<TvPackage> packagesForUnit(int64_t tvId) const;
     // The members the payment step lists for the search typed (at most 4).
     std::vector<const TvMember*> membersShown() const;
+    // The chosen member when the payment step lists it right now; otherwise the choice is
+    // dropped (`selectedMemberId` 0) and nullptr.
+    const TvMember* chosenMemberShown();
     // The finish dialog's short form: the unit exists and owes nothing.
     bool finishPayShort() const;
     void drawStartDialog(App& app, Renderer& r, float dt);
@@ -375,6 +378,12 @@ public:
     void startRentalFromDialog(App& app);
     void drawFinishPayDialog(App& app, Renderer& r, float dt);
     void pressFinishPayDialog(App& app, Vec2 p);
+    // The cash field focused with its amount selected (opening, a quick amount, Ctrl+A).
+    void selectCashText();
+    // Keys and digits for the focused cash field: a selected amount is replaced by the first
+    // digit, cleared by Backspace or Delete, replaced by a paste.
+    void cashFieldKey(int virtualKey, bool ctrl);
+    void cashFieldChar(wchar_t ch);
 
     Tween dialogAnim;                     // the open animation
     int64_t chosenPackageId = 0;          // the package picked in the start list
@@ -386,6 +395,8 @@ public:
     float memberSearchDelay = 0;          // seconds of typing pause before a member search
     TextInput voucherInput;               // the start dialog's voucher field, sent as typed
     TextInput cashInput;                  // the finish-and-pay dialog's cash field, as typed
+    bool cashSelected = false;            // its whole text is selected: typing replaces it
+    bool finishPayShortShown = false;     // the finish dialog is in its short form (last drawn)
     int hoverRow = -1;                    // row of dialogRowRects under the pointer, -1 none
     std::vector<Rect> dialogRowRects;     // clickable rows of the open dialog, from its last draw
     std::vector<int64_t> dialogRowIds;    // the id of each row (package id in the start list)
@@ -467,7 +478,9 @@ public:
     // The thumb drag follows the pointer; false when no drag is under way.
     bool dragFnbScroll(Vec2 p);
     void fnbDialogKey(App& app, int virtualKey, bool ctrl, bool shift);
-    void fnbDialogChar(wchar_t ch);
+    // A character for the focused field; the refusal to show when the quantity cannot take
+    // it (empty: taken, or nothing to say).
+    std::wstring fnbDialogChar(wchar_t ch);
     void fnbDialogWheel(App& app, float delta);
     // The items the chips and the search let through, in list order.
     std::vector<const TvFnbItem*> fnbShownItems() const;

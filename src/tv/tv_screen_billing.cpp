@@ -87,6 +87,9 @@ SubmitOutcome TvScreen::selesaiSewa(App& app, int64_t tvId, const std::string& p
 }
 
 SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std::string& paymentMethod) {
+    // The receipt request belongs to this stop alone: whether it goes out or is refused here
+    // (short cash, a busy slot, demo mode), the next stop of any unit starts without it.
+    const bool printReceipt = std::exchange(printAfterStop, false);
     TvUnit* unit = findUnit(tvId);
     const int64_t due = unit ? unit->amountDue() : 0;
     const bool settled = unit && due <= 0;
@@ -94,7 +97,6 @@ SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std:
     if (paymentMethod == "Cash") {
         cashReceived = settled ? 0 : readCashAmount(cashInput.text);
         if (!unit || cashReceived < 0 || cashReceived < due) {
-            printAfterStop = false;
             host.toast(L"Uang tunai tidak valid atau belum cukup.", true);
             return SubmitOutcome::Refused;
         }
@@ -125,12 +127,11 @@ SubmitOutcome TvScreen::selesaiSewa(TvActionHost& host, int64_t tvId, const std:
     body.set("tv_id", tvId);
     body.set("payment_method", paymentMethod);
     if (paymentMethod == "Cash" && unit && due > 0) body.set("cash_received", cashReceived);
-    if (printAfterStop) {
+    if (printReceipt) {
         body.set("print_receipt", true);
         if (unit) body.set("receipt_unit", toUtf8(unit->name));
         if (unit && unit->hasPrepaid) body.set("receipt_dibayar_depan", unit->prepaid);
     }
-    printAfterStop = false;
 
     RentalAction a;
     a.action = L"stop";

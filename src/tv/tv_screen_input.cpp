@@ -153,18 +153,10 @@ void TvScreen::cardAction(App& app, const CardHit& hit) {
     case HitPause: kirimAksi(app, L"pause", u, 0, 0, false, "Cash", false, 0); break;
     case HitResume: kirimAksi(app, L"resume", u, 0, 0, false, "Cash", false, 0); break;
     case HitExtend: openDialog(*this, app, UnitDialogKind::ExtendPackage, u); break;
-    case HitFinish: {
-        // A session paid in front without F&B has nothing to collect: it ends at once with
-        // the method it was paid by.
-        const TvUnit* unit = findUnit(u);
-        if (unit && unit->amountDue() <= 0) {
-            const std::string method = unit->payMethod.empty() ? std::string("Cash") : toUtf8(unit->payMethod);
-            selesaiSewa(app, u, method);
-        } else {
-            openDialog(*this, app, UnitDialogKind::FinishPay, u);
-        }
-        break;
-    }
+    // A session with nothing to collect (paid in front, open billing in its first minute, a
+    // free session) is still asked about once: the finish dialog's short form names the unit,
+    // the customer, the time played and the amount before anything ends.
+    case HitFinish: openDialog(*this, app, UnitDialogKind::FinishPay, u); break;
     case HitEdit:
         if (!app.currentOperator().hasPermission("kelola_unit_tv")) app.toast(L"Anda tidak punya izin mengubah unit TV.", true);
         else if (openUnitEditor) openUnitEditor(*this, app, u);

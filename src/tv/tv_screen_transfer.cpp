@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "tv/bill_dialog_layout.h"
 #include "tv/fnb_sale_quantity.h"
 #include "tv/offline_queue.h"
 #include "tv/saturating_math.h"
@@ -56,6 +57,37 @@ int32_t fnbSaleQuantity(const std::wstring& text) {
     }
     if (!digits || negative) return 1;
     return static_cast<int32_t>(std::max<int64_t>(1, value));
+}
+
+FnbSaleCheck checkFnbSale(const std::wstring& text, int64_t stock, const std::wstring& itemName) {
+    FnbSaleCheck out;
+    size_t from = 0, to = text.size();
+    while (from < to && (text[from] == L' ' || text[from] == L'\t')) ++from;
+    while (to > from && (text[to - 1] == L' ' || text[to - 1] == L'\t')) --to;
+    int64_t value = 0;
+    if (from == to) {
+        value = 1;  // the box shows 1 while the field is empty
+    } else {
+        for (size_t i = from; i < to; ++i) {
+            const wchar_t c = text[i];
+            if (c < L'0' || c > L'9') {
+                out.refusal = kFnbQuantityInvalidText;
+                return out;
+            }
+            // Anything past the cap is refused below whatever its length.
+            value = std::min<int64_t>(value * 10 + (c - L'0'), int64_t(kFnbQuantityMax) + 1);
+        }
+    }
+    if (value < 1) {
+        out.refusal = kFnbQuantityInvalidText;
+    } else if (value > kFnbQuantityMax) {
+        out.refusal = kFnbQuantityTooManyText;
+    } else if (stock >= 0 && value > stock) {
+        out.refusal = L"Stok " + itemName + L" tinggal " + std::to_wstring(stock) + L". Kurangi jumlahnya.";
+    } else {
+        out.quantity = static_cast<int32_t>(value);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -182,7 +214,23 @@ void TvScreen::tambahFnb(App& app, int64_t tvId, int64_t itemId) {
 }
 
 void TvScreen::tambahFnb(TvActionHost& host, int64_t tvId, int64_t itemId) {
-    const int32_t qty = fnbQtyInput.text.empty() ? 1 : fnbSaleQuantity(fnbQtyInput.text);
+    // Never more than the box can reach with its plus button, nor than the shelf holds: a
+    // slip on the keyboard must not book thousands of drinks onto a bill. A refused quantity
+    // keeps the dialog open with the text as typed.
+    int64_t stock = -1;
+    std::wstring itemName = L"F&B";
+    for (const TvFnbItem& item : fnbItems)
+        if (item.id == itemId) {
+            stock = std::max<int64_t>(0, item.stok);
+            itemName = item.nama_barang;
+            break;
+        }
+    const FnbSaleCheck check = checkFnbSale(fnbQtyInput.text, stock, itemName);
+    if (check.quantity < 1) {
+        host.toast(check.refusal, true);
+        return;
+    }
+    const int32_t qty = check.quantity;
     const std::wstring token = host.sessionToken();
 
     if (token == L"demo") {

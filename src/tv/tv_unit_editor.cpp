@@ -54,6 +54,8 @@ void TvScreen::focusEditorField(int index) {
 }
 
 void TvScreen::beginUnitEditor(int64_t tvId) {
+    // A pairing search of an earlier form must not fill this one's address.
+    raLink.endCodeSearch();
     editorMode = tvId < 1 ? 1 : 2;
     editorKind = static_cast<int>(UnitControlKind::Bridge);
     editorTvId = tvId;
@@ -102,6 +104,8 @@ void TvScreen::closeUnitEditor() {
     editorPhotoBytes.clear();
     editorRemovePhoto = false;
     editorPhotoRequest.reset();
+    // Its pairing search ends with it: a TV found later belongs to no open form.
+    raLink.endCodeSearch();
     // No field of a closed form may keep the keyboard.
     for (int i = 0; i < 4; ++i) editorField(i).focused = false;
 }

@@ -66,6 +66,12 @@ FinishPayLayout finishPayLayout(bool shortVariant, float screenW, float screenH,
 // a blank field is 0 and an unreadable text -1.
 int64_t cashFieldAmount(const std::wstring& text);
 
+// How long a session has run: open billing's counted seconds, a fixed session's time since its
+// start on the service's clock; -1 when the list does not tell.
+int64_t sessionSecondsPlayed(const TvUnit& unit);
+// "kurang dari 1 menit", "45 menit", "1 jam 5 menit", "2 jam"; "-" for -1.
+std::wstring playedTimeText(int64_t seconds);
+
 // The change line under the cash field.
 struct CashChangeLine {
     std::wstring text;

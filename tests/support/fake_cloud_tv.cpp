@@ -448,6 +448,8 @@ FakeReply applyRental(FakeCloudState& s, const std::string& action, const json& 
         session["nama_paket"] = length.name;
         session["target_epoch"] = at + length.minutes * 60;
         session["total_bayar"] = length.price;
+        // The member whose time balance pays, as the start named them.
+        if (body.contains("pelanggan_id")) session["pelanggan_id"] = body["pelanggan_id"];
         if (body.value("bayar_di_depan", false)) {
             session["payment_status"] = "paid";
             session["payment_timing"] = "bayar_di_depan";

@@ -79,7 +79,12 @@ FakeTv::FakeTv(int port)
             port) {}
 
 FakeTv::~FakeTv() {
-    stopping_.store(true);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_.store(true);
+        held_ = false;
+    }
+    cv_.notify_all();
     if (udpThread_.joinable()) udpThread_.join();
 }
 
@@ -97,6 +102,14 @@ void FakeTv::addTv(const std::string& code, FakeTvAnswer answer, std::string rea
 
 void FakeTv::setAnswer(const std::string& code, FakeTvAnswer answer, std::string reason) {
     addTv(code, answer, std::move(reason));
+}
+
+void FakeTv::holdAnswers(bool hold) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = hold;
+    }
+    cv_.notify_all();
 }
 
 std::vector<FakeTvCommand> FakeTv::commands() const {
@@ -156,6 +169,10 @@ void FakeTv::serve(RawConnection& connection, const RawRequest& request) {
         }
         commands_.push_back(command);
         cv_.notify_all();
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return !held_ || stopping_.load(); });
     }
     switch (command.status) {
     case 0:

@@ -61,6 +61,10 @@ public:
     void addTv(const std::string& code, FakeTvAnswer answer = FakeTvAnswer::Ok, std::string reason = {});
     void setAnswer(const std::string& code, FakeTvAnswer answer, std::string reason = {});
 
+    // While held, every command is recorded at once but answered only after release (or when
+    // the fake stops): a TV that is slow to answer, so a test can see what waits for what.
+    void holdAnswers(bool hold);
+
     std::vector<FakeTvCommand> commands() const;
     std::vector<FakeTvCommand> commandsFor(const std::string& code) const;
     // Waits until at least `count` commands were recorded (answered or dropped).
@@ -105,6 +109,7 @@ private:
     std::map<std::string, Tv> tvs_;
     std::vector<FakeTvCommand> commands_;
     std::vector<std::string> discoveryRequests_;
+    bool held_ = false;
     platform::UdpSocket udp_;
     std::atomic<bool> stopping_{false};
     std::thread udpThread_;

@@ -6,6 +6,7 @@
 
 #include "foundation/api_client.h"
 #include "support/temp_home.h"
+#include "tv/bill_dialog_layout.h"
 #include "tv/fnb_sale_quantity.h"
 #include "tv/offline_queue.h"
 #include "tv/recording_action_host.h"
@@ -158,6 +159,36 @@ TEST(FnbSaleQuantity, ReadsTheFieldAsTheCashierMeantIt) {
     for (const auto& [text, qty] : cases) EXPECT_EQ(fnbSaleQuantity(text), qty) << toUtf8(text);
 }
 
+TEST(FnbSaleQuantity, ASaleIsCappedByThePlusButtonsReachAndTheStock) {
+    const std::wstring huge(100000, L'9');
+    const std::wstring stockOf5 = L"Stok Es Teh tinggal 5. Kurangi jumlahnya.";
+    struct Case {
+        std::wstring text;
+        int64_t stock;
+        int32_t quantity;
+        std::wstring refusal;
+    };
+    const Case cases[] = {
+        {L"", 5, 1, L""},           {L"3", 5, 3, L""},          {L" 5 ", 5, 5, L""},
+        {L"6", 5, 0, stockOf5},     {L"999", -1, 999, L""},     {L"1000", -1, 0, kFnbQuantityTooManyText},
+        {L"5000", 42, 0, kFnbQuantityTooManyText},              {huge, -1, 0, kFnbQuantityTooManyText},
+        {L"2147483647", -1, 0, kFnbQuantityTooManyText},        {L"0", 5, 0, kFnbQuantityInvalidText},
+        {L"-2", 5, 0, kFnbQuantityInvalidText},                 {L"12,5", 50, 0, kFnbQuantityInvalidText},
+        {L"1.000", -1, 0, kFnbQuantityInvalidText},             {L"3 porsi", 5, 0, kFnbQuantityInvalidText},
+        {L"\uFF13", 5, 0, kFnbQuantityInvalidText},             {L"2", 0, 0, L"Stok Es Teh tinggal 0. Kurangi jumlahnya."},
+    };
+    for (const Case& c : cases) {
+        const FnbSaleCheck got = checkFnbSale(c.text, c.stock, L"Es Teh");
+        EXPECT_EQ(got.quantity, c.quantity) << toUtf8(c.text.substr(0, 20));
+        EXPECT_EQ(got.refusal, c.refusal) << toUtf8(c.text.substr(0, 20));
+    }
+    // Typing and paste stop at the same places, whatever the stock.
+    EXPECT_EQ(fnbQtyTypingRefusal(L"999"), L"");
+    EXPECT_EQ(fnbQtyTypingRefusal(L""), L"");
+    EXPECT_EQ(fnbQtyTypingRefusal(L"1000"), kFnbQuantityTooManyText);
+    EXPECT_EQ(fnbQtyTypingRefusal(L"12,5"), kFnbQuantityInvalidText);
+}
+
 TEST(RemoteKeys, CommandsMapToTheirActionsWhateverTheCase) {
     const std::pair<const char*, const char*> cases[] = {
         {"KEY_POWER", "POWER"},       {"KEY_SLEEP", "SLEEP"},         {"key_wake", "WAKE"},
@@ -226,18 +257,24 @@ TEST_F(CatalogReplies, DemoModeMovesTheSessionAndPutsFnbOnTheBillAtOnce) {
     from.fnbTotal = 8000;
     tv.fnbItems = {{7, L"Es Teh Manis", 8000, 2, L"Minuman", 1}};
 
-    // A sale of five when two are in stock: the stock ends at 0, the bill grows by all five.
+    // A sale of five when two are in stock is refused and changes nothing; two sell out.
     tv.fnbQtyInput.text = L"5";
     tv.tambahFnb(demo, 1, 7);
+    EXPECT_EQ(demo.lastToast().text, L"Stok Es Teh Manis tinggal 2. Kurangi jumlahnya.");
+    EXPECT_TRUE(demo.lastToast().error);
+    EXPECT_EQ(tv.fnbItems[0].stok, 2);
+    EXPECT_EQ(tv.units[0].total, 10000);
+    tv.fnbQtyInput.text = L"2";
+    tv.tambahFnb(demo, 1, 7);
     EXPECT_EQ(tv.fnbItems[0].stok, 0);
-    EXPECT_EQ(tv.units[0].total, 50000);
-    EXPECT_EQ(tv.units[0].fnbTotal, 48000);
-    EXPECT_EQ(tv.units[0].fnbSummary, L"Es Teh x1, Es Teh Manis x5");
-    EXPECT_EQ(demo.lastToast().text, L"+5x Es Teh Manis ditambahkan ke PS 1.");
+    EXPECT_EQ(tv.units[0].total, 26000);
+    EXPECT_EQ(tv.units[0].fnbTotal, 24000);
+    EXPECT_EQ(tv.units[0].fnbSummary, L"Es Teh x1, Es Teh Manis x2");
+    EXPECT_EQ(demo.lastToast().text, L"+2x Es Teh Manis ditambahkan ke PS 1.");
     // An item not in the list: 8,000 a piece as "F&B".
     tv.fnbQtyInput.text = L"";
     tv.tambahFnb(demo, 1, 99);
-    EXPECT_EQ(tv.units[0].total, 58000);
+    EXPECT_EQ(tv.units[0].total, 34000);
     EXPECT_EQ(demo.lastToast().text, L"+1x F&B ditambahkan ke PS 1.");
 
     // A move to a unit that is not in the list changes nothing and says nothing.
@@ -255,8 +292,8 @@ TEST_F(CatalogReplies, DemoModeMovesTheSessionAndPutsFnbOnTheBillAtOnce) {
     const TvUnit& to = tv.units[1];
     EXPECT_EQ(to.status, L"active");
     EXPECT_EQ(to.customer, L"Budi");
-    EXPECT_EQ(to.total, 58000);
-    EXPECT_EQ(to.fnbTotal, 56000);
+    EXPECT_EQ(to.total, 34000);
+    EXPECT_EQ(to.fnbTotal, 32000);
     EXPECT_GE(to.remainingSeconds(), 1799);
     EXPECT_EQ(tv.units[0].status, L"available");
     EXPECT_TRUE(tv.units[0].fnbSummary.empty());

@@ -4,6 +4,8 @@
 // save with SETTINGS to every paired fake TV, and one unit's overlay switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -435,18 +437,19 @@ TEST_F(OverlayDialog, OneUnitsOverlayIsHiddenAndShownAgain) {
     tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired});
     EXPECT_FALSE(unit(paired).overlayHidden);
     EXPECT_EQ(toast(), L"Overlay " + unit(paired).name + L" ditampilkan kembali.");
-    ASSERT_TRUE(fakeTv.waitForCommands(2, 20000));
+    // The show waits for the hide's answer, which a frame then sees: both arrive in order.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fakeTv.commands().size() < 2 && std::chrono::steady_clock::now() < deadline) h->frameAfter(16);
     const auto commands = fakeTv.commands();
     ASSERT_EQ(commands.size(), 2u);
-    // Each message goes out on its own request, so the two may arrive in either order.
-    std::multiset<std::string> hidden;
+    std::vector<std::string> hidden;
     for (const FakeTvCommand& c : commands) {
         EXPECT_EQ(c.token, "KODE-2");
         EXPECT_EQ(c.action, "OVERLAY_VISIBILITY");
         EXPECT_EQ(c.keys(), std::vector<std::string>{"b_hidden"});
-        hidden.insert(c.param("b_hidden"));
+        hidden.push_back(c.param("b_hidden"));
     }
-    EXPECT_EQ(hidden, (std::multiset<std::string>{"false", "true"}));
+    EXPECT_EQ(hidden, (std::vector<std::string>{"true", "false"}));
 }
 
 TEST_F(OverlayDialog, DemoUploadWaitsForAShopAccount) {

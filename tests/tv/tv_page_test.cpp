@@ -258,8 +258,8 @@ TEST_F(TvPage, EachCardButtonLeadsToItsAction) {
     pressHit(runningId, HitResume);
     EXPECT_EQ(unit(runningId).status, L"active");
 
-    // "Selesai" with something left to pay asks in the dialog; a session paid in front with
-    // nothing else on it ends at once.
+    // "Selesai" asks in the dialog, also for a session paid in front with nothing else on it:
+    // its short form confirms before anything ends.
     dialogs.clear();
     TvUnit& owing = unit(runningId);
     owing.payStatus = L"pending";
@@ -275,9 +275,9 @@ TEST_F(TvPage, EachCardButtonLeadsToItsAction) {
     h->frameAfter(16);
     ASSERT_LE(unit(runningId).amountDue(), 0);
     pressHit(runningId, HitFinish);
-    EXPECT_EQ(dialogs.size(), 1u) << "no dialog for a settled session";
-    EXPECT_EQ(unit(runningId).status, L"available") << "ended at once";
-    EXPECT_NE(toast().find(L"Cash"), std::wstring::npos) << "no stored method: paid as cash";
+    ASSERT_EQ(dialogs.size(), 2u) << "a settled session is asked about too";
+    EXPECT_EQ(dialogs[1], std::make_pair(UnitDialogKind::FinishPay, runningId));
+    EXPECT_EQ(unit(runningId).status, L"active") << "nothing ended without the confirmation";
 }
 
 TEST_F(TvPage, WithoutTheDialogsAStartPressSaysSoInsteadOfDoingNothing) {
