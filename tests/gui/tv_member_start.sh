@@ -45,6 +45,8 @@ sleep 1
 gui_shot tv_gui_member_list
 # Four members listed (panel 500 x 654 at 430, 103): Budi Santoso is the first row.
 gui_click 680 421
+# The member search field above the rows, then the name.
+gui_click 680 373
 gui_type "Rina"
 sleep 0.4
 gui_shot tv_gui_member_rina

@@ -27,6 +27,7 @@
 #include "support/staff_session.h"
 #include "tv/bill_dialog_layout.h"
 #include "tv/fnb_sale_quantity.h"
+#include "tv/payment_method_row.h"
 #include "tv/server_clock.h"
 #include "tv/tv_discovery.h"
 #include "tv/tv_registration.h"
@@ -177,6 +178,7 @@ TEST_F(DialogGuards, AMemberBalanceStartChargesOnlyTheMemberOnTheScreen) {
         ASSERT_TRUE(runUntil([&] { return rowOf(tv().memberRowRects, tv().memberRowIds, c.pickedFirst).has_value(); }));
         press(*rowOf(tv().memberRowRects, tv().memberRowIds, c.pickedFirst));
         ASSERT_EQ(tv().selectedMemberId, c.pickedFirst);
+        press(paymentLayout().memberSearch);
         type(c.search);
 
         const auto pressStart = [&] {
