@@ -32,8 +32,8 @@ wait_for 20 lists_at_least 2 || fail "opening the page did not reload the units"
 sleep 3
 gui_shot tv_gui_member_page
 
-# PS 4 is the fourth card (first row, last column); its "Mulai Sewa" button.
-gui_click "${PS4_START_X:-1184}" "${PS4_START_Y:-370}"
+# PS 4 is the first card of the second row; its "Mulai Sewa" button.
+gui_click "${PS4_START_X:-297}" "${PS4_START_Y:-581}"
 wait_for 20 test "$(member_lists)" -ge 1 || fail "the start dialog asked for no members: $(tail -n 5 "$CLOUD_LOG")"
 sleep 1
 gui_shot tv_gui_member_packages
