@@ -86,9 +86,11 @@ void TvScreen::drawFinishPayDialog(App&, Renderer& r, float dt) {
         r.drawText(paid ? L"SUDAH LUNAS \u2014 TIDAK PERLU BAYAR LAGI" : L"TIDAK ADA YANG PERLU DIBAYAR",
                    Rect(box.x + 14, box.y + 10, box.w - 28, 18), TextStyle(11.5f, 800), green);
         const std::wstring customer = unit->customer.empty() ? std::wstring(L"Umum") : unit->customer;
-        r.drawText(ellipsize(L"Pelanggan: " + customer + L"  \u2022  Main: " +
-                                 playedTimeText(sessionSecondsPlayed(*unit)),
-                             64),
+        // Without a start time in the list, the time still left says as much about the session.
+        const int64_t played = sessionSecondsPlayed(*unit);
+        const std::wstring time = played >= 0 ? L"Main: " + playedTimeText(played)
+                                              : L"Sisa waktu: " + playedTimeText(unit->remainingSeconds());
+        r.drawText(ellipsize(L"Pelanggan: " + customer + L"  \u2022  " + time, 64),
                    Rect(box.x + 14, box.y + 32, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
         const std::wstring method = unit->payMethod.empty() ? std::wstring(paid ? L"Lunas di Depan" : L"-")
                                                             : unit->payMethod;

@@ -201,3 +201,11 @@ TEST_F(PayDialog, AUnitNoLongerListedGetsTheCashierWithNothingDue) {
     EXPECT_TRUE(toastIsError()) << "the stop itself refuses a unit it cannot find";
     EXPECT_FALSE(tv().printAfterStop);
 }
+
+TEST(PlayedTime, TheConfirmationSaysHowLongASessionRan) {
+    const std::pair<int64_t, const wchar_t*> cases[] = {
+        {-1, L"-"},          {0, L"kurang dari 1 menit"}, {59, L"kurang dari 1 menit"}, {60, L"1 menit"},
+        {2700, L"45 menit"}, {3600, L"1 jam"},             {3900, L"1 jam 5 menit"},     {7259, L"2 jam"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(playedTimeText(seconds), text) << seconds;
+}
