@@ -20,7 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kEndsSoon = 12;  // "PS 12": a fixed session with 75 s left
 
 } // namespace
 
@@ -67,7 +66,11 @@ TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
     EXPECT_EQ(applied[0].value("client_uid", std::string()), "antre-lama");
     EXPECT_FALSE(app.tv.unitSummaries().empty()) << "other pages (the daily summary) see the units";
 
-    // PS 12 runs out while the cashier stays on the dashboard.
+    // PS 12 (75 s left) runs out while the cashier stays on the dashboard.
+    int64_t kEndsSoon = 0;
+    for (const TvUnit& u : tv->units)
+        if (u.name == L"PS 12") kEndsSoon = u.tvId;
+    ASSERT_GE(kEndsSoon, 1);
     bool watched = false;
     for (const ExpiryWatchEntry& w : expiryWatchList()) watched = watched || w.tvId == kEndsSoon;
     ASSERT_TRUE(watched);

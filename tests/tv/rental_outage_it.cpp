@@ -190,8 +190,8 @@ TEST_F(RentalOutage, AFailedListIsAskedForAgainWithAGrowingWaitAndAtOnceWhenTheS
     tv->reload(*host);
     // Waits of 2, 4, 8, 16, 30 and 30 s: never earlier, never every frame.
     for (float wait : {2.f, 4.f, 8.f, 16.f, 30.f, 30.f}) {
-        const size_t asked = lists();
         ASSERT_TRUE(answered(tv->unitsRequest));
+        const size_t asked = lists();
         frame(0);
         EXPECT_FLOAT_EQ(tv->listRetryIn, wait);
         for (float t = 0; t < wait - 0.6f; t += 0.5f) frame(0.5f);
