@@ -107,11 +107,14 @@ void TvScreen::reload(TvActionHost& host) {
         if (!unitsLoading && !actionRequest && !replayRequest) loadDemoData();
         return;
     }
-    // A list asked for now could cross the request in flight: it is asked for afterwards.
-    if (unitsLoading || actionRequest || replayRequest) {
+    // A list asked for now could cross a rental request in flight: it is asked for
+    // afterwards. A list already on its way will do (one older than an action confirmed
+    // since is dropped when it lands).
+    if (actionRequest || replayRequest) {
         reloadWanted = true;
         return;
     }
+    if (unitsLoading) return;
 
     reloadWanted = false;
     unitsLoading = true;

@@ -297,7 +297,6 @@ TEST_F(RentalOutage, AListOlderThanAConfirmedActionIsDroppedAndAskedForAgain) {
     ASSERT_EQ(tv->kirimAksi(*host, L"pause", ps1, 0, 0, false, "Cash", false, 0), SubmitOutcome::Posted);
     ASSERT_TRUE(answered(tv->actionRequest));
     ASSERT_TRUE(tv->takeActionReply(*host));
-    EXPECT_TRUE(tv->reloadWanted) << "its list is asked for once the one in flight is in";
 
     cloud.release();
     ASSERT_TRUE(answered(tv->unitsRequest));
