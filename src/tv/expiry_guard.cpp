@@ -7,6 +7,7 @@
 #include "foundation/api_client.h"
 #include "foundation/json_value.h"
 #include "foundation/utf.h"
+#include "tv/account_memory.h"
 #include "tv/ra_rerada.h"
 #include "tv/tv_unit.h"
 
@@ -43,6 +44,12 @@ std::vector<ExpiryWatchEntry> buildExpiryWatch(const std::vector<TvUnit>& units,
                                    [&](const ExpiryWatchEntry& p) { return p.tvId == u.tvId; });
         // An end moved more than 30 s later is an extension: watched afresh.
         e.expired = before != previous.end() && before->expired && before->targetEpoch + 30 >= e.targetEpoch;
+        e.trxId = u.trxId;
+        e.serviceTarget = u.targetEpoch;
+        // Handled in an earlier run of this account (the same session and end).
+        if (!e.expired && before == previous.end() && e.trxId >= 1 && e.serviceTarget >= 1 &&
+            u.remainingSeconds() < 1)
+            e.expired = AccountMemory::endHandled(e.tvId, e.trxId, e.serviceTarget);
         e.autoOff = autoOff;
         e.hasPlug = u.hasPlug;
         e.fullyPaid = u.amountDue() <= 0;
@@ -79,6 +86,7 @@ void runExpiryGuard(const ExpiryGuardContext& c) {
         if (c.now < e.targetEpoch) continue;
 
         e.expired = true;
+        if (!demo && e.trxId >= 1 && e.serviceTarget >= 1) AccountMemory::markEndHandled(e.tvId, e.trxId, e.serviceTarget);
         if (c.beep) c.beep();
         const bool hasBridge = !e.ip.empty() && !e.pairingCode.empty();
         const bool useMedia = hasBridge && c.mediaMode != "none" && !c.mediaUrl.empty();

@@ -7,8 +7,9 @@
 // The TV page turns its unit list into the watch list on every frame (buildExpiryWatch);
 // the shell runs expiryGuard once per frame on every page. Open billing never expires and
 // paused sessions are not watched. Each end is handled once; an extension that moves the end
-// more than 30 seconds later arms the entry again. The marks live only in memory, so after a
-// restart a session still active with no time left is handled on the first frame.
+// more than 30 seconds later arms the entry again. A handled end of a session the service
+// knows (its transaction and planned end) is also remembered per account on disk
+// (AccountMemory), so a restart or a new sign-in does not handle it again.
 //
 // The PC clock (seconds since 1970, UTC) is used for the target and the comparison alike;
 // the service's clock offset plays no part. UI thread only.
@@ -34,6 +35,8 @@ struct ExpiryWatchEntry {
     bool hasPlug = false;
     bool fullyPaid = false;    // nothing owed
     std::string paymentMethod; // "Cash" when the unit has none
+    int64_t trxId = 0;         // the session's transaction; 0 while the service has not confirmed it
+    int64_t serviceTarget = 0; // its planned end on the service's clock; 0 when unknown
 };
 
 // Process-wide, UI thread only.

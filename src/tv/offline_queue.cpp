@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/storage.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 
 namespace OfflineQueue {
@@ -24,6 +25,14 @@ struct QueueState {
     // a Save after a change of account or folder waits for a Load of the new file first:
     // otherwise one account's good file could let us write over another's damaged one.
     std::string examinedPath;
+    // The entries of the last read or write of `cachePath`, valid while the file still has
+    // `cacheStamp`: the queue is read again only when something else changed the file.
+    bool cached = false;
+    std::string cachePath;
+    platform::FileStamp cacheStamp;
+    std::vector<OfflineAction> cache;
+    // A file too large to be a queue, moved out of the way by the last Load; empty: none.
+    std::string setAsidePath;
 };
 
 QueueState& state() {
@@ -136,6 +145,25 @@ std::string serialize(const std::vector<OfflineAction>& entries) {
     return out;
 }
 
+void remember(QueueState& s, const std::string& path, const std::vector<OfflineAction>& entries) {
+    const platform::FileStamp stamp = platform::fileStamp(path);
+    s.cached = stamp.exists;
+    s.cachePath = path;
+    s.cacheStamp = stamp;
+    s.cache = entries;
+}
+
+// Moves an oversized queue file to "<name>.bad" (or "<name>.bad-2" ... when that is taken);
+// the name it now has, or empty when it could not be moved.
+std::string setAside(const std::string& path) {
+    for (int n = 1; n <= 99; ++n) {
+        const std::string target = path + (n == 1 ? std::string(".bad") : ".bad-" + std::to_string(n));
+        if (platform::fileExists(target)) continue;
+        if (platform::moveFileAside(path, target)) return target;
+    }
+    return {};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -152,6 +180,8 @@ const std::string& accountKey() { return state().key; }
 
 bool fileTrusted() { return state().trusted; }
 
+std::string dataFolder() { return folderPath(); }
+
 std::wstring Path() { return toWide(queueFile().path); }
 
 std::vector<OfflineAction> Load() {
@@ -160,8 +190,26 @@ std::vector<OfflineAction> Load() {
     const QueueFile file = queueFile();
     s.examinedPath = file.path;
 
+    const platform::FileStamp before = platform::fileStamp(file.path);
+    if (s.cached && s.cachePath == file.path && before == s.cacheStamp) return s.cache;
+    s.cached = false;
+    if (!before.exists) {
+        // Only a file that is simply not there is an empty queue. Anything else at that
+        // name (a folder, a pipe) or a data folder we could not make leaves the queue
+        // unknown; nothing that is not a plain file is ever opened.
+        s.trusted = file.folderReady && !platform::fileExists(file.path);
+        return {};
+    }
+    if (before.size > kQueueFileLimit) {
+        // Far beyond any real queue: damaged. Kept under another name for an administrator,
+        // and the queue starts afresh, so rentals go on.
+        s.setAsidePath = setAside(file.path);
+        s.trusted = !s.setAsidePath.empty();
+        return {};
+    }
+
     std::string bytes;
-    if (!platform::readFile(file.path, bytes)) {
+    if (!platform::readFile(file.path, bytes, kQueueFileLimit)) {
         // Only a file that is simply not there is an empty queue. Anything else at that
         // name (a folder, a file we may not read) or a data folder we could not make
         // leaves the queue unknown.
@@ -190,6 +238,8 @@ std::vector<OfflineAction> Load() {
         }
         entries.push_back(std::move(a));
     }
+    // Kept only when nothing wrote the file while it was read.
+    if (platform::fileStamp(file.path) == before) remember(s, file.path, entries);
     return entries;
 }
 
@@ -202,7 +252,11 @@ bool Save(const std::vector<OfflineAction>& entries) {
     }
     const QueueFile file = queueFile();
     if (file.path != s.examinedPath) return false;
-    return platform::atomicWriteFile(file.path, serialize(entries));
+    QueueState& w = state();
+    w.cached = false;
+    if (!platform::atomicWriteFile(file.path, serialize(entries))) return false;
+    remember(w, file.path, entries);
+    return true;
 }
 
 bool Append(const OfflineAction& entry) {
@@ -220,6 +274,8 @@ bool Remove(const std::string& uid) {
 }
 
 bool LegacyFileExists() { return platform::fileExists(platform::joinPath(folderPath(), kLegacyName)); }
+
+std::string takeSetAsideFile() { return std::exchange(state().setAsidePath, std::string()); }
 
 void ResetForTests() { state() = QueueState{}; }
 

@@ -10,8 +10,14 @@
 // it loads as an empty queue, `fileTrusted()` turns false and every save refuses until the
 // file is repaired or removed, so an administrator still finds the damaged original.
 //
-// UI thread only. Nothing is kept in memory between calls but the account key, the data
-// folder and the trust flag; every call reads or rewrites the whole file.
+// A file larger than kQueueFileLimit is no queue this program wrote (ten thousand entries
+// take about 2 MB): it is moved aside to "<name>.bad" untouched, the queue starts empty and
+// the caller learns the new name once from takeSetAsideFile(), to say so.
+//
+// UI thread only. The entries of the last read or write stay in memory with the file's
+// stamp (size, modification time, identity); a Load reads the file again only when the
+// stamp changed, so counting the queue every frame costs one stat. Every change rewrites
+// the whole file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,6 +43,9 @@ struct OfflineAction {
 
 namespace OfflineQueue {
 
+// The largest queue file that is read, in bytes.
+inline constexpr int64_t kQueueFileLimit = 8 * 1024 * 1024;
+
 // Sign-in: names the queue file after the account text (API base + "/" + "|" + user name).
 // `dataFolder` (UTF-8) puts the file in that folder instead of the program's data folder;
 // empty = the program's data folder, looked up at each call.
@@ -45,6 +54,9 @@ void SetAccount(const std::string& accountText, const std::string& dataFolder = 
 // Lowercase hex SHA-256 of the account text; empty before the first sign-in of the process.
 // Other per-account files of the same account use the same key.
 const std::string& accountKey();
+// The folder the account's files live in (UTF-8); the program's data folder unless a test
+// named another.
+std::string dataFolder();
 // True when the most recent Load found the file absent or valid.
 bool fileTrusted();
 
@@ -60,7 +72,8 @@ std::vector<OfflineAction> Load();
 bool Save(const std::vector<OfflineAction>& entries);
 // Load, add `entry` at the end, Save; the result of the save.
 bool Append(const OfflineAction& entry);
-// Entries of a fresh Load (so it also refreshes the trust flag).
+// Entries of a Load (so it also refreshes the trust flag); served from memory while the
+// file is unchanged.
 int Count();
 // Load, drop every entry whose uid equals `uid` byte for byte, Save (also when nothing
 // matched); the result of the save.
@@ -69,6 +82,10 @@ bool Remove(const std::string& uid);
 // The queue file of older versions ("offline_queue.json", one for every account) exists in
 // the data folder, as a file or anything else. It is never read or written here.
 bool LegacyFileExists();
+
+// The name an oversized queue file was moved to by a Load since the last call; empty when
+// none. Cleared by the call.
+std::string takeSetAsideFile();
 
 // Back to the state of a fresh process: no account, trusted, the program's data folder.
 void ResetForTests();

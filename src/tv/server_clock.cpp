@@ -43,6 +43,16 @@ std::optional<int64_t> estimateServerClockOffset(const JsonValue& rows, int64_t 
     return estimate;
 }
 
+std::optional<int64_t> estimateServerClockOffsetTimed(const JsonValue& rows, int64_t sentMs, int64_t arrivedMs) {
+    if (sentMs <= 0 || arrivedMs <= 0) return std::nullopt;
+    const int64_t roundTrip = saturatingSub(arrivedMs, sentMs);
+    if (roundTrip < 0 || roundTrip > kClockTrustRoundTripMs) return std::nullopt;
+    const int64_t middleMs = sentMs + roundTrip / 2;
+    // Floored to the second, as localEpochSeconds is.
+    const int64_t middle = middleMs >= 0 ? middleMs / 1000 : -((-middleMs + 999) / 1000);
+    return estimateServerClockOffset(rows, middle);
+}
+
 void applyServerClockEstimate(std::optional<int64_t> estimate) {
     if (!estimate) return;
     gServerClockOffset = (*estimate >= -2 && *estimate <= 2) ? 0 : *estimate;

@@ -24,6 +24,15 @@ void setServerClockOffset(int64_t seconds);
 // without any "server_epoch" so far, the first running fixed session with a planned end
 // gives target_selesai_epoch - now - sisa_detik. Nothing when no row tells.
 std::optional<int64_t> estimateServerClockOffset(const JsonValue& rows, int64_t now);
+// A list tells the service's clock only as well as its round trip: a reply that took long
+// may have been written long before it was read, and taking its clock as "now" would move
+// the estimate back. The longest round trip whose clock is trusted, in milliseconds.
+inline constexpr int64_t kClockTrustRoundTripMs = 2000;
+// The estimate of a list asked for at local millisecond `sentMs` and read at `arrivedMs`:
+// the service wrote its clock somewhere in between, so the middle of the two is its "now".
+// Nothing when the round trip is unknown (either moment 0 or less), negative or slower
+// than kClockTrustRoundTripMs.
+std::optional<int64_t> estimateServerClockOffsetTimed(const JsonValue& rows, int64_t sentMs, int64_t arrivedMs);
 // Takes an estimate into the process-wide offset: differences of up to 2 s either way are
 // the delay of the reply itself and count as none. Without an estimate the offset stays.
 void applyServerClockEstimate(std::optional<int64_t> estimate);

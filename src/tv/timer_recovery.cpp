@@ -2,6 +2,8 @@
 // three documents that are ever written.
 #include "tv/timer_recovery.h"
 
+#include <algorithm>
+
 #include "foundation/storage.h"
 #include "platform/files.h"
 
@@ -20,6 +22,23 @@ JsonValue snapshotCore(int64_t savedAt, const JsonValue& entries) {
 
 std::string powerClientUid(int64_t savedAt, const JsonValue& entries) {
     return "power-" + sha256Hex(snapshotCore(savedAt, entries).dump());
+}
+
+JsonValue recoveryDocument(const JsonValue& snapshot, const std::vector<int64_t>& changedUnits) {
+    if (changedUnits.empty()) return snapshot;
+    // The snapshot was taken before those units' queued actions reached the service (no
+    // snapshot is written while entries wait); restoring it would undo them. Their entries
+    // go, and the rest is sent under the key of what is actually sent.
+    JsonValue entries = JsonValue::makeArray();
+    for (const JsonValue& e : snapshot.get("entries").items) {
+        const int64_t tvId = e.get("tv_id").asInt64(0);
+        if (std::find(changedUnits.begin(), changedUnits.end(), tvId) == changedUnits.end()) entries.push(e);
+    }
+    if (entries.items.size() == snapshot.get("entries").items.size()) return snapshot;
+    const int64_t savedAt = snapshot.get("saved_at").asInt64(0);
+    JsonValue doc = snapshotCore(savedAt, entries);
+    doc.set("client_uid", "power-" + sha256Hex(doc.dump()));
+    return doc;
 }
 
 void TimerRecovery::load(const std::string& keyText, const std::string& folder) {

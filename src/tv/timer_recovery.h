@@ -21,6 +21,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/json_value.h"
 
@@ -29,6 +30,11 @@ inline constexpr int64_t kTimerRecoveryLimit = 2097152;
 
 // "power-" + SHA-256 of the compact text of {"version":1,"clean":false,"saved_at":…,"entries":…}.
 std::string powerClientUid(int64_t savedAt, const JsonValue& entries);
+
+// The recover_power body for `snapshot` (the document as read) without the entries of
+// `changedUnits`: units whose queued actions the service took after the snapshot was made.
+// The snapshot itself when none of its entries goes.
+JsonValue recoveryDocument(const JsonValue& snapshot, const std::vector<int64_t>& changedUnits);
 
 class TimerRecovery {
 public:

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/utf.h"
+#include "platform/clock.h"
 #include "tv/offline_queue.h"
 
 TvScreen::TvScreen() {
@@ -78,7 +79,11 @@ void TvScreen::onEnter(App& app) {
     // 4. TV media settings.
     if (hooks.loadTvMedia) hooks.loadTvMedia(*this, app);
 
-    // 5. Units and catalogs.
+    // 5. Units and catalogs; until the first list of this run arrives, the one kept on disk.
+    {
+        AppTvActionHost host(app, *this);
+        loadRememberedUnits(host);
+    }
     reload(app);
 
     // 6. A request another page left before this one was shown.
@@ -86,7 +91,7 @@ void TvScreen::onEnter(App& app) {
     if (app.takePendingTvAction(request)) pendingTvAction = request;
 
     // 7-8. The offline queue: count it and send what waits.
-    offlineCount = OfflineQueue::Count();
+    offlineCount = static_cast<int>(waitingEntries().size());
     flushOfflineQueue(app);
 }
 
@@ -96,18 +101,26 @@ void TvScreen::reload(App& app) {
 }
 
 void TvScreen::reload(TvActionHost& host) {
-    if (unitsLoading || actionRequest || replayRequest) return;
-    // The local view of queued actions stays until the service has them all.
-    if (OfflineQueue::Count() >= 1) return;
-
     const std::wstring token = host.sessionToken();
+    if (token.empty()) return;
     if (token == L"demo") {
-        loadDemoData();
+        if (!unitsLoading && !actionRequest && !replayRequest) loadDemoData();
         return;
     }
+    // A list asked for now could cross a rental request in flight: it is asked for
+    // afterwards. A list already on its way will do (one older than an action confirmed
+    // since is dropped when it lands).
+    if (actionRequest || replayRequest) {
+        reloadWanted = true;
+        return;
+    }
+    if (unitsLoading) return;
 
+    reloadWanted = false;
     unitsLoading = true;
     unitsError.clear();
+    listAskedAtConfirmed = confirmedActions;
+    listSentMs = platform::unixMs();
     unitsRequest = apiGet("tv.php", {}, token);
     if (!packagesLoaded && !packagesRequest) packagesRequest = apiGet("paket.php", {}, token);
     if ((categories.empty() || categoriesStale) && !categoriesRequest) {

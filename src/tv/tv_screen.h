@@ -43,6 +43,7 @@
 #include "tv/ra_link.h"
 #include "ui/text_input.h"
 #include "tv/ra_rerada.h"
+#include "tv/offline_queue.h"
 #include "tv/rental_action.h"
 #include "tv/tv_action_host.h"
 #include "tv/tv_category.h"
@@ -76,11 +77,16 @@ public:
     // First-time work (timer recovery outside demo mode) and the page reset, then a reload;
     // runs right after creation and on every navigation to the page.
     void onEnter(App& app) override;
-    // Refreshes the unit list and the catalogs (the demo data in demo mode). Does nothing
-    // while a list request, a rental action or a replay is in flight, or while actions wait
-    // in the offline queue: the local view of queued actions stays until the queue is empty.
+    // Refreshes the unit list and the catalogs (the demo data in demo mode). While a list
+    // request, a rental action or a replay is in flight it only notes that a list is wanted
+    // (`reloadWanted`); the frame asks once nothing is in flight. Entries still queued are
+    // applied on top of every list that arrives (takeUnitList).
     void reload(App& app);
     void reload(TvActionHost& host);
+    // The list last kept on disk for this account (and its packages and categories), with
+    // the queued entries on top: what a start during an outage shows until a list loads.
+    // Nothing when the page already has units or in demo mode.
+    void loadRememberedUnits(TvActionHost& host);
     // The first unit with that id, or nullptr.
     TvUnit* findUnit(int64_t tvId);
     const TvUnit* findUnit(int64_t tvId) const;
@@ -117,8 +123,10 @@ public:
     SubmitOutcome submitAction(TvActionHost& host, const std::string& action, JsonValue body);
     // Shows an action on its unit as the service will compute it from "offline_at" (epoch
     // seconds on the service's clock; 0 or less = now).
+    // A start takes its payment from `body` ("bayar_di_depan", "pakai_saldo_waktu",
+    // "payment_method"; none: paid at the end); a stop leaves nothing of the session.
     void applyActionLocally(const std::wstring& action, int64_t tvId, int64_t paketId, int32_t minutes, int32_t sisa,
-                            int64_t offlineAt);
+                            int64_t offlineAt, const JsonValue* body = nullptr);
     // Runs the queued TV and plug steps once, in order.
     void runTvCallbacks(App& app);
     // Replays the oldest queue entry, unless a mutation or a replay is in flight, a queue
@@ -195,8 +203,27 @@ public:
 
     // ==== Unit list (tv_screen_units.cpp) ========================================================
     // Takes a successful tv.php list: the units in reply order (bridgeOnline kept by id), the
-    // category filters and the service's clock offset.
-    void readUnitList(const JsonValue& data);
+    // category filters and the service's clock offset (only from a list whose round trip
+    // `listSentMs` .. `arrivedMs` was quick; 0 for either: the old rule, read now).
+    void readUnitList(const JsonValue& data, int64_t arrivedMs = 0);
+    // The list reply of the frame, when there is one. A list asked for before the last
+    // confirmed rental action, or one that lands while a rental request is in flight, may
+    // be older than what the service now has: it is dropped and asked for again. A failed
+    // one is asked for again after 2 s, doubling to 30 s, and at once when the service
+    // answers another request. A list taken is kept on disk and the queued entries are
+    // applied on top of it. The outcome says what the frame does next.
+    enum class ListOutcome { None, Dropped, Failed, SignedOut, Taken };
+    ListOutcome takeUnitList(TvActionHost& host);
+    // Every frame: the list retry's back-off and a list that is wanted once nothing is in
+    // flight.
+    void stepListReload(TvActionHost& host, float dt);
+    // The queued entries that still wait for the service (not those only waiting to be
+    // struck from the file), applied to the units as submission applies them.
+    void applyQueuedEntries();
+    std::vector<OfflineAction> waitingEntries() const;
+    // The extra price of `minutes` more of the unit's package; nothing when the unit or the
+    // price of its package is not known here (open billing costs nothing extra).
+    std::optional<int64_t> extensionPrice(int64_t tvId, int32_t minutes) const;
 
     // ==== Demo data (tv_screen_demo.cpp) ==========================================================
     // The six sample units; their RA Rerada addresses are on this machine, one port each.
@@ -289,7 +316,22 @@ public:
     JsonValue inFlightBody;        // the body it carries
     std::string replayQueueId;     // the uid of the entry being replayed
     JsonValue replayPayload;       // the body of that replay
-    int offlineCount = 0;          // offline queue entries at the last count
+    int offlineCount = 0;          // offline queue entries still waiting, at the last count
+    // Entries the service has answered for good whose removal from the file failed: never
+    // sent again nor applied again, and struck from the file at every queue check.
+    std::vector<std::string> removalsOwed;
+    // Rental actions the service has confirmed or refused for good; a list asked for at an
+    // older count may predate one of them.
+    uint64_t confirmedActions = 0;
+    uint64_t listAskedAtConfirmed = 0;  // confirmedActions when the list in flight was asked for
+    int64_t listSentMs = 0;             // local wall clock (ms) when it was asked for
+    bool reloadWanted = false;          // a list is due once nothing is in flight
+    float listRetryIn = -1;             // seconds to the next try after a failed list; < 0 none
+    float listBackoff = 2;              // the wait after the next failure
+    bool rememberedTried = false;       // the list kept on disk was looked at
+    // Units whose actions reached the service while a recovery waited: their snapshot
+    // entries are older than those actions and are not sent.
+    std::vector<int64_t> unitsChangedBeforeRecovery;
     float replayTimer = 5;         // seconds to the next queue check
     bool queueWriteFailed = false; // a queue update failed: no replay until the page's refresh
     // RA Rerada and plug steps of the last action, run once after its acceptance (or at once

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/api_client.h"
+#include "tv/account_memory.h"
 #include "tv/offline_queue.h"
 #include "tv/saturating_math.h"
 #include "tv/server_clock.h"
@@ -46,6 +47,8 @@ SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action
         demoAction(host, action, tvId, paketId, tambahMenit, bayarDiDepan, paymentMethod);
         return SubmitOutcome::Demo;
     }
+    // Signed out (a 401 earlier in this frame): nothing goes to the old account's queue.
+    if (host.sessionToken().empty()) return SubmitOutcome::Ignored;
     if (actionRequest) {
         host.toast(kMutationBusyText, true);
         return SubmitOutcome::Ignored;
@@ -55,6 +58,21 @@ SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action
     if (action == L"extend" && unit && unit->open) {
         host.toast(L"Open Billing menghitung waktu otomatis; tidak perlu menambah paket.", true);
         return SubmitOutcome::Refused;
+    }
+
+    // An extension by minutes is charged from the unit's package; without its price the
+    // service would add the time for nothing.
+    std::optional<int64_t> extensionCost;
+    if (tambahMenit >= 1) {
+        extensionCost = extensionPrice(tvId, tambahMenit);
+        if (!extensionCost) {
+            host.toast(L"Harga paket unit ini belum diketahui (daftar paket belum dimuat). Tambah waktu dibatalkan; "
+                       L"coba lagi sebentar.",
+                       true);
+            if (!packagesRequest && host.sessionToken() != L"demo")
+                packagesRequest = apiGet("paket.php", {}, host.sessionToken());
+            return SubmitOutcome::Refused;
+        }
     }
 
     // Steps of an earlier action that never ran must not ride along with this one.
@@ -67,7 +85,7 @@ SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action
     if (paketId > 0 && tambahMenit < 1) body.set("paket_id", paketId);
     int64_t harga = 0;
     if (tambahMenit >= 1) {
-        harga = proratedPrice(tvId, tambahMenit);
+        harga = extensionCost.value_or(0);
         body.set("tambah_menit", tambahMenit);
         body.set("tambah_harga", harga);
     }
@@ -97,13 +115,18 @@ SubmitOutcome TvScreen::kirimAksi(TvActionHost& host, const std::wstring& action
 }
 
 int64_t TvScreen::proratedPrice(int64_t tvId, int32_t minutes) const {
+    return extensionPrice(tvId, minutes).value_or(0);
+}
+
+std::optional<int64_t> TvScreen::extensionPrice(int64_t tvId, int32_t minutes) const {
     const TvUnit* unit = findUnit(tvId);
-    if (!unit || unit->package == L"Open Billing") return 0;
+    if (!unit) return std::nullopt;
+    if (unit->open || unit->package == L"Open Billing") return 0;
     for (const TvPackage& p : packages) {
         if (p.nama_paket != unit->package || p.durasi_menit <= 0) continue;
         return saturatingMul(minutes, p.harga) / p.durasi_menit;
     }
-    return 0;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -125,7 +148,8 @@ SubmitOutcome TvScreen::submitAction(TvActionHost& host, const std::string& acti
     entry.sisa = inFlightAction.sisa;
     entry.harga = inFlightAction.harga;
     entry.method = inFlightAction.method;
-    entry.at = serverEpochSeconds();
+    // Never earlier than the unit's previous action, whatever the clock estimate did since.
+    entry.at = AccountMemory::nextStamp(entry.tv_id, serverEpochSeconds());
 
     body.set("client_uid", entry.uid);
     body.set("offline_at", entry.at);
@@ -133,7 +157,7 @@ SubmitOutcome TvScreen::submitAction(TvActionHost& host, const std::string& acti
     entry.payload = body;
 
     // Decided before the entry is written: anything older, on disk or on the wire, goes first.
-    const bool mustWait = OfflineQueue::Count() > 0 || replayRequest != nullptr;
+    const bool mustWait = !waitingEntries().empty() || replayRequest != nullptr;
 
     if (!OfflineQueue::Append(entry)) {
         inFlightAction = RentalAction();
@@ -142,10 +166,12 @@ SubmitOutcome TvScreen::submitAction(TvActionHost& host, const std::string& acti
         host.toast(L"Gagal menyimpan antrean. Aksi dibatalkan; periksa ruang disk atau file antrean.", true);
         return SubmitOutcome::Cancelled;
     }
-    offlineCount = OfflineQueue::Count();
+    offlineCount = static_cast<int>(waitingEntries().size());
+    if (timerRecovery.isPending()) unitsChangedBeforeRecovery.push_back(entry.tv_id);
 
     if (mustWait) {
-        applyActionLocally(inFlightAction.action, entry.tv_id, entry.paket_id, entry.minutes, entry.sisa, entry.at);
+        applyActionLocally(inFlightAction.action, entry.tv_id, entry.paket_id, entry.minutes, entry.sisa, entry.at,
+                           &body);
         inFlightAction = RentalAction();
         host.runCallbacks();
         host.toast(L"Aksi disimpan dan menunggu sinkronisasi berurutan.", false);
@@ -163,7 +189,7 @@ SubmitOutcome TvScreen::submitAction(TvActionHost& host, const std::string& acti
 // ---------------------------------------------------------------------------------------
 
 void TvScreen::applyActionLocally(const std::wstring& action, int64_t tvId, int64_t paketId, int32_t minutes,
-                                  int32_t sisa, int64_t offlineAt) {
+                                  int32_t sisa, int64_t offlineAt, const JsonValue* body) {
     const int64_t now = serverEpochSeconds();
     if (offlineAt <= 0) offlineAt = now;
     // What the service will count from "offline_at": a start queued ten minutes ago has ten
@@ -196,6 +222,9 @@ void TvScreen::applyActionLocally(const std::wstring& action, int64_t tvId, int6
         u.tariffPerMin = 0;
         u.secondsAtPause = 0;
         if (u.customer.empty()) u.customer = L"Umum";
+        const bool front = body && body->get("bayar_di_depan").asBool(false);
+        const bool balance = body && body->get("pakai_saldo_waktu").asBool(false);
+        u.takeLocalPayment(front, balance, body ? body->get("payment_method").asWString() : std::wstring(), price);
     } else if (action == L"extend") {
         u.secondsLeft = clampToInt32(saturatingAdd(packageSeconds, u.remainingSeconds()));
         u.total = saturatingAdd(u.total, price);
@@ -221,6 +250,7 @@ void TvScreen::applyActionLocally(const std::wstring& action, int64_t tvId, int6
         u.secondsLeft = 0;
         u.open = true;
         u.openStart = offlineAt;
+        u.takeLocalPayment(false, false, {}, 0);
         for (const TvCategory& c : categories) {
             if (c.id != u.categoryId) continue;
             u.tariffPerMin = c.tarif_open_per_menit;
@@ -272,7 +302,7 @@ void TvScreen::flushOfflineQueue(TvActionHost& host) {
     const std::wstring token = host.sessionToken();
     if (token == L"demo") return;
 
-    std::vector<OfflineAction> entries = OfflineQueue::Load();
+    std::vector<OfflineAction> entries = waitingEntries();
     if (entries.empty()) {
         offlineCount = 0;
         return;
@@ -299,5 +329,6 @@ void TvScreen::flushOfflineQueue(TvActionHost& host) {
 
     replayQueueId = e.uid;
     replayPayload = body;
+    if (timerRecovery.isPending()) unitsChangedBeforeRecovery.push_back(e.tv_id);
     replayRequest = apiPost("sewa.php", {paramAction(e.action.c_str())}, body, token);
 }

@@ -10,6 +10,7 @@
 
 #include "foundation/api_client.h"
 #include "foundation/utf.h"
+#include "tv/account_memory.h"
 #include "tv/catalog_rows.h"
 #include "tv/tv_screen.h"
 
@@ -33,6 +34,8 @@ void TvScreen::takeCatalogReplies() {
     if (auto reply = takeReply(packagesRequest); reply && reply->ok && reply->data.isArray()) {
         packages = readCatalogRows<TvPackage>(reply->data);
         packagesLoaded = true;
+        // The prices of what is done during a later outage, also after a restart.
+        AccountMemory::saveList("paket", reply->data);
     }
     if (auto reply = takeReply(categoriesRequest)) {
         if (!reply->ok) {
@@ -44,6 +47,7 @@ void TvScreen::takeCatalogReplies() {
             if (chosen && editorCategoryIndex < static_cast<int>(categories.size()))
                 chosenId = categories[static_cast<size_t>(editorCategoryIndex)].id;
             categories = readCatalogRows<TvCategory>(reply->data);
+            AccountMemory::saveList("kategori", reply->data);
             if (chosen) {
                 editorCategoryIndex = categories.empty() ? -1 : 0;
                 for (size_t i = 0; i < categories.size(); ++i) {

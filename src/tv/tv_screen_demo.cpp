@@ -185,9 +185,7 @@ void TvScreen::demoAction(TvActionHost& host, const std::wstring& action, int64_
         u.total = price;
         u.secondsLeft = clampToInt32(packageSeconds);
         u.open = false;
-        u.payStatus = bayarDiDepan ? L"paid" : L"pending";
-        u.payTiming = bayarDiDepan ? L"depan" : L"selesai";
-        u.payMethod = toWide(paymentMethod);
+        u.takeLocalPayment(bayarDiDepan, false, toWide(paymentMethod), price);
         u.openStart = 0;
         u.tariffPerMin = 0;
         if (u.customer.empty()) u.customer = L"Umum";

@@ -1,7 +1,9 @@
 // Timer recovery on the TV page: the once-a-second snapshot of the running sessions, the
 // recovery of a crash snapshot through the service, the hold on rental control while one is
 // pending, and the expiry watch the shell's guard reads.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "foundation/api_client.h"
@@ -85,14 +87,15 @@ void TvScreen::powerLossGuard(TvActionHost& host, float dt) {
         }
         if (recoveryRetryTimer > 0) recoveryRetryTimer -= dt;
         if (timerRecovery.isPending() && !recoveryRequest && recoveryRetryTimer <= 0 && !actionRequest &&
-            !replayRequest && !unitsRequest && OfflineQueue::Count() == 0)
-            recoveryRequest = apiPost("unit_control.php", {{"action", "recover_power"}}, timerRecovery.doc, token);
+            !replayRequest && !unitsRequest && waitingEntries().empty())
+            recoveryRequest = apiPost("unit_control.php", {{"action", "recover_power"}},
+                                      recoveryDocument(timerRecovery.doc, unitsChangedBeforeRecovery), token);
         return;
     }
 
     if (reloadAfterRecovery) {
-        // Cleared by the next list that arrives; until then one load after another.
-        if (!unitsLoading) reload(host);
+        // Cleared by the next list that arrives; a failed one waits out its back-off.
+        if (!unitsLoading && listRetryIn < 0) reload(host);
         return;
     }
 
@@ -100,7 +103,7 @@ void TvScreen::powerLossGuard(TvActionHost& host, float dt) {
     if (!unitsLoaded || snapshotTimer > 0 || unitsLoading || actionRequest || replayRequest) return;
     // Actions still queued are not yet the service's: a snapshot now could recover a state
     // the service never had.
-    if (OfflineQueue::Count() != 0) return;
+    if (!waitingEntries().empty()) return;
     if (!timerRecovery.saveSnapshot(recoverySnapshotEntries(), localEpochSeconds()) && !recoveryNoticeShown) {
         host.toast(kSnapshotFailedText, true);
         recoveryNoticeShown = true;

@@ -13,6 +13,7 @@
 
 #include "foundation/api_client.h"
 #include "foundation/storage.h"
+#include "foundation/utf.h"
 #include "tv/offline_queue.h"
 #include "tv/tv_screen.h"
 
@@ -49,6 +50,9 @@ bool replayRejected(const ApiResponse& reply, const HttpResult& result) {
     return is2xx(status) && !reply.ok && isServiceEnvelope(result.body);
 }
 
+// The service itself answered (not a gateway or an overloaded server in front of it).
+bool serviceAnswered(const ApiResponse& reply) { return reply.httpStatus >= 200 && reply.httpStatus <= 499; }
+
 std::wstring orDefault(const std::wstring& text, const wchar_t* fallback) { return text.empty() ? fallback : text; }
 
 } // namespace
@@ -62,13 +66,15 @@ bool TvScreen::takeActionReply(TvActionHost& host) {
     const HttpResult result = actionRequest->result();
     actionRequest.reset();
     const ApiResponse reply = parseApiResponse(result);
+    // The service answers again: a list that failed is asked for now, not after its wait.
+    if (serviceAnswered(reply) && listRetryIn > 0) listRetryIn = 0;
 
     if (!inFlightAction.empty() && outcomeOpen(reply, result)) {
         // The offline path: the entry stays queued for the replay; the counter goes on as if
         // the service had said yes.
         const int64_t offlineAt = inFlightBody.get("offline_at").asInt64(0);
         applyActionLocally(inFlightAction.action, inFlightAction.tvId, inFlightAction.paketId, inFlightAction.minutes,
-                           inFlightAction.sisa, offlineAt);
+                           inFlightAction.sisa, offlineAt, &inFlightBody);
         inFlightQueueId.clear();
         inFlightAction = RentalAction();
         host.runCallbacks();
@@ -87,17 +93,27 @@ bool TvScreen::takeActionReply(TvActionHost& host) {
     // is no rental action (a move, a unit edit) must never be taken for this one.
     const bool heldAction = !inFlightAction.empty();
     inFlightAction = RentalAction();
+    ++confirmedActions;
 
+    // The entry is answered for good. When it cannot be struck from the file it is owed:
+    // never sent or applied again, struck at the next queue checks, and the error stays the
+    // toast of this frame (a success shown over it would hide it).
+    bool removalFailed = false;
     if (!inFlightQueueId.empty()) {
-        const bool removed = OfflineQueue::Remove(inFlightQueueId);
-        if (!removed) {
-            queueWriteFailed = true;
-            host.toast(L"Gagal memperbarui antrean; data tetap disimpan.", true);
+        if (!OfflineQueue::Remove(inFlightQueueId)) {
+            removalFailed = true;
+            removalsOwed.push_back(inFlightQueueId);
         }
         inFlightQueueId.clear();
-        offlineCount = OfflineQueue::Count();
-        if (reply.ok && removed) host.printReceipt(reply, inFlightBody);
+        offlineCount = static_cast<int>(waitingEntries().size());
+        if (reply.ok) host.printReceipt(reply, inFlightBody);
     }
+    const auto sayRemovalFailed = [&] {
+        if (removalFailed)
+            host.toast(L"Aksi sudah diterima server, tetapi antrean di disk belum bisa diperbarui. "
+                       L"Dicoba lagi otomatis; periksa ruang/izin penyimpanan.",
+                       true);
+    };
 
     if (reply.ok) host.runCallbacks();
     else tvCallbacks.clear();
@@ -110,17 +126,20 @@ bool TvScreen::takeActionReply(TvActionHost& host) {
         return false;
     }
     if (!bulkActions.empty()) {
+        sayRemovalFailed();
         sendNextBulkStep(host);
         return false;
     }
     if (bulkRunning) {
         bulkRunning = false;
         host.toast(L"Aksi massal selesai dijalankan.", false);
+        sayRemovalFailed();
         reload(host);
         return false;
     }
     if (reply.ok) {
-        host.toast(orDefault(reply.message, L"Berhasil dijalankan."), false);
+        if (removalFailed) sayRemovalFailed();
+        else host.toast(orDefault(reply.message, L"Berhasil dijalankan."), false);
         const JsonValue& member = reply.data.get("member_info");
         if (member.isObject()) {
             const std::wstring pesan = member.get("pesan").asWString();
@@ -130,6 +149,7 @@ bool TvScreen::takeActionReply(TvActionHost& host) {
         reload(host);
     } else {
         host.toast(orDefault(reply.message, L"Aksi gagal dijalankan."), true);
+        sayRemovalFailed();
         if (heldAction) reload(host);
     }
     return true;
@@ -171,18 +191,22 @@ void TvScreen::takeReplayReply(TvActionHost& host) {
     const ApiResponse reply = parseApiResponse(result);
     replayRequest.reset();
     const int32_t status = reply.httpStatus;
+    if (serviceAnswered(reply) && listRetryIn > 0) listRetryIn = 0;
+    // Answered for good: struck from the file, or owed when that fails (see takeActionReply).
+    const auto strike = [&] {
+        ++confirmedActions;
+        if (OfflineQueue::Remove(replayQueueId)) return true;
+        removalsOwed.push_back(replayQueueId);
+        // Only this toast: a success shown over it would hide that the file is behind.
+        host.toast(L"Gagal memperbarui antrean di disk. Dicoba lagi otomatis; sinkronisasi tetap berjalan.", true);
+        return false;
+    };
 
     if (reply.ok) {
-        if (OfflineQueue::Remove(replayQueueId)) {
-            offlineCount = OfflineQueue::Count();
-            host.printReceipt(reply, replayPayload);
-            host.toast(L"1 aksi offline berhasil disinkronkan.", false);
-        } else {
-            // Only this toast: a success shown over it would hide that the queue is stuck.
-            queueWriteFailed = true;
-            host.toast(L"Gagal memperbarui antrean di disk.", true);
-            offlineCount = OfflineQueue::Count();
-        }
+        const bool removed = strike();
+        offlineCount = static_cast<int>(waitingEntries().size());
+        host.printReceipt(reply, replayPayload);
+        if (removed) host.toast(L"1 aksi offline berhasil disinkronkan.", false);
         if (offlineCount == 0) reload(host);
         flushOfflineQueue(host);
         return;
@@ -198,17 +222,13 @@ void TvScreen::takeReplayReply(TvActionHost& host) {
         // One bad entry never blocks the queue: it is logged in full and skipped.
         logLine("Aksi offline ditolak server (HTTP " + std::to_string(status) + ") uid=" + replayQueueId +
                 " body=" + replayPayload.dump() + " pesan=" + toUtf8(reply.message));
-        if (OfflineQueue::Remove(replayQueueId)) {
-            offlineCount = OfflineQueue::Count();
+        if (strike())
             host.toast(L"1 aksi offline ditolak server dan dilewati: " + orDefault(reply.message, L"tanpa pesan") +
                            L" (detail di rilo.log)",
                        true);
-            reload(host);
-            flushOfflineQueue(host);
-        } else {
-            queueWriteFailed = true;
-            host.toast(L"Gagal memperbarui antrean di disk.", true);
-        }
+        offlineCount = static_cast<int>(waitingEntries().size());
+        reload(host);
+        flushOfflineQueue(host);
         return;
     }
     if (status != 0) {
@@ -226,6 +246,13 @@ void TvScreen::checkOfflineQueue(TvActionHost& host, float dt) {
     replayTimer -= dt;
     if (replayTimer > 0) return;
     replayTimer = 5;
-    offlineCount = static_cast<int>(OfflineQueue::Load().size());
+    // Entries answered for good whose removal failed before: struck now when the disk lets us.
+    std::erase_if(removalsOwed, [](const std::string& uid) { return OfflineQueue::Remove(uid); });
+    offlineCount = static_cast<int>(waitingEntries().size());
+    const std::string setAside = OfflineQueue::takeSetAsideFile();
+    if (!setAside.empty())
+        host.toast(L"File antrean offline rusak (terlalu besar) dan disimpan terpisah sebagai " + toWide(setAside) +
+                       L". Antrean baru dimulai; serahkan file itu ke administrator.",
+                   true);
     if (offlineCount >= 1) flushOfflineQueue(host);
 }

@@ -140,6 +140,11 @@ void TvScreen::pindahUnit(TvActionHost& host, int64_t targetId) {
         target->secondsAtPause = source->secondsAtPause;
         target->fnbSummary = source->fnbSummary;
         target->fnbTotal = source->fnbTotal;
+        target->payStatus = source->payStatus;
+        target->payTiming = source->payTiming;
+        target->payMethod = source->payMethod;
+        target->hasPrepaid = source->hasPrepaid;
+        target->prepaid = source->prepaid;
         target->syncTick = now;
         source->endSession();
         source->fnbSummary.clear();

@@ -18,6 +18,7 @@
 #include "tv/saturating_math.h"
 #include "tv/server_clock.h"
 #include "tv/tv_overlay_params.h"
+#include "tv/expiry_guard.h"
 #include "tv/tv_screen.h"
 
 namespace {
@@ -130,6 +131,15 @@ void TvScreen::queueRentalSteps(const std::wstring& rentalName, const std::wstri
     const TvUnit* found = findUnit(tvId);
     if (!found) return;
     const TvUnit unit = *found;
+    // An extension of a session whose end the expiry guard already handled: the guard may
+    // have put the TV to sleep and switched its plugs off, so they come back on.
+    bool endHandled = false, switchedOff = false;
+    if (action == L"extend")
+        for (const ExpiryWatchEntry& e : expiryWatchList())
+            if (e.tvId == tvId && e.expired) {
+                endHandled = true;
+                switchedOff = e.autoOff;
+            }
 
     if (unit.bridgeConfigured()) {
         TvBridgeParams params = commonTvParams(unit.customer, unit.name, rentalName);
@@ -162,12 +172,13 @@ void TvScreen::queueRentalSteps(const std::wstring& rentalName, const std::wstri
             const bool paused = action == L"extend" && unit.status == L"paused";
             tvCallbacks.push_back(
                 [this, unit, params, seconds, paused, tvId](App&) { pushTimerToTv(unit, params, seconds, paused, tvId); });
-            if (action == L"start") tvCallbacks.push_back([this, unit](App&) { sendToTv(unit, "WAKE", {}); });
+            if (action == L"start" || endHandled)
+                tvCallbacks.push_back([this, unit](App&) { sendToTv(unit, "WAKE", {}); });
         }
     }
 
     if (unit.hasPlug) {
-        if (action == L"start" || action == L"start_open") {
+        if (action == L"start" || action == L"start_open" || switchedOff) {
             tvCallbacks.push_back([this, tvId](App& app) { queuePlugPower(app, tvId, true, false); });
         } else if (action == L"stop_pay") {
             tvCallbacks.push_back([this, tvId](App& app) { queuePlugPower(app, tvId, false, false); });

@@ -18,6 +18,8 @@ void TvScreen::update(App& app, float dt) {
     // The expiry guard finished a plug job or a stop: the service's view of those sessions.
     if (expiryReloadRequested()) {
         expiryReloadRequested() = false;
+        // A list already in flight may predate the guard's stop.
+        ++confirmedActions;
         reload(host);
     }
 
@@ -55,7 +57,10 @@ void TvScreen::update(App& app, float dt) {
     takePlugQueueReply(host);
     if (!takeActionReply(host)) return;
     takeReplayReply(host);
+    // A 401 above signed the cashier out: nothing of the old account runs in this frame.
+    if (host.sessionToken().empty()) return;
     checkOfflineQueue(host, dt);
+    stepListReload(host, dt);
     carryOutPendingTvAction(app);
 }
 

@@ -80,4 +80,36 @@ void TvUnit::endSession() {
     tariffPerMin = 0;
     secondsAtPause = 0;
     open = false;
+    // Nothing of the ended session may show on, or be charged to, the next one.
+    fnbSummary.clear();
+    fnbTotal = 0;
+    trxId = 0;
+    targetEpoch = 0;
+    startEpoch = 0;
+    payStatus.clear();
+    payTiming.clear();
+    payMethod.clear();
+    hasPrepaid = false;
+    prepaid = 0;
+}
+
+void TvUnit::takeLocalPayment(bool paidInFront, bool memberBalance, const std::wstring& method, int64_t price) {
+    fnbSummary.clear();
+    fnbTotal = 0;
+    trxId = 0;
+    if (memberBalance) {
+        payStatus = L"paid";
+        payTiming = L"saldo_waktu";
+        payMethod = L"Potong Saldo Waktu";
+    } else if (paidInFront) {
+        payStatus = L"paid";
+        payTiming = L"bayar_di_depan";
+        payMethod = method.empty() ? std::wstring(L"Cash") : method;
+    } else {
+        payStatus = L"unpaid";
+        payTiming = L"bayar_nanti";
+        payMethod.clear();
+    }
+    hasPrepaid = paidInFront || memberBalance;
+    prepaid = hasPrepaid ? std::max<int64_t>(0, price) : 0;
 }

@@ -56,8 +56,14 @@ struct TvUnit {
     // What is still to pay: the bill less the prepaid amount; nothing for a paid session
     // without F&B; never below 0.
     int64_t amountDue() const;
-    // The session is over: a free unit without package, customer, bill or clocks.
+    // The session is over: a free unit without package, customer, bill, clocks, payment,
+    // prepaid amount, F&B or transaction.
     void endSession();
+    // A session started here that the service has not confirmed yet: its payment as the
+    // start asked for it. Paid in front or from a member's time balance, `price` counts as
+    // prepaid (nothing is due but later F&B); otherwise all of it is due at the end. The
+    // F&B and the transaction of any earlier session are gone.
+    void takeLocalPayment(bool paidInFront, bool memberBalance, const std::wstring& method, int64_t price);
     // Both the RA Rerada address and the pairing code are known.
     bool bridgeConfigured() const { return !ip.empty() && !pairingCode.empty(); }
 };

@@ -26,6 +26,12 @@
 // A unit also carries "last_action_at": the moment of its newest applied action, so an older
 // action that arrives after it is refused as out of order.
 //
+// Recovery revision (the rule the real service is expected to keep): every rental action
+// applied to a running session (extend, pause, resume) raises its "recovery_revision" by one,
+// a new session starts at 1, and recover_power restores a snapshot entry only at the
+// revision the session has now. A crash snapshot is therefore never restored over an action
+// the service took after the snapshot was made.
+//
 // The units' RA Rerada addresses are on 127.0.0.1, one port each: whatever talks to them
 // from a test or a demo stays on this machine.
 #include <algorithm>
@@ -540,6 +546,9 @@ FakeReply rentalAction(FakeCloudState& s, const FakeCloudRequest& r) {
     const json sent = json::parse(reply.body, nullptr, false);
     if (reply.status == 200 && sent.is_object() && sent.value("success", false)) {
         (*unit)["last_action_at"] = at;
+        json& session = (*unit)["session"];
+        if (session.is_object() && r.action != "start" && r.action != "start_open")
+            session["recovery_revision"] = session.value("recovery_revision", int64_t(0)) + 1;
         json& applied = tableOf(s, fake_tv::kAppliedTable);
         applied.push_back({{"seq", applied.size() + 1},
                            {"client_uid", body.value("client_uid", std::string())},

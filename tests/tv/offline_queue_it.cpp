@@ -366,7 +366,8 @@ TEST(OfflineQueueDurability, SaveFlushesTheNewFileBeforeTheRenameAndTheFolderAft
         if (!d.empty()) calls.push_back(d);
     }
     const std::vector<std::string> expected = {
-        "open-for-reading queue",  // the Load that the append starts with
+        // The Load the append starts with is answered from memory: the file is unchanged
+        // since this process wrote it, so it is not opened again.
         "open-for-writing tmp", "write tmp", "fsync tmp", "rename tmp queue",
         "open-for-reading folder", "fsync folder",
     };

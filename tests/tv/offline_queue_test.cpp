@@ -2,6 +2,7 @@
 // and saves that fail or are refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,3 +383,62 @@ TEST_F(OfflineQueueTest, FailedSavesAreReportedAndLeaveThePreviousFile) {
 }
 
 } // namespace
+
+TEST_F(OfflineQueueTest, AFileFarTooLargeForAQueueIsMovedAsideAndTheQueueStartsAfresh) {
+    // Valid JSON start, then padding: only its size gives it away.
+    std::string huge = "[" + kGood + "," + std::string(size_t(OfflineQueue::kQueueFileLimit), ' ') + kGood + "]";
+    writeRaw(path, huge);
+    writeRaw(path + ".bad", "an older damaged file");
+    EXPECT_TRUE(OfflineQueue::Load().empty());
+    EXPECT_TRUE(OfflineQueue::fileTrusted()) << "rentals go on";
+    const std::string aside = OfflineQueue::takeSetAsideFile();
+    EXPECT_EQ(aside, path + ".bad-2") << "nothing is written over";
+    EXPECT_EQ(OfflineQueue::takeSetAsideFile(), "") << "said once";
+    EXPECT_EQ(platform::fileSize(aside), int64_t(huge.size())) << "kept byte for byte";
+    EXPECT_EQ(slurp(path + ".bad"), "an older damaged file");
+    EXPECT_FALSE(platform::fileExists(path));
+    ASSERT_TRUE(OfflineQueue::Append(entry("baru")));
+    EXPECT_EQ(uids(OfflineQueue::Load()), std::vector<std::string>{"baru"});
+
+    // Just under the limit is still read.
+    std::string big = "[" + kGood + std::string(size_t(OfflineQueue::kQueueFileLimit) - kGood.size() - 2, ' ') + "]";
+    ASSERT_EQ(int64_t(big.size()), OfflineQueue::kQueueFileLimit);
+    writeRaw(path, big);
+    EXPECT_EQ(OfflineQueue::Count(), 1);
+    EXPECT_TRUE(OfflineQueue::fileTrusted());
+}
+
+TEST_F(OfflineQueueTest, TheQueueIsReadAgainOnlyWhenTheFileChanged) {
+    OfflineQueue::Load();
+    ASSERT_TRUE(OfflineQueue::Save({entry("a1"), entry("b2")}));
+    const std::string written = slurp(path);
+    struct stat before{};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // The same bytes changed in place with the old modification time put back: a file the
+    // queue did not read again keeps answering from memory.
+    std::string swapped = written;
+    swapped.replace(swapped.find("a1"), 2, "x9");
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0);
+        f << swapped;
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(uids(OfflineQueue::Load()), (std::vector<std::string>{"a1", "b2"})) << "not read again";
+    EXPECT_EQ(OfflineQueue::Count(), 2);
+
+    // Any real change (a new time, size or file) is read.
+    writeRaw(path, R"([{"uid":"c3","action":"stop"}])");
+    EXPECT_EQ(uids(OfflineQueue::Load()), std::vector<std::string>{"c3"});
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_TRUE(OfflineQueue::Load().empty());
+    EXPECT_TRUE(OfflineQueue::fileTrusted());
+
+    // A pipe at the name is never opened (opening it would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(OfflineQueue::Load().empty());
+    EXPECT_FALSE(OfflineQueue::fileTrusted());
+    EXPECT_FALSE(OfflineQueue::Append(entry("baru")));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+}

@@ -6,12 +6,14 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "foundation/api_client.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
+#include "tv/account_memory.h"
 #include "tv/offline_queue.h"
 #include "tv/recording_action_host.h"
 #include "tv/server_clock.h"
@@ -205,12 +207,16 @@ TEST_F(RentalActions, TheActionMakerWritesTheBodyItPostsToTheQueueFirst) {
         {"a unit the list does not have is still sent", L"stop", 42, 0, 0, false, "Cash", false, 0, R"({"tv_id":42)",
          0, 0, 0},
     };
+    std::map<int64_t, int64_t> lastStamp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(putQueue({}));
         tv.actionRequest.reset();
         tv.inFlightAction = RentalAction();
         host.forget();
+        // A unit's actions within one second still get stamps one after the other.
+        const int64_t stamp = AccountMemory::stampAfter(lastStamp[c.tvId], kNow);
+        lastStamp[c.tvId] = stamp;
         const SubmitOutcome out = tv.kirimAksi(host, c.action, c.tvId, c.paketId, c.minutes, c.prepaid, c.method,
                                                c.balance, c.member);
         EXPECT_EQ(out, SubmitOutcome::Posted);
@@ -219,14 +225,14 @@ TEST_F(RentalActions, TheActionMakerWritesTheBodyItPostsToTheQueueFirst) {
         ASSERT_EQ(q.size(), 1u);
         const OfflineAction& e = q[0];
         std::string want = std::string(c.body) + R"(,"client_uid":")" + e.uid + R"(","offline_at":)" +
-                           std::to_string(kNow);
+                           std::to_string(stamp);
         if (e.action == "pause" || e.action == "resume") want += R"(,"offline_sisa":)" + std::to_string(c.entrySisa);
         want += "}";
         EXPECT_EQ(e.payload.dump(), want);
         EXPECT_EQ(tv.inFlightBody.dump(), want) << "what is posted is what is queued";
         EXPECT_EQ(tv.inFlightQueueId, e.uid);
         EXPECT_EQ(e.action, toUtf8(c.action));
-        EXPECT_EQ(e.at, kNow);
+        EXPECT_EQ(e.at, stamp);
         EXPECT_EQ(e.minutes, c.entryMinutes);
         EXPECT_EQ(e.sisa, c.entrySisa);
         EXPECT_EQ(e.harga, c.entryHarga);
@@ -386,4 +392,120 @@ TEST_F(RentalActions, TheReplayStartsOnlyWhenNothingElseIsInFlight) {
     tv.flushOfflineQueue(host);
     EXPECT_FALSE(tv.replayRequest);
     EXPECT_EQ(tv.offlineCount, 0);
+}
+
+TEST_F(RentalActions, AStartMadeHereCarriesItsPaymentAndAStopLeavesNothingOfTheSession) {
+    // The free unit still shows what the last customer left behind: paid, prepaid, F&B.
+    TvUnit& u = unit(2);
+    const auto dirty = [&] {
+        u.endSession();
+        u.payStatus = L"paid";
+        u.payMethod = L"QRIS";
+        u.hasPrepaid = true;
+        u.prepaid = 10000;
+        u.fnbSummary = L"Es Teh x2";
+        u.fnbTotal = 20000;
+        u.trxId = 77;
+    };
+    struct Case {
+        const char* what;
+        const char* body;
+        const wchar_t* status;  // payment_status shown
+        int64_t due;            // what "Selesai" asks for
+        bool lunas;
+    };
+    const Case cases[] = {
+        {"pay later", R"({"bayar_di_depan":false,"payment_method":"Cash"})", L"unpaid", 10000, false},
+        {"no payment members at all", R"({})", L"unpaid", 10000, false},
+        {"paid in front", R"({"bayar_di_depan":true,"payment_method":"QRIS"})", L"paid", 0, true},
+        {"from a member's time balance", R"({"bayar_di_depan":false,"pakai_saldo_waktu":true,"pelanggan_id":8})",
+         L"paid", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dirty();
+        const JsonValue body = JsonValue::parse(c.body);
+        tv.applyActionLocally(L"start", 2, 1, 0, 0, kNow, &body);
+        EXPECT_EQ(u.status, L"active");
+        EXPECT_EQ(u.payStatus, c.status);
+        EXPECT_EQ(u.amountDue(), c.due);
+        EXPECT_EQ(u.payStatus == L"paid", c.lunas);
+        EXPECT_TRUE(u.fnbSummary.empty());
+        EXPECT_EQ(u.fnbTotal, 0);
+        EXPECT_EQ(u.trxId, 0);
+    }
+    // Open billing pays at the end, whatever the unit showed before.
+    dirty();
+    tv.applyActionLocally(L"start_open", 2, 0, 0, 0, kNow);
+    EXPECT_NE(u.payStatus, L"paid");
+    EXPECT_FALSE(u.hasPrepaid);
+    EXPECT_EQ(u.fnbTotal, 0);
+
+    // A stop, local or confirmed, clears every field of the ended session.
+    TvUnit& running = unit(1);
+    running.payStatus = L"paid";
+    running.payTiming = L"bayar_di_depan";
+    running.payMethod = L"Cash";
+    running.hasPrepaid = true;
+    running.prepaid = 20000;
+    running.fnbSummary = L"Kopi x1";
+    running.fnbTotal = 8000;
+    running.trxId = 5001;
+    running.targetEpoch = kNow + 1200;
+    tv.applyActionLocally(L"stop", 1, 0, 0, 0, kNow);
+    EXPECT_EQ(running.status, L"available");
+    EXPECT_TRUE(running.payStatus.empty() && running.payTiming.empty() && running.payMethod.empty());
+    EXPECT_FALSE(running.hasPrepaid);
+    EXPECT_EQ(running.prepaid, 0);
+    EXPECT_TRUE(running.fnbSummary.empty());
+    EXPECT_EQ(running.fnbTotal, 0);
+    EXPECT_EQ(running.trxId, 0);
+    EXPECT_EQ(running.targetEpoch, 0);
+    // The next pay-later session on it owes its whole price.
+    const JsonValue later = JsonValue::parse(R"({"bayar_di_depan":false})");
+    tv.applyActionLocally(L"start", 1, 1, 0, 0, kNow, &later);
+    EXPECT_EQ(running.amountDue(), 10000);
+    EXPECT_NE(running.payStatus, L"paid");
+
+    // A start that waits behind older entries takes its payment from the body it queued.
+    ASSERT_TRUE(putQueue({}));
+    OfflineAction older;
+    older.uid = "lama";
+    older.action = "pause";
+    older.tv_id = 4;
+    older.payload = JsonValue::makeObject();
+    ASSERT_TRUE(putQueue({older}));
+    dirty();
+    ASSERT_EQ(tv.kirimAksi(host, L"start", 2, 1, 0, true, "QRIS", false, 0), SubmitOutcome::Waiting);
+    EXPECT_EQ(u.payStatus, L"paid");
+    EXPECT_EQ(u.amountDue(), 0);
+    EXPECT_EQ(u.fnbTotal, 0);
+}
+
+TEST_F(RentalActions, AnExtensionWhosePriceIsUnknownIsRefusedNotSentForNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the package list has not loaded", [&] { tv.packages.clear(); }},
+        {"the unit's package is not in the list", [&] { unit(1).package = L"Paket Lama"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(putQueue({}));
+        host.forget();
+        c.arrange();
+        EXPECT_EQ(tv.kirimAksi(host, L"extend", 1, 0, 30, false, "Cash", false, 0), SubmitOutcome::Refused);
+        EXPECT_TRUE(host.lastToast().error);
+        EXPECT_NE(host.lastToast().text.find(L"Harga paket"), std::wstring::npos);
+        EXPECT_EQ(OfflineQueue::Count(), 0) << "nothing queued";
+        EXPECT_FALSE(tv.actionRequest);
+        EXPECT_EQ(host.stepsQueued, 0);
+        tv.packages = {{1, L"Paket 1 Jam", 10000, 1, 60}, {2, L"Paket 2 Jam", 20000, 1, 120}};
+        unit(1).package = L"Paket 2 Jam";
+    }
+    // Known again: sent with its price.
+    ASSERT_EQ(tv.kirimAksi(host, L"extend", 1, 0, 30, false, "Cash", false, 0), SubmitOutcome::Posted);
+    EXPECT_EQ(tv.inFlightBody.get("tambah_harga").asInt64(-1), 5000);
 }

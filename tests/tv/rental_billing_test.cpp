@@ -16,6 +16,7 @@
 #include "tv/rental_receipt.h"
 #include "tv/server_clock.h"
 #include "tv/tv_overlay_params.h"
+#include "tv/expiry_guard.h"
 #include "tv/tv_screen.h"
 #include "tv/tv_test_json.h"
 
@@ -243,6 +244,24 @@ TEST_F(RentalBilling, EachActionQueuesItsStepsOnlyForWhatTheUnitHas) {
     tv.tvCallbacks.clear();
     tv.queueRentalSteps(L"Rilo", L"start", 99, 1, 0);
     EXPECT_TRUE(tv.tvCallbacks.empty()) << "no unit, no steps";
+
+    // An extension after the expiry guard put the TV to sleep and switched the plugs off:
+    // the timer, then WAKE and the plugs on again.
+    TvUnit& u = tv.units[2];
+    u.ip = L"127.0.0.1:1";
+    u.hasPlug = true;
+    for (bool autoOff : {true, false}) {
+        ExpiryWatchEntry handled;
+        handled.tvId = 3;
+        handled.expired = true;
+        handled.autoOff = autoOff;
+        expiryWatchList() = {handled};
+        tv.tvCallbacks.clear();
+        tv.queueRentalSteps(L"Rilo", L"extend", 3, 0, 30);
+        EXPECT_EQ(tv.tvCallbacks.size(), autoOff ? 3u : 2u) << "timer, wake" << (autoOff ? ", plug on" : "");
+    }
+    clearExpiryWatch();
+    tv.tvCallbacks.clear();
 }
 
 TEST(RentalOverlay, TheBlockFollowsTheLayoutInItsOrderOnTheMessagesThatCarryIt) {

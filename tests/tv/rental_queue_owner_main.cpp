@@ -111,6 +111,19 @@ SubmitOutcome make(TvScreen& tv, OwnerHost& host, const ChaosAction& a) {
         body.set("tv_id", a.tvId);
         return tv.submitAction(host, a.action, std::move(body));
     }
+    if (a.action == "extend") {
+        // An extension by minutes is priced from the unit's package, which the page knows
+        // from its list: every extension of the plan follows a start with package 1.
+        TvUnit* u = tv.findUnit(a.tvId);
+        if (!u) {
+            tv.units.emplace_back();
+            u = &tv.units.back();
+            u->tvId = a.tvId;
+            u->status = L"active";
+        }
+        u->package = L"Paket 1 Jam";
+        u->open = false;
+    }
     return tv.kirimAksi(host, toWide(a.action), a.tvId, a.paketId, a.minutes, false, "Cash", false, 0);
 }
 
@@ -148,6 +161,7 @@ int main(int argc, char** argv) {
 
     TvScreen tv;
     OwnerHost host(tv, toWide(arg["--token"]));
+    tv.packages = {{1, L"Paket 1 Jam", 10000, 1, 60}};
     journal.line("started");
     tv.flushOfflineQueue(host);
     std::mt19937 pace(std::random_device{}());

@@ -75,17 +75,13 @@ protected:
     // One frame of the page's rental work, in the application's order; the list the page
     // asks for is read, the catalogs it asks for are dropped.
     void frame(float dt = 0.016f) {
-        if (tv->unitsRequest && tv->unitsRequest->done.load()) {
-            const ApiResponse list = parseApiResponse(tv->unitsRequest->result());
-            tv->unitsRequest.reset();
-            tv->unitsLoading = false;
-            if (list.ok) tv->readUnitList(list.data);
-        }
+        tv->takeUnitList(*host);
         for (auto* r : {&tv->packagesRequest, &tv->categoriesRequest, &tv->voucherRequest})
             if (*r && (*r)->done.load()) r->reset();
         if (!tv->takeActionReply(*host)) return;
         tv->takeReplayReply(*host);
         tv->checkOfflineQueue(*host, dt);
+        tv->stepListReload(*host, dt);
     }
     bool runUntil(const std::function<bool()>& done, float dt = 0.016f) {
         return waitFor([&] {
@@ -354,6 +350,11 @@ TEST_F(RentalSync, EachAnswerToAReplayRemovesSkipsOrKeepsTheEntry) {
             tv->flushOfflineQueue(*host);
             tv->checkOfflineQueue(*host, 10);
             EXPECT_FALSE(tv->replayRequest) << "no replay until the page is refreshed";
+            // A request left for the page in the same frame finds nobody signed in.
+            EXPECT_EQ(tv->kirimAksi(*host, L"pause", idOf(L"PS 2"), 0, 0, false, "Cash", false, 0),
+                      SubmitOutcome::Ignored);
+            EXPECT_EQ(queuedUids(), (std::vector<std::string>{a, b})) << "nothing added to the old account's queue";
+            EXPECT_FALSE(tv->actionRequest);
             ASSERT_TRUE(putQueue({}));
             break;
         }
@@ -362,7 +363,7 @@ TEST_F(RentalSync, EachAnswerToAReplayRemovesSkipsOrKeepsTheEntry) {
     }
 }
 
-TEST_F(RentalSync, ARemovalThatFailsStopsTheReplayAndSaysSoAlone) {
+TEST_F(RentalSync, ARemovalThatFailsStaysOnScreenIsRetriedAndNeverStopsTheSync) {
     const OfflineAction first = entry("antre-1", "pause", idOf(L"PS 1"), 600);
     ASSERT_TRUE(putQueue({first, entry("antre-2", "pause", idOf(L"PS 5"), 100)}));
     tv->flushOfflineQueue(*host);
@@ -371,25 +372,46 @@ TEST_F(RentalSync, ARemovalThatFailsStopsTheReplayAndSaysSoAlone) {
     const std::string blocker = toUtf8(OfflineQueue::Path()) + ".tmp";
     ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
     tv->takeReplayReply(*host);
-    ASSERT_EQ(host->toasts.size(), 1u);
-    EXPECT_EQ(host->lastToast().text, L"Gagal memperbarui antrean di disk.");
+    ASSERT_EQ(host->toasts.size(), 1u) << "no success shown over it";
+    EXPECT_EQ(host->lastToast().text, L"Gagal memperbarui antrean di disk. Dicoba lagi otomatis; sinkronisasi tetap berjalan.");
     EXPECT_TRUE(host->lastToast().error);
-    EXPECT_TRUE(tv->queueWriteFailed);
-    EXPECT_FALSE(tv->replayRequest);
-    EXPECT_EQ(queuedUids(), (std::vector<std::string>{"antre-1", "antre-2"}));
-    tv->checkOfflineQueue(*host, 10);
-    EXPECT_FALSE(tv->replayRequest) << "halted until the page is refreshed";
-
-    // The refresh: the same entry goes again with its key; the service answers from memory.
-    ASSERT_EQ(::rmdir(blocker.c_str()), 0);
-    tv->queueWriteFailed = false;
-    tv->flushOfflineQueue(*host);
+    EXPECT_FALSE(tv->queueWriteFailed);
+    EXPECT_EQ(tv->removalsOwed, std::vector<std::string>{"antre-1"});
+    ASSERT_TRUE(tv->replayRequest) << "the next entry goes on";
+    EXPECT_EQ(tv->replayQueueId, "antre-2");
     ASSERT_TRUE(answered(tv->replayRequest));
     tv->takeReplayReply(*host);
-    EXPECT_EQ(host->lastToast().text, L"1 aksi offline berhasil disinkronkan.");
-    EXPECT_EQ(appliedUids(), std::vector<std::string>{"antre-1"}) << "applied once";
-    ASSERT_TRUE(runUntil([&] { return OfflineQueue::Count() == 0 && !tv->replayRequest; }));
-    EXPECT_EQ(appliedUids(), (std::vector<std::string>{"antre-1", "antre-2"}));
+    EXPECT_EQ(tv->offlineCount, 0);
+    EXPECT_EQ(queuedUids(), (std::vector<std::string>{"antre-1", "antre-2"})) << "still in the file";
+    tv->checkOfflineQueue(*host, 10);
+    EXPECT_FALSE(tv->replayRequest) << "an answered entry is never sent again";
+
+    // A direct post answered while the file is stuck: its error is the toast of the frame.
+    host->forget();
+    ASSERT_EQ(tv->kirimAksi(*host, L"pause", idOf(L"PS 2"), 0, 0, false, "Cash", false, 0), SubmitOutcome::Cancelled)
+        << "nothing new can be written meanwhile";
+    ASSERT_EQ(::rmdir(blocker.c_str()), 0);
+    tv->checkOfflineQueue(*host, 10);
+    EXPECT_TRUE(tv->removalsOwed.empty());
+    EXPECT_TRUE(queuedUids().empty()) << "struck once the disk lets us";
+    host->forget();
+    ASSERT_EQ(tv->kirimAksi(*host, L"pause", idOf(L"PS 2"), 0, 0, false, "Cash", false, 0), SubmitOutcome::Posted);
+    ASSERT_TRUE(answered(tv->actionRequest));
+    ASSERT_EQ(::mkdir(blocker.c_str(), 0700), 0);
+    tv->takeActionReply(*host);
+    ASSERT_FALSE(host->toasts.empty());
+    EXPECT_EQ(host->lastToast().text, L"Aksi sudah diterima server, tetapi antrean di disk belum bisa diperbarui. "
+                                      L"Dicoba lagi otomatis; periksa ruang/izin penyimpanan.");
+    EXPECT_TRUE(host->lastToast().error);
+    ASSERT_EQ(::rmdir(blocker.c_str()), 0);
+    tv->checkOfflineQueue(*host, 10);
+    EXPECT_TRUE(queuedUids().empty());
+
+    const json done = applied();
+    ASSERT_EQ(done.size(), 3u) << "each applied once";
+    EXPECT_EQ(appliedUids()[0], "antre-1");
+    EXPECT_EQ(appliedUids()[1], "antre-2");
+    EXPECT_EQ(rentals().size(), 3u) << "nothing sent twice";
 }
 
 TEST_F(RentalSync, NewActionsWaitBehindTheQueueAndGoOutOldestFirstOneAtATime) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "support/fake_clock.h"
+#include "tv/account_memory.h"
 #include "tv/server_clock.h"
 #include "tv_test_json.h"
 
@@ -80,4 +82,46 @@ TEST(ServerClock, AnAbsurdServerTimeDoesNotWrapAround) {
     FakeClockGuard clock;
     EXPECT_LT(serverEpochSeconds(), 0);
     setServerClockOffset(0);
+}
+
+TEST(ServerClock, OnlyAQuickListMovesTheClockAndItsTimeIsTheMiddleOfTheRoundTrip) {
+    const int64_t now = 1741338303;
+    const std::string rows = "[{\"server_epoch\": " + n(now + 600) + "}]";
+    struct Case {
+        const char* what;
+        int64_t sentMs, arrivedMs;
+        std::optional<int64_t> estimate;
+    };
+    const Case cases[] = {
+        {"read at once", now * 1000, now * 1000 + 40, 600},
+        {"two seconds: the service wrote its clock after one", now * 1000 - 2000, now * 1000, 600 - (-1)},
+        {"a reply five seconds late says nothing", now * 1000 - 5000, now * 1000, std::nullopt},
+        {"just over the limit", now * 1000, now * 1000 + kClockTrustRoundTripMs + 1, std::nullopt},
+        {"a clock that went back during the request", now * 1000, now * 1000 - 10, std::nullopt},
+        {"round trip unknown", 0, now * 1000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(estimateServerClockOffsetTimed(parseJson(rows), c.sentMs, c.arrivedMs), c.estimate) << c.what;
+    }
+    // The late reply of the issue: a target taken as "now" would move the clock back 5 s.
+    setServerClockOffset(0);
+    const std::string late = "[{\"status\": \"active\", \"target_selesai_epoch\": " + n(now + 1000) +
+                             ", \"sisa_detik\": 1005}]";
+    applyServerClockEstimate(estimateServerClockOffsetTimed(parseJson(late), (now - 5) * 1000, now * 1000));
+    EXPECT_EQ(serverClockOffset(), 0);
+}
+
+TEST(ServerClock, AUnitsStampsOnlyEverGrow) {
+    struct Case {
+        int64_t previous, now, stamp;
+    };
+    const Case cases[] = {
+        {0, 1000, 1000},      // the first action: now
+        {999, 1000, 1000},    // after an older one: now
+        {1000, 1000, 1001},   // the same second: one later
+        {1005, 1000, 1006},   // the clock estimate moved back: still after the previous one
+        {1000, 1300, 1300},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccountMemory::stampAfter(c.previous, c.now), c.stamp) << c.previous << " " << c.now;
 }

@@ -212,7 +212,8 @@ TEST_F(TvOnline, AFailedListShowsItsTextAndA401SignsOut) {
             continue;
         }
         EXPECT_EQ(screen()->unitsError, c.error);
-        EXPECT_TRUE(screen()->units.empty());
+        // The first sign-in has nothing kept; later ones show the list an earlier load kept.
+        EXPECT_EQ(screen()->units.empty(), &c == &cases[0]);
         EXPECT_FALSE(app().session.token.empty());
         // The next visit loads the list and clears the text.
         app().navigate(ScreenTv, 0);
@@ -271,32 +272,39 @@ TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
     h->run(2000, 16);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->offlineCount, 1);
-    EXPECT_EQ(requestsTo("tv"), 0u) << "the local view of queued actions stays";
-    EXPECT_FALSE(screen()->unitsLoading);
     EXPECT_GE(cloud.requestsTo("sewa", "start").size(), 1u) << "replayed on entry, unanswered";
+    // The list loads all the same, with the queued start on top of it.
+    ASSERT_TRUE(runUntil([&] { return screen()->unitsLoaded; }));
+    EXPECT_EQ(named(L"PS 4")->status, L"active");
+    EXPECT_NEAR(named(L"PS 4")->remainingSeconds(), 3600 - 120, 30) << "counted from when it happened";
 
     // The service answers again: the replay empties the queue, then the list follows.
     cloud.clearFaults();
-    ASSERT_TRUE(runUntil([&] { return loaded(); }));
-    EXPECT_EQ(requestsTo("tv"), 1u);
-    EXPECT_EQ(screen()->offlineCount, 0);
+    ASSERT_TRUE(runUntil([&] { return screen()->offlineCount == 0 && !screen()->replayRequest && loaded(); }));
+    ASSERT_TRUE(runUntil([&] { return loaded() && named(L"PS 4")->trxId >= 1; })) << "the service's own view";
     EXPECT_EQ(named(L"PS 4")->status, L"active");
-    EXPECT_EQ(named(L"PS 4")->remainingSeconds(), 3600 - 120) << "counted from when it happened";
+    EXPECT_NEAR(named(L"PS 4")->remainingSeconds(), 3600 - 120, 30);
+    EXPECT_EQ(cloud.withState([](FakeCloudState& s) { return s.tables[fake_tv::kAppliedTable].size(); }), 1u);
 
+    const size_t lists = requestsTo("tv");
     screen()->reload(app());
     screen()->reload(app());  // one list at a time
     ASSERT_TRUE(runUntil([&] { return loaded(); }));
-    EXPECT_EQ(requestsTo("tv"), 2u);
+    EXPECT_EQ(requestsTo("tv"), lists + 1);
 
-    // A rental request in flight holds the list back too.
+    // A rental request in flight holds the list back; it is asked for once afterwards.
     screen()->actionRequest = std::make_shared<HttpRequest>();
     screen()->reload(app());
     screen()->actionRequest.reset();
     screen()->replayRequest = std::make_shared<HttpRequest>();
     screen()->reload(app());
+    EXPECT_TRUE(screen()->reloadWanted);
+    h->run(200, 16);
+    EXPECT_EQ(requestsTo("tv"), lists + 1) << "not while the replay runs";
     screen()->replayRequest.reset();
-    h->run(500, 16);
-    EXPECT_EQ(requestsTo("tv"), 2u);
+    ASSERT_TRUE(runUntil([&] { return loaded() && requestsTo("tv") == lists + 2; }));
+    h->run(300, 16);
+    EXPECT_EQ(requestsTo("tv"), lists + 2);
 }
 
 TEST_F(TvOnline, ActionsDuringAnOutageAreShownAtOnceAndReachTheServiceInOrderOnce) {

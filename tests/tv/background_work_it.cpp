@@ -1,0 +1,90 @@
+// The TV page's background work from sign-in, whatever page is open: signed in and left on
+// the dashboard, the program loads the units, replays the queue of an earlier outage and
+// hands the expiry guard its watch list, without the TV page ever being shown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/screen_registry.h"
+#include "support/fake_cloud.h"
+#include "support/headless_app.h"
+#include "support/staff_session.h"
+#include "tv/expiry_guard.h"
+#include "tv/offline_queue.h"
+#include "tv/server_clock.h"
+#include "tv/tv_registration.h"
+#include "tv/tv_screen.h"
+
+namespace {
+
+using nlohmann::json;
+
+
+} // namespace
+
+TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    setServerClockOffset(0);
+    registerTvSubsystem();
+    HeadlessOptions o;
+    o.apiBase = cloud.baseUrl();
+    auto h = std::make_unique<HeadlessApp>(std::move(o));
+    setFakeTvClock(cloud, localEpochSeconds());
+    App& app = h->app();
+
+    // An extension left queued by an outage of the last run of this account.
+    OfflineQueue::SetAccount(cloud.baseUrl() + "/|" + fake_accounts::kStaffUser);
+    OfflineAction e;
+    e.uid = "antre-lama";
+    e.action = "extend";
+    e.tv_id = 1;
+    e.minutes = 30;
+    e.harga = 5000;
+    e.at = localEpochSeconds();
+    e.payload = JsonValue::makeObject();
+    e.payload.set("tv_id", 1);
+    e.payload.set("tambah_menit", 30);
+    e.payload.set("tambah_harga", 5000);
+    e.payload.set("client_uid", e.uid);
+    e.payload.set("offline_at", e.at);
+    OfflineQueue::Load();
+    ASSERT_TRUE(OfflineQueue::Save({e}));
+
+    signInAsStaff(app, cloud, {"kelola_unit_tv"});
+    h->frameAfter(16);
+    auto* tv = dynamic_cast<TvScreen*>(app.tv.screen.get());
+    ASSERT_NE(tv, nullptr) << "made at sign-in";
+    EXPECT_NE(app.currentScreen, app.tv.screen) << "the TV page is not shown";
+    ASSERT_TRUE(h->framesUntil([&] {
+        return tv->unitsLoaded && OfflineQueue::Count() == 0 && !tv->replayRequest && !tv->unitsLoading;
+    }));
+    const json applied = cloud.withState([](FakeCloudState& s) { return s.tables[fake_tv::kAppliedTable]; });
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].value("client_uid", std::string()), "antre-lama");
+    EXPECT_FALSE(app.tv.unitSummaries().empty()) << "other pages (the daily summary) see the units";
+
+    // PS 12 (75 s left) is watched by the expiry guard while the cashier stays on the dashboard.
+    int64_t kEndsSoon = 0;
+    for (const TvUnit& u : tv->units)
+        if (u.name == L"PS 12") kEndsSoon = u.tvId;
+    ASSERT_GE(kEndsSoon, 1);
+    h->frameAfter(16);
+    bool watched = false;
+    std::string seen;
+    for (const ExpiryWatchEntry& w : expiryWatchList()) {
+        watched = watched || w.tvId == kEndsSoon;
+        seen += std::to_string(w.tvId) + " ";
+    }
+    std::string states;
+    for (const TvUnit& u : tv->units) states += toUtf8(u.name + L"=" + u.status) + " ";
+    ASSERT_TRUE(watched) << "watch: " << seen << " units: " << states << " holds " << tv->recoveryHold();
+    EXPECT_NE(app.currentScreen, app.tv.screen);
+
+    h.reset();
+    clearScreenMakers();
+    OfflineQueue::ResetForTests();
+    setServerClockOffset(0);
+}
