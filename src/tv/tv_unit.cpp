@@ -81,3 +81,10 @@ void TvUnit::endSession() {
     secondsAtPause = 0;
     open = false;
 }
+
+int64_t runningBillSum(const std::vector<TvUnit>& units) {
+    int64_t sum = 0;
+    for (const TvUnit& u : units)
+        if (u.status == L"active" || u.status == L"paused") sum = saturatingAdd(sum, u.runningBill());
+    return sum;
+}
