@@ -403,7 +403,7 @@ TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
     EXPECT_EQ(h->tv.waiting.size(), 1u);
     EXPECT_EQ(pages.tvMade, 0);
     // Nobody takes it: it is refused, with its message, once it has waited too long.
-    h->run(int(TvLink::kLifetimeSeconds * 1000) + 500, 50);
+    h.run(int(TvLink::kLifetimeSeconds * 1000) + 500, 50);
     EXPECT_TRUE(h->tv.waiting.empty());
     const TvRequestOutcome o = h->tvActionOutcome(id);
     EXPECT_EQ(o.state, TvRequestState::Refused);

@@ -391,7 +391,7 @@ TEST_F(DemoTv, ARequestThatWaitedTooLongIsRefusedAndAFullLineRefusesTheNewOne) {
     EXPECT_EQ(app().tv.waiting.size(), TvLink::kMaxWaiting);
 
     const int64_t total1 = unit(1).total;
-    after(int(TvLink::kLifetimeSeconds * 1000) + 100);
+    for (int ms = 0; ms <= int(TvLink::kLifetimeSeconds * 1000) + 100; ms += 100) after(100);
     EXPECT_TRUE(app().tv.waiting.empty());
     for (uint64_t id : ids) {
         const TvRequestOutcome o = app().tvActionOutcome(id);

@@ -204,7 +204,11 @@ TEST(DenahScreen, QuickActionsLeaveAPendingTvAction) {
             EXPECT_EQ(a.action, c.request);
             EXPECT_EQ(a.minutes, c.minutes);
             // The status the popover showed travels with the request.
-            EXPECT_EQ(a.expectedStatus, lastUnitWithId(shop.tv->units, c.unit)->status);
+            std::wstring drawn;
+            for (const TvUnitSummary& u : shop.tv->units)
+                if (u.unitId == c.unit) drawn = u.status;
+            EXPECT_EQ(a.expectedStatus, drawn);
+            EXPECT_FALSE(drawn.empty());
         } else {
             EXPECT_TRUE(shop.app().tv.waiting.empty());
         }
