@@ -126,8 +126,10 @@ void TvLink::update(App& app, float dt) {
     // It keeps running behind other pages (the current page's own update comes later).
     std::shared_ptr<TvControlPage> tv = screen;
     if (tv && tv != app.currentScreen && app.signedIn()) tv->update(app, dt);
-    // Requests that waited too long are refused, each with its own message.
-    for (PendingTvAction& w : waiting) w.age += dt;
+    // Requests that waited too long are refused, each with its own message. They age by the
+    // clock, not by the animation step a stalled frame is cut to.
+    (void)dt;
+    for (PendingTvAction& w : waiting) w.age += app.clockDt;
     while (!waiting.empty() && waiting.front().age >= kLifetimeSeconds) {
         const PendingTvAction old = std::move(waiting.front());
         waiting.pop_front();
