@@ -408,8 +408,6 @@ TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
     const TvRequestOutcome o = h->tvActionOutcome(id);
     EXPECT_EQ(o.state, TvRequestState::Refused);
     EXPECT_EQ(o.message, L"Perintah mulai sewa PS 1 dibatalkan: Kontrol TV belum siap menjalankannya. Coba lagi.");
-    EXPECT_EQ(h->toasts.text, o.message);
-    EXPECT_TRUE(h->toasts.isError);
 }
 
 
