@@ -291,24 +291,21 @@ void App::setOperatorPhotoUrl(const std::wstring& url) {
 
 // ---- TV access ----------------------------------------------------------------------------
 
-void App::requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action, int minutes,
-                          bool goToTv) {
+uint64_t App::requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action,
+                              int minutes, bool goToTv, const std::wstring& expectedStatus) {
     ensureTvScreen();
     PendingTvAction a;
     a.unitId = unitId;
     a.unitName = unitName;
     a.action = action;
     a.minutes = minutes;
-    tv.pendingAction = a;
-    if (goToTv) navigate(ScreenTv, 0);
+    a.expectedStatus = expectedStatus;
+    const uint64_t id = tv.add(*this, std::move(a));
+    if (id != 0 && goToTv) navigate(ScreenTv, 0);
+    return id;
 }
 
-bool App::takePendingTvAction(PendingTvAction& out) {
-    if (!tv.pendingAction) return false;
-    out = *tv.pendingAction;
-    tv.pendingAction.reset();
-    return true;
-}
+bool App::takePendingTvAction(PendingTvAction& out) { return tv.takeOldest(out); }
 
 // ---- Assistant ----------------------------------------------------------------------------
 

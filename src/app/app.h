@@ -21,13 +21,14 @@
 //   App::alertRequest/alertPollTimer ............. app.alerts.poll.request/.timer
 //   App::updatePrimaryButton ..................... app.updateDialog.primaryButton
 //   App::updateState, App::update* ............... app.updater.state, app.updater.*
-//   App::tvScreen, App::pendingTvAction .......... app.tv.screen, app.tv.pendingAction
+//   App::tvScreen, App::pendingTvAction .......... app.tv.screen, app.tv.waiting (a short line)
 //   App::assistant, App::aiChat*, App::tour*,
 //   App::summary*, App::confetti ................. the assistant subsystem's feature
 //                                                  (assistant/assistant_feature.h)
 // Operations a Part names on App that other subsystems call stay here, as the facade:
 // navigate, makeScreen, toast, setSession, logout, currentOperator, contentRect, the TV
-// access (tvUnitSummaries, ensureTvScreen, requestTvAction, takePendingTvAction), the banner
+// access (tvUnitSummaries, ensureTvScreen, requestTvAction, takePendingTvAction,
+// reportTvAction, tvActionOutcome), the banner
 // and photo operations, newFnbOrderCount, setGraphicsCompatibility, assistantCheer,
 // celebrateDailyTarget, securitySummaryText, canShowAssistant.
 //
@@ -197,9 +198,16 @@ public:
     // ==== TV access (tv_link.h) ===========================================================
     std::vector<TvUnitSummary> tvUnitSummaries() const { return tv.unitSummaries(); }
     void ensureTvScreen() { tv.ensurePage(*this); }
-    void requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action, int minutes,
-                         bool goToTv);
+    // Leaves the request behind any still waiting; its id, or 0 when it was refused at once
+    // (too many waiting: the error toast says so). `expectedStatus`: the unit's status as the
+    // requester showed it; the page refuses the request when the unit has changed since.
+    uint64_t requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action, int minutes,
+                             bool goToTv, const std::wstring& expectedStatus = {});
+    // The oldest waiting request (the TV page takes one when it is ready to carry it out).
     bool takePendingTvAction(PendingTvAction& out);
+    // The TV page's word on a request it took; the requester reads it with tvActionOutcome.
+    void reportTvAction(uint64_t id, TvRequestOutcome outcome) { tv.report(id, std::move(outcome)); }
+    TvRequestOutcome tvActionOutcome(uint64_t id) const { return tv.outcome(id); }
 
     // ==== Assistant (assistant_access.h; the subsystem registers its feature) =============
     AssistantAccess& assistant() const;

@@ -1,5 +1,6 @@
 // What the shell needs from TV rental control: the read-only unit view other pages get
-// through the application object, the one pending TV action, the page type of the
+// through the application object, the requests other pages leave for the TV page and what
+// became of each, the page type of the
 // persistent TV control page, and the rental subsystem's process-wide services.
 //
 // Until the rental subsystem registers its page (registerTvPageMaker) and its services
@@ -29,12 +30,33 @@ struct TvUnitSummary {
     bool raConfigured = false;
 };
 
-// A request left for the TV control page; the application object holds at most one.
+// A request left for the TV control page. The application object keeps a few, in the order
+// they were made, until the page takes them or they grow too old (TvLink).
 struct PendingTvAction {
     std::wstring unitName;  // as shown or typed
     std::wstring action;    // "start", "extend" or "stop"
     int minutes = 0;        // for "extend"
     int64_t unitId = 0;     // 0 when only a typed name is known
+    // The unit's status on the button that was pressed ("active", "paused", "available");
+    // empty: whatever it is. A unit whose status has changed since is not acted on.
+    std::wstring expectedStatus;
+    uint64_t id = 0;        // given by App::requestTvAction
+    float age = 0;          // seconds waited so far
+};
+
+// What became of a request, for whoever made it.
+enum class TvRequestState {
+    Unknown,  // no such request (or forgotten long ago)
+    Waiting,  // not taken yet
+    Sent,     // posted to the service, queued for it, or (stop, start) its dialog opened
+    Refused,  // not carried out; `message` says why
+};
+
+struct TvRequestOutcome {
+    TvRequestState state = TvRequestState::Unknown;
+    std::wstring unitName;  // the unit actually acted on (its name as listed)
+    int minutes = 0;
+    std::wstring message;   // what the cashier was told
 };
 
 // The persistent TV control page: a Screen with the two services the shell calls.

@@ -78,8 +78,8 @@ bool Assistant::onPointerDown(App& app, Vec2 p) {
         if (quickButtonRects[0].contains(p)) {
             hideBubble();
             reaction = 1;
+            // The TV page says "Menambah 30 menit untuk …" once it has sent or queued it.
             app.requestTvAction(hint.unitId, hint.unitName, L"extend", 30, false);
-            app.toast(L"Menambah 30 menit untuk " + hint.unitName + L"...", false);
             return true;
         }
         if (quickButtonRects[1].contains(p)) {

@@ -2,9 +2,11 @@
 // application around them, as one interface, so the conversation logic runs (and is tested)
 // without a window, a TV page or a shell. The shell's adapter maps each call onto the
 // application object: TV units through the TV link, badges from the last badge poll,
-// navigation, toasts, modules, the daily summary, the tour and the one pending TV action.
+// navigation, toasts, modules, the daily summary, the tour and the requests left for the TV
+// page with what became of them.
 //
-// The value types here mirror the shell's own (TvUnitSummary, BadgeCounts, PendingTvAction)
+// The value types here mirror the shell's own (TvUnitSummary, BadgeCounts, PendingTvAction,
+// TvRequestOutcome)
 // field for field, limited to what the assistant reads, so the adapter is a plain copy.
 #pragma once
 #include <cstdint>
@@ -50,12 +52,23 @@ struct AssistantBadges {
 
 // A stop or extend request left for the TV control page, which carries it out.
 struct AssistantTvRequest {
-    std::wstring unitName;  // as typed (lower case)
+    std::wstring unitName;  // the unit's name as listed
     std::wstring action;    // "stop" or "extend"
     int32_t minutes = 0;
-    int64_t unitId = 0;     // 0: only the typed name is known
+    int64_t unitId = 0;     // the one unit the typed name means
 
     bool operator==(const AssistantTvRequest&) const = default;
+};
+
+// What the TV control page did with a request (the shell's TvRequestOutcome).
+struct AssistantTvOutcome {
+    enum State { Unknown, Waiting, Sent, Refused };
+    State state = Unknown;
+    std::wstring unitName;  // the unit actually acted on
+    int32_t minutes = 0;
+    std::wstring message;   // what the cashier was told
+
+    bool operator==(const AssistantTvOutcome&) const = default;
 };
 
 class AssistantHost {
@@ -79,8 +92,10 @@ public:
     virtual void openDailySummary() = 0;
     // The guided tour from its first step, finished before or not.
     virtual void startTour() = 0;
-    // Replaces any request still waiting.
-    virtual void setPendingTvAction(const AssistantTvRequest& request) = 0;
+    // Leaves the request behind any still waiting; its id, or 0 when it was refused at once
+    // (its error toast says why).
+    virtual uint64_t requestTvAction(const AssistantTvRequest& request) = 0;
+    virtual AssistantTvOutcome tvActionOutcome(uint64_t id) const = 0;
 
     // ---- What the chat reads ----
     virtual int currentScreenId() const = 0;

@@ -85,6 +85,8 @@ void ChatConversation::startNew(AssistantHost& host) {
     messages.clear();
     pendingReply = AiChatMessage();
     replyPending = false;
+    tvRequestId = 0;
+    confirmWaiting.reset();
     replyDelay = 0;
     sessionId = randomHex(8);
     stickToBottom = true;
@@ -96,6 +98,8 @@ void ChatConversation::signOut() {
     messages.clear();
     pendingReply = AiChatMessage();
     replyPending = false;
+    tvRequestId = 0;
+    confirmWaiting.reset();
     replyDelay = 0;
     sessionId.clear();
     unread = 0;
@@ -151,8 +155,12 @@ bool ChatConversation::send(AssistantHost& host, const std::wstring& typed) {
     const bool summaryBefore = host.dailySummaryOpen();
     const int tourBefore = host.tourStep();
     assistantReply.clear();
-    const AssistantCommandResult result = runAssistantCommand(text, assistantCommandInputs(host));
-    applyAssistantCommand(result, host);
+    // "ya" carries out the extension the last answer proposed; any other text drops it.
+    const AssistantCommandResult result = confirmWaiting && isConfirmation(text)
+                                              ? confirmedTvRequest(*confirmWaiting)
+                                              : runAssistantCommand(text, assistantCommandInputs(host));
+    confirmWaiting = result.confirmRequest;
+    const uint64_t requestId = applyAssistantCommand(result, host);
     assistantReply = result.answer;
 
     AiChatMessage reply;
@@ -185,19 +193,20 @@ bool ChatConversation::send(AssistantHost& host, const std::wstring& typed) {
         } else if (host.tourStep() >= 0 && tourBefore < 0) {
             reply.text = L"Ayo mulai tur singkatnya. Ikuti petunjuk di layar, ya.";
         } else if (result.tvRequest) {
-            // Only this command's own request: an older one may still be waiting for the
-            // TV page and was not carried out by this text.
-            reply.text = L"Siap, perintah sedang saya jalankan di Kontrol TV.";
+            // The reply says what the TV page did with this command's own request, once it
+            // has done it (pump); a request refused at once has its error toast.
+            if (requestId != 0) tvRequestId = requestId;
+            else reply.text = L"Perintah tidak dijalankan.";
         } else if (host.currentScreenId() == screenBefore) {
             reply.text = L"Siap, sudah saya jalankan.";
         } else {
             reply.text = L"Siap! Halamannya sudah saya buka.";
         }
         const std::wstring toast = host.shownToast();
-        if (!toast.empty()) reply.text += L"\n" + toast;
+        if (!toast.empty() && tvRequestId == 0) reply.text += L"\n" + toast;
         minimise();
     }
-    if (reply.text.empty()) reply.text = L"Siap.";
+    if (reply.text.empty() && tvRequestId == 0) reply.text = L"Siap.";
     reply.question = text;
     reply.time = formatClockDot();
 
@@ -226,9 +235,26 @@ void ChatConversation::pump(AssistantHost& host, float dt) {
     if (panelOpen) openAnim = std::min(1.0f, openAnim + 4.0f * dt);
     if (replyPending) {
         replyDelay -= dt;
-        if (replyDelay <= 0) deliver(host);
+        if (replyDelay <= 0 && settleTvReply(host)) deliver(host);
     }
     log.pump(dt, exchangeContext(host));
+}
+
+bool ChatConversation::settleTvReply(AssistantHost& host) {
+    if (tvRequestId == 0) return true;
+    const AssistantTvOutcome o = host.tvActionOutcome(tvRequestId);
+    if (o.state == AssistantTvOutcome::Waiting) return false;
+    tvRequestId = 0;
+    if (o.state == AssistantTvOutcome::Sent) {
+        pendingReply.text = L"Siap! " + o.message;
+        return true;
+    }
+    // Not carried out: an answer the operator has to read, counted while minimised.
+    pendingReply.intent = ai_chat_intent::kAnswer;
+    pendingReply.text = o.state == AssistantTvOutcome::Refused && !o.message.empty()
+                            ? o.message
+                            : std::wstring(L"Perintah tidak tercatat di Kontrol TV; tidak ada yang diubah.");
+    return true;
 }
 
 // ---- 5. Rating and chips ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 // UI thread only.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,17 @@ public:
     int32_t unread = 0;
     bool stickToBottom = true;
     std::wstring assistantReply;
+    // The TV request of the reply being prepared: the reply says what the TV page did with
+    // it, so it waits for the page's answer (at most the request's lifetime). 0 for none.
+    uint64_t tvRequestId = 0;
+    // An extension the last answer asked the operator to confirm with "ya".
+    std::optional<AssistantTvRequest> confirmWaiting;
     // The running program's version, stamped on logged exchanges.
     std::string appVersion;
     ExchangeLog log;
 
 private:
     void deliver(AssistantHost& host);
+    // Writes the reply of a TV request once the page has answered; false while it waits.
+    bool settleTvReply(AssistantHost& host);
 };

@@ -4,6 +4,12 @@
 // extend request that the TV control page carries out. It never changes a rental and sends
 // nothing to the cloud service.
 //
+// A stop or extend request is made only when the text names exactly one unit (the shop's
+// one name rule, app/unit_names.h) and, for an extension, exactly one duration ("30 menit",
+// "2 jam", "1 jam 30 menit"); anything else is answered with what was unclear, and nothing
+// changes. An extension above kConfirmAboveMinutes is only proposed: the chat carries it out
+// when the operator answers "ya".
+//
 // runAssistantCommand decides without touching anything (the unit list is asked for only
 // when the unit questions are tried, since asking makes the TV page); applyAssistantCommand
 // then carries the outcome out through the host. The rules are tried in a fixed order and
@@ -36,17 +42,24 @@ struct AssistantCommandResult {
     bool openDailySummary = false;
     bool startTour = false;
     std::optional<AssistantTvRequest> tvRequest;
+    // An extension that waits for the operator's "ya" (the answer asks for it).
+    std::optional<AssistantTvRequest> confirmRequest;
     std::wstring toast;  // information toast, empty for none
 };
 
+inline constexpr int32_t kConfirmAboveMinutes = 12 * 60;
+inline constexpr int32_t kMaxExtendMinutes = 24 * 60;
+
 AssistantCommandResult runAssistantCommand(const std::wstring& text, const AssistantCommandInputs& inputs);
 
-// The request first, then the summary, tour or module, then the page, then the toast.
-void applyAssistantCommand(const AssistantCommandResult& result, AssistantHost& host);
+// The request first, then the summary, tour or module, then the page, then the toast. The
+// request's id (0 when there was none or it was refused at once).
+uint64_t applyAssistantCommand(const AssistantCommandResult& result, AssistantHost& host);
+
+// The outcome of a confirmed extension (the operator answered "ya" to its question).
+AssistantCommandResult confirmedTvRequest(const AssistantTvRequest& request);
+// A text that confirms the question before it ("ya", "iya", "ok", "oke", "lanjut").
+bool isConfirmation(const std::wstring& text);
 
 // Reads the host's units, badges and security summary for runAssistantCommand.
 AssistantCommandInputs assistantCommandInputs(AssistantHost& host);
-
-// The digits of `text` read left to right into one number, every other character skipped;
-// nullopt when the number does not fit in 32 signed bits.
-std::optional<int32_t> digitsAsNumber(const std::wstring& text);

@@ -15,6 +15,7 @@
 #include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/open_url.h"
+#include "platform/program_file.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ std::wstring composeDailySummary(const DailySummaryFigures& f, const DailySummar
         lines.push_back(L"Unit hampir habis (<10 menit): " + std::to_wstring(n));
     lines.emplace_back();
     lines.push_back(L"Operator: " + (c.operatorName.empty() ? std::wstring(L"-") : c.operatorName));
-    // Names the build the text came from, as the sign-in page's version chip does.
-    lines.push_back(L"_Dibuat otomatis oleh Rilo AI - Rilo Billing Linux_");
+    // Names the system the program runs on (the same text from the Linux and the Windows
+    // build would otherwise tell the owner the wrong one).
+    lines.push_back(L"_Dibuat otomatis oleh Rilo AI - Rilo Billing " + toWide(platform::systemName()) + L"_");
     std::wstring out;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += L'\n';

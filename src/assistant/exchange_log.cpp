@@ -1,5 +1,7 @@
 #include "assistant/exchange_log.h"
 
+#include <algorithm>
+
 #include "assistant/assistant_text.h"
 #include "foundation/api_client.h"
 #include "foundation/storage.h"
@@ -11,6 +13,10 @@ namespace {
 constexpr const char* kEndpoint = "ai_chat.php";
 
 bool done(const std::shared_ptr<HttpRequest>& r) { return !r || r->done.load(); }
+
+// The service read the batch and refused what it holds; sending it again unchanged will not
+// help. (A 401, a 5xx or no answer at all says nothing about the entries.)
+bool refusesContent(int32_t status) { return status == 400 || status == 413 || status == 422; }
 
 } // namespace
 
@@ -100,7 +106,8 @@ void ExchangeLog::startNextRating() {
 }
 
 void ExchangeLog::finish(AiChatLogRequest& r) {
-    const bool ok = r.request && parseApiResponse(r.request->result()).ok;
+    const ApiResponse reply = r.request ? parseApiResponse(r.request->result()) : ApiResponse();
+    const bool ok = reply.ok;
     PendingExchangeFiles files = filesOf(r.accountKey);
     if (!r.isBatch) {
         if (!ok) files.append(r.line);
@@ -108,8 +115,31 @@ void ExchangeLog::finish(AiChatLogRequest& r) {
     }
     // Whatever of this fails leaves the sending file in place; the next batch merges it back
     // before it takes anything new.
-    if (ok) files.batchDelivered(r.batch);
-    else files.batchFailed();
+    if (ok) {
+        files.batchDelivered(r.batch);
+        refusedInARow = 0;
+        // Part of a split batch went through: the rest follows soon.
+        if (batchSize < size_t(kBatchLimit)) batchTimer = std::min(batchTimer, kRefusedRetry);
+        return;
+    }
+    if (!refusesContent(reply.httpStatus)) {
+        files.batchFailed();
+        return;
+    }
+    batchTimer = std::min(batchTimer, kRefusedRetry);
+    if (++refusedInARow < kRefusalsBeforeSplit) {
+        files.batchFailed();
+        return;
+    }
+    refusedInARow = 0;
+    if (r.batch.size() > 1) {
+        batchSize = std::max<size_t>(1, r.batch.size() / 2);
+        files.batchFailed();
+        return;
+    }
+    // One entry, refused on its own every time: it is kept aside, and the line moves on.
+    logLine("[AI-CHAT] entri ditolak layanan, disisihkan ke " + files.setAsidePath());
+    if (files.batchSetAside(r.batch)) batchSize = kBatchLimit;
 }
 
 void ExchangeLog::startBatch(const ExchangeContext& c) {
@@ -122,7 +152,7 @@ void ExchangeLog::startBatch(const ExchangeContext& c) {
     if (!files.mergeBack()) return;
 
     AiChatLogRequest r;
-    if (!files.takeBatch(kBatchLimit, r.batch)) return;
+    if (!files.takeBatch(batchSize, r.batch)) return;
     JsonValue body = JsonValue::makeObject();
     body.set("items", r.batch.items);
     r.request = apiPost(kEndpoint, {paramAction("log_batch")}, body, c.sessionToken);

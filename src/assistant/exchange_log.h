@@ -3,6 +3,10 @@
 // real signed-in account, to the cloud service (ai_chat.php, action "log"). An upload that
 // fails waits in the account's pending file, and every 90 s (the first time 20 s after
 // start) the waiting entries go out together, at most 300 at a time (action "log_batch").
+// A batch the service refuses for its content (400, 413, 422: a bad entry, too much at once)
+// is offered again soon; after kRefusalsBeforeSplit refusals in a row it is halved, so a bad
+// entry ends up alone, and an entry refused alone that often is set aside in the .bad file.
+// Everything else keeps going.
 // Ratings go to the same endpoint (action "feedback"). Nothing that comes back is shown.
 //
 // The crash-safe file protocol of the pending entries is PendingExchangeFiles'. Here: what
@@ -44,6 +48,9 @@ public:
     static constexpr int kBatchLimit = 300;
     static constexpr float kBatchInterval = 90.0f;
     static constexpr float kFirstBatchDelay = 20.0f;
+    static constexpr int kRefusalsBeforeSplit = 2;
+    // The next batch after a refusal, or after a part of a split batch went through.
+    static constexpr float kRefusedRetry = 15.0f;
 
     // `dataFolder` empty: the program's data folder, looked up at each use.
     explicit ExchangeLog(std::string dataFolder = {});
@@ -66,6 +73,10 @@ public:
     std::vector<AiChatLogRequest> requests;  // in start order
     std::vector<std::shared_ptr<HttpRequest>> feedbackRequests;
     float batchTimer = kFirstBatchDelay;
+    // How many entries the next batch may carry (below kBatchLimit while a refused batch is
+    // being split) and how often in a row the service refused a batch of that size.
+    size_t batchSize = kBatchLimit;
+    int refusedInARow = 0;
 
 private:
     struct QueuedRating {

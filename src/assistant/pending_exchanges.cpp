@@ -121,7 +121,7 @@ bool PendingExchangeFiles::takeBatch(size_t maxItems, PendingBatch& batch) {
     return false;
 }
 
-bool PendingExchangeFiles::batchDelivered(const PendingBatch& batch) {
+bool PendingExchangeFiles::batchDone(const PendingBatch& batch, bool setAsideCarried) {
     platform::LineReader sending(sending_);
     if (!sending.isOpen()) return false;
     platform::AtomicFileWriter rest(sending_);
@@ -133,7 +133,7 @@ bool PendingExchangeFiles::batchDelivered(const PendingBatch& batch) {
         ++index;
         if (blank(line)) continue;
         if (index <= batch.lastCarriedLine) {
-            if (!isExchangeEntry(line)) notEntries += line + "\n";
+            if (setAsideCarried || !isExchangeEntry(line)) notEntries += line + "\n";
             continue;
         }
         rest.write(line);

@@ -6,7 +6,8 @@
 //   ai_chat_pending_<key>.sending  the pending file as it was moved aside for the batch in
 //                                  flight; it goes only once every line in it was delivered,
 //                                  set aside, or written back in front of the pending file
-//   ai_chat_pending_<key>.bad      lines that are not entries, kept for whoever looks, never sent
+//   ai_chat_pending_<key>.bad      lines that are not entries, and entries the service refused
+//                                  again and again on their own; kept for whoever looks, never sent
 //
 // <key> is the account key of the offline queue (SHA-256 of API address + "/" + "|" + user
 // name), so one shop's exchanges are never uploaded under another shop's session.
@@ -59,11 +60,15 @@ public:
 
     // The service took the batch: the lines it carried leave the sending file, the lines
     // after them go back in front of the pending file. True when all of that was done.
-    bool batchDelivered(const PendingBatch& batch);
+    bool batchDelivered(const PendingBatch& batch) { return batchDone(batch, false); }
     // The batch failed: the whole sending file goes back in front of the pending file.
     bool batchFailed() { return mergeBack(); }
+    // The service keeps refusing what the batch carried (one entry, isolated by smaller and
+    // smaller batches): those lines go to the set-aside file, the rest back in front.
+    bool batchSetAside(const PendingBatch& batch) { return batchDone(batch, true); }
 
 private:
+    bool batchDone(const PendingBatch& batch, bool setAsideCarried);
     bool setAsideLines(const std::string& lines);
 
     std::string folder_;

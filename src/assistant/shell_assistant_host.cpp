@@ -55,8 +55,23 @@ void ShellAssistantHost::startTour() {
     feature_.tour.stepTime = 0;
 }
 
-void ShellAssistantHost::setPendingTvAction(const AssistantTvRequest& request) {
-    app_.requestTvAction(request.unitId, request.unitName, request.action, request.minutes, false);
+uint64_t ShellAssistantHost::requestTvAction(const AssistantTvRequest& request) {
+    return app_.requestTvAction(request.unitId, request.unitName, request.action, request.minutes, false);
+}
+
+AssistantTvOutcome ShellAssistantHost::tvActionOutcome(uint64_t id) const {
+    const TvRequestOutcome o = app_.tvActionOutcome(id);
+    AssistantTvOutcome out;
+    switch (o.state) {
+    case TvRequestState::Unknown: out.state = AssistantTvOutcome::Unknown; break;
+    case TvRequestState::Waiting: out.state = AssistantTvOutcome::Waiting; break;
+    case TvRequestState::Sent: out.state = AssistantTvOutcome::Sent; break;
+    case TvRequestState::Refused: out.state = AssistantTvOutcome::Refused; break;
+    }
+    out.unitName = o.unitName;
+    out.minutes = o.minutes;
+    out.message = o.message;
+    return out;
 }
 
 int ShellAssistantHost::currentScreenId() const { return app_.currentScreenId; }

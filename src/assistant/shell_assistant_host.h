@@ -21,7 +21,8 @@ public:
     void openModuleByName(const std::wstring& title) override;
     void openDailySummary() override;
     void startTour() override;
-    void setPendingTvAction(const AssistantTvRequest& request) override;
+    uint64_t requestTvAction(const AssistantTvRequest& request) override;
+    AssistantTvOutcome tvActionOutcome(uint64_t id) const override;
 
     int currentScreenId() const override;
     bool dailySummaryOpen() const override;

@@ -20,6 +20,8 @@ bool makePrivateDir(const std::string& path);
 bool isNativeProgram(const std::string& bytes);
 // The kind isNativeProgram accepts, for the user's message ("Linux 64-bit (x86-64)").
 const char* nativeProgramKind();
+// The name of the system this build runs on, as the shop sees it: "Linux" or "Windows".
+const char* systemName();
 
 // True when the file carries a publisher's signature the system trusts and that covers it
 // whole. Linux programs carry none: always false there.

@@ -86,9 +86,8 @@ void TvScreen::onEnter(App& app) {
     }
     reload(app);
 
-    // 6. A request another page left before this one was shown.
-    PendingTvAction request;
-    if (app.takePendingTvAction(request)) pendingTvAction = request;
+    // 6. Requests other pages left before this one was shown wait in the application
+    //    object's line until the page can carry them out (tv_screen_requests.cpp).
 
     // 7-8. The offline queue: count it and send what waits.
     offlineCount = static_cast<int>(waitingEntries().size());

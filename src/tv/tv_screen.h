@@ -372,7 +372,6 @@ public:
     // "Semua Kategori", then each distinct unit category in list order.
     std::vector<std::wstring> categoryFilters;
     std::vector<int64_t> warnedUnits;                // units that got the one-minute warning
-    std::optional<PendingTvAction> pendingTvAction;  // the page's own copy of a request
     int64_t pendingTimerPush = 0;                    // unit whose TIMER goes out again after the next list
     float heartbeatTimer = 30;                       // seconds to the next RA Rerada heartbeat round
     float cardFade = 0;                              // entrance of the unit rows, 0..1
@@ -550,14 +549,17 @@ private:
     void warnOneMinuteLeft(App& app);
     // False when the frame's update ends here (a failed list, or a sign-out).
     bool takeUnitListReply(App& app);
+    // The oldest request another page left, when the page can act on it now
+    // (tv_screen_requests.cpp); its outcome goes back through the application object.
     void carryOutPendingTvAction(App& app);
+    TvRequestOutcome carryOutRequest(App& app, const PendingTvAction& request);
     // Sends the next bulk steps until one is in flight; ends the run when none is left.
     void sendNextBulkStep(TvActionHost& host);
     // Demo mode's rental actions: the sample unit changes at once, with a toast.
     void demoAction(TvActionHost& host, const std::wstring& action, int64_t tvId, int64_t paketId, int32_t tambahMenit,
                     bool bayarDiDepan, const std::string& paymentMethod);
-    // The unit a request names: by id, else by name as typed.
-    TvUnit* unitForRequest(const PendingTvAction& request);
+    // The unit a request names: by id, else by the one typed-name rule; null with `why`.
+    TvUnit* unitForRequest(const PendingTvAction& request, std::wstring& why);
     void loadDemoData();
 
     // ==== Overlay and expiry-media settings (tv_overlay_dialog.cpp, tv_overlay_dialog_draw.cpp) ====

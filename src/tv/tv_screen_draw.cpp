@@ -29,12 +29,12 @@ struct Tallies {
 
 Tallies tally(const std::vector<TvUnit>& units) {
     Tallies t;
+    t.billSum = runningBillSum(units);
     for (const TvUnit& u : units) {
         if (u.status == L"active") ++t.running;
         else if (u.status == L"paused") ++t.paused;
         else ++t.ready;
         if (u.bridgeOnline) ++t.online;
-        if (u.status == L"active" || u.status == L"paused") t.billSum += u.total;
     }
     return t;
 }

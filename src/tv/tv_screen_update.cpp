@@ -4,7 +4,6 @@
 // is looked at only once its done flag is set.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "app/app.h"
 #include "foundation/settings.h"
@@ -22,10 +21,6 @@ void TvScreen::update(App& app, float dt) {
         ++confirmedActions;
         reload(host);
     }
-
-    // A request another page left since the last frame (the newest one wins).
-    PendingTvAction request;
-    if (app.takePendingTvAction(request)) pendingTvAction = request;
 
     warnOneMinuteLeft(app);
     Settings::load();
@@ -75,58 +70,6 @@ void TvScreen::warnOneMinuteLeft(App& app) {
         } else if (r >= 121 && warned != warnedUnits.end()) {
             // An extension lifted it well clear of the end: the next end warns again.
             warnedUnits.erase(warned);
-        }
-    }
-}
-
-TvUnit* TvScreen::unitForRequest(const PendingTvAction& request) {
-    if (request.unitId >= 1)
-        if (TvUnit* u = findUnit(request.unitId)) return u;
-
-    const std::wstring q = toLowerW(request.unitName);
-    for (TvUnit& u : units)
-        if (toLowerW(u.name) == q) return &u;
-    for (TvUnit& u : units)
-        if (toLowerW(u.name).find(q) != std::wstring::npos) return &u;
-
-    // "tv 3" finds "PS 3": the digits of the text, in order, as one number.
-    int64_t number = 0;
-    for (wchar_t c : q) {
-        if (c < L'0' || c > L'9') continue;
-        if (number > (std::numeric_limits<int64_t>::max() - (c - L'0')) / 10) return nullptr;
-        number = number * 10 + (c - L'0');
-    }
-    if (number < 1) return nullptr;
-    const std::wstring digits = std::to_wstring(number);
-    for (TvUnit& u : units)
-        if (u.name.find(digits) != std::wstring::npos) return &u;
-    return nullptr;
-}
-
-void TvScreen::carryOutPendingTvAction(App& app) {
-    if (!pendingTvAction || units.empty() || actionRequest || timerRecoveryPending() || reloadAfterRecovery) return;
-    const PendingTvAction request = *pendingTvAction;
-    pendingTvAction.reset();
-
-    TvUnit* unit = unitForRequest(request);
-    if (!unit) {
-        app.toast(L"TV \"" + request.unitName + L"\" tidak ditemukan.", true);
-        return;
-    }
-    const int64_t tvId = unit->tvId;
-    if (request.action == L"stop") {
-        if (unit->status == L"active" || unit->status == L"paused") {
-            if (hooks.openUnitDialog) hooks.openUnitDialog(*this, app, UnitDialogKind::FinishPay, tvId);
-        } else {
-            app.toast(unit->name + L" sedang tidak disewa.", true);
-        }
-    } else if (request.action == L"extend") {
-        kirimAksi(app, L"extend", tvId, 0, request.minutes, false, "Cash", false, 0);
-    } else if (request.action == L"start") {
-        if (unit->status == L"available") {
-            if (hooks.openUnitDialog) hooks.openUnitDialog(*this, app, UnitDialogKind::StartPackage, tvId);
-        } else {
-            app.toast(unit->name + L" sedang dipakai.", true);
         }
     }
 }

@@ -113,3 +113,10 @@ void TvUnit::takeLocalPayment(bool paidInFront, bool memberBalance, const std::w
     hasPrepaid = paidInFront || memberBalance;
     prepaid = hasPrepaid ? std::max<int64_t>(0, price) : 0;
 }
+
+int64_t runningBillSum(const std::vector<TvUnit>& units) {
+    int64_t sum = 0;
+    for (const TvUnit& u : units)
+        if (u.status == L"active" || u.status == L"paused") sum = saturatingAdd(sum, u.runningBill());
+    return sum;
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct JsonValue;
 
@@ -67,3 +68,8 @@ struct TvUnit {
     // Both the RA Rerada address and the pairing code are known.
     bool bridgeConfigured() const { return !ip.empty() && !pairingCode.empty(); }
 };
+
+// The page's "Tagihan Berjalan": the running bills of every unit in session (active or
+// paused), open-billing minutes included; the assistant's "tagihan berjalan" adds up the
+// same summaries the same way.
+int64_t runningBillSum(const std::vector<TvUnit>& units);

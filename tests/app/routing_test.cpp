@@ -349,11 +349,11 @@ TEST_F(RoutingTest, AssistantBubbleActsOnItsKind) {
     a.bubble.unitName = L"PS 2";
     a.quickButtonRects[0] = Rect(910, 700, 100, 26);
     app().onMouseDown(Vec2(950, 710));
-    ASSERT_TRUE(app().tv.pendingAction);
-    EXPECT_EQ(app().tv.pendingAction->action, L"extend");
-    EXPECT_EQ(app().tv.pendingAction->minutes, 30);
-    EXPECT_EQ(app().tv.pendingAction->unitId, 12);
-    EXPECT_EQ(app().toasts.text, L"Menambah 30 menit untuk PS 2...");
+    ASSERT_EQ(app().tv.waiting.size(), 1u);
+    EXPECT_EQ(app().tv.waiting.front().action, L"extend");
+    EXPECT_EQ(app().tv.waiting.front().minutes, 30);
+    EXPECT_EQ(app().tv.waiting.front().unitId, 12);
+    EXPECT_NE(app().toasts.text, L"Menambah 30 menit untuk PS 2...") << "said only once the TV page did it";
     EXPECT_EQ(a.reaction, 1.0f);
 
     // The mascot opens the chat (where the last frame drew it).
@@ -376,10 +376,14 @@ TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {
     pages.tv->units[0].name = L"PS 1";
     EXPECT_EQ(h->tvUnitSummaries().size(), 1u);
 
+    // Two presses are two requests, taken in the order they were made.
     PendingTvAction taken;
     ASSERT_TRUE(h->takePendingTvAction(taken));
-    EXPECT_EQ(taken.minutes, 30) << "two quick presses leave one extension of 30 minutes";
+    EXPECT_EQ(taken.minutes, 30);
     EXPECT_EQ(taken.unitName, L"PS 1");
+    const uint64_t first = taken.id;
+    ASSERT_TRUE(h->takePendingTvAction(taken));
+    EXPECT_GT(taken.id, first);
     EXPECT_FALSE(h->takePendingTvAction(taken));
 
     h->requestTvAction(5, L"PS 5", L"stop", 0, true);
@@ -395,9 +399,15 @@ TEST(CrossScreenTv, OnePendingActionAndOneTvPage) {
 TEST(CrossScreenTv, SignedOutRequestsStoreButMakeNoPage) {
     RecordingPages pages;
     HeadlessApp h;
-    h->requestTvAction(0, L"PS 1", L"start", 0, false);
-    EXPECT_TRUE(h->tv.pendingAction);
+    const uint64_t id = h->requestTvAction(0, L"PS 1", L"start", 0, false);
+    EXPECT_EQ(h->tv.waiting.size(), 1u);
     EXPECT_EQ(pages.tvMade, 0);
+    // Nobody takes it: it is refused, with its message, once it has waited too long.
+    h.run(int(TvLink::kLifetimeSeconds * 1000) + 500, 50);
+    EXPECT_TRUE(h->tv.waiting.empty());
+    const TvRequestOutcome o = h->tvActionOutcome(id);
+    EXPECT_EQ(o.state, TvRequestState::Refused);
+    EXPECT_EQ(o.message, L"Perintah mulai sewa PS 1 dibatalkan: Kontrol TV belum siap menjalankannya. Coba lagi.");
 }
 
 

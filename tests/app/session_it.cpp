@@ -265,8 +265,8 @@ TEST_F(SessionTest, LogoutPostsEmptiesAndForgets) {
     ASSERT_EQ(tv->entered, 1);
     ASSERT_TRUE(saveSession(L"remember", L"owner"));
     ASSERT_TRUE(std::filesystem::exists(toUtf8(sessionFilePath())));
-    app().requestTvAction(7, L"PS 3", L"extend", 30, false);
-    ASSERT_TRUE(app().tv.pendingAction);
+    const uint64_t request = app().requestTvAction(7, L"PS 3", L"extend", 30, false);
+    ASSERT_EQ(app().tv.waiting.size(), 1u);
 
     app().logout();
     ASSERT_TRUE(cloud.waitForRequests(cloud.requests().size(), 5000));
@@ -282,7 +282,8 @@ TEST_F(SessionTest, LogoutPostsEmptiesAndForgets) {
 
     EXPECT_EQ(tv->markedClean, 1) << "the TV page marks its recovery snapshot first";
     EXPECT_FALSE(app().tv.screen);
-    EXPECT_FALSE(app().tv.pendingAction);
+    EXPECT_TRUE(app().tv.waiting.empty());
+    EXPECT_EQ(app().tvActionOutcome(request).state, TvRequestState::Refused) << "its requester hears of it";
     EXPECT_FALSE(std::filesystem::exists(toUtf8(sessionFilePath())));
     EXPECT_TRUE(app().session.token.empty());
     EXPECT_EQ(app().session.operatorInfo.role, L"pegawai");
@@ -303,11 +304,11 @@ TEST_F(SessionTest, DemoLogoutSendsNothingAndStillForgets) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(cloud.requests().empty());
     EXPECT_FALSE(std::filesystem::exists(toUtf8(sessionFilePath())));
-    EXPECT_FALSE(app().tv.pendingAction) << "an extension left in demo mode is never sent later";
+    EXPECT_TRUE(app().tv.waiting.empty()) << "an extension left in demo mode is never sent later";
     EXPECT_EQ(app().toasts.text, L"Anda sudah keluar.");
 
     // A new session never inherits a pending action either.
     app().requestTvAction(0, L"PS 2", L"stop", 0, false);
     signIn();
-    EXPECT_FALSE(app().tv.pendingAction);
+    EXPECT_TRUE(app().tv.waiting.empty());
 }

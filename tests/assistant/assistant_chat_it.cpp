@@ -94,20 +94,15 @@ TEST_F(AssistantChatIt, TypedQuestionAndCommandAreAnsweredAndLoggedForTheAccount
     EXPECT_EQ(e["entry"]["halaman"], "dashboard");
     EXPECT_EQ(e["entry"]["app_version"], toUtf8(kRunningVersion));
 
-    // A command: the request is left for the TV page, the TV page opens, the panel gets out
-    // of the way and says what it did, with the toast's text.
+    // A command while no unit is listed (this shell has no TV page of its own): nothing is
+    // left for the TV page, and the answer says why.
     ask(L"tambah 30 menit TV 1");
-    EXPECT_EQ(app().currentScreenId, ScreenTv);
-    ASSERT_TRUE(app().tv.pendingAction.has_value());
-    EXPECT_EQ(app().tv.pendingAction->action, L"extend");
-    EXPECT_EQ(app().tv.pendingAction->minutes, 30);
-    EXPECT_EQ(app().tv.pendingAction->unitName, L"1");
-    EXPECT_TRUE(conversation().minimised);
+    EXPECT_TRUE(app().tv.waiting.empty());
     const AiChatMessage done = awaitReply();
-    EXPECT_EQ(done.intent, "navigasi");
-    EXPECT_EQ(done.text, L"Siap, perintah sedang saya jalankan di Kontrol TV.\nMenjalankan: tambah 30 menit untuk 1.");
+    EXPECT_EQ(done.intent, "jawaban");
+    EXPECT_EQ(done.text, L"Data unit masih dimuat. Coba lagi beberapa detik lagi, ya.");
     ASSERT_TRUE(runUntil([&] { return entryArrived("tambah 30 menit TV 1"); }));
-    EXPECT_EQ(entryFor("tambah 30 menit TV 1")["entry"]["halaman"], "tv");
+    EXPECT_EQ(entryFor("tambah 30 menit TV 1")["entry"]["halaman"], "dashboard");
 
     // A rating goes to the same service for the same account.
     chat().rate(app(), conversation().messages.size() - 1, 1);

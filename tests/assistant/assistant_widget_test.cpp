@@ -321,15 +321,17 @@ TEST(AssistantWidget, PressesActByKindAndStage) {
         EXPECT_FALSE(s.w().bubbleShown);
         EXPECT_EQ(s.app().currentScreenId, q.screen);
         if (*q.action) {
-            ASSERT_TRUE(s.app().tv.pendingAction);
-            EXPECT_EQ(s.app().tv.pendingAction->action, q.action);
-            EXPECT_EQ(s.app().tv.pendingAction->unitId, 4);
-            EXPECT_EQ(s.app().tv.pendingAction->minutes, q.button == 0 ? 30 : 0);
+            ASSERT_EQ(s.app().tv.waiting.size(), 1u);
+            const PendingTvAction& a = s.app().tv.waiting.front();
+            EXPECT_EQ(a.action, q.action);
+            EXPECT_EQ(a.unitId, 4);
+            EXPECT_EQ(a.minutes, q.button == 0 ? 30 : 0);
         } else {
-            EXPECT_FALSE(s.app().tv.pendingAction);
+            EXPECT_TRUE(s.app().tv.waiting.empty());
         }
         if (q.button == 0) {
-            EXPECT_EQ(s.app().toasts.text, L"Menambah 30 menit untuk PS 4...");
+            // Nothing is said to be done before the TV page has done it.
+            EXPECT_TRUE(s.app().toasts.text.empty());
             EXPECT_EQ(s.w().reaction, 1.0f);
         }
     }

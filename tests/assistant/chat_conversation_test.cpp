@@ -171,8 +171,8 @@ TEST_F(Conversation, ActionsAreReportedAndMinimiseThePanelWithoutRaisingUnread) 
     host.screen = assistant_screen::kTv;
     const std::vector<Step> steps = {
         {L"buka denah", L"Siap! Halamannya sudah saya buka.\nMembuka Denah Rental."},
-        {L"matikan tv 3", L"Siap, perintah sedang saya jalankan di Kontrol TV.\nMenjalankan: hentikan sewa 3."},
-        // The stop request above still waits for the TV page; this command did not make it.
+        // What the TV page did with the request, naming the unit it acted on.
+        {L"matikan tv ps 1", L"Siap! Membuka pembayaran PS 1."},
         {L"laporan", L"Siap! Halamannya sudah saya buka.\nMembuka laporan & insight."},
         {L"laporan", L"Siap, sudah saya jalankan.\nMembuka laporan & insight."},
         {L"mulai tur", L"Ayo mulai tur singkatnya. Ikuti petunjuk di layar, ya.\nMembuka laporan & insight."},
@@ -196,6 +196,64 @@ TEST_F(Conversation, ActionsAreReportedAndMinimiseThePanelWithoutRaisingUnread) 
     conv.open(host);
     sendAndDeliver(L"ringkasan");
     EXPECT_EQ(toUtf8(last().text), "Siap! Ringkasan hari ini sudah saya buka.");
+}
+
+TEST_F(Conversation, ATvCommandIsAnsweredWithWhatTheTvPageDid) {
+    host.answerLater = true;
+    conv.open(host);
+    ASSERT_TRUE(conv.send(host, L"tambah 30 menit ps 1"));
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0], (AssistantTvRequest{L"PS 1", L"extend", 30, 0}));
+    // Nothing is said while the TV page has not acted; the next text waits as well.
+    conv.pump(host, 5.0f);
+    EXPECT_TRUE(conv.replyPending);
+    EXPECT_FALSE(conv.send(host, L"status unit"));
+    host.outcomes[1] = {AssistantTvOutcome::Sent, L"PS 1", 30, L"Menambah 30 menit untuk PS 1."};
+    conv.pump(host, 0.016f);
+    ASSERT_FALSE(conv.replyPending);
+    EXPECT_EQ(toUtf8(last().text), "Siap! Menambah 30 menit untuk PS 1.");
+    EXPECT_EQ(last().intent, "navigasi");
+
+    // Refused by the page: its reason, as an answer the operator sees counted while minimised.
+    conv.open(host);
+    ASSERT_TRUE(conv.send(host, L"matikan ps 1"));
+    host.outcomes[2] = {AssistantTvOutcome::Refused, L"PS 1", 0, L"PS 1 sedang tidak disewa."};
+    conv.pump(host, 0.3f);
+    EXPECT_EQ(toUtf8(last().text), "PS 1 sedang tidak disewa.");
+    EXPECT_EQ(last().intent, "jawaban");
+    EXPECT_EQ(conv.unread, 1);
+
+    // Refused at once (too many waiting): never reported as done.
+    host.refuseRequests = true;
+    conv.open(host);
+    ASSERT_TRUE(conv.send(host, L"tambah 15 menit ps 1"));
+    conv.pump(host, 0.3f);
+    EXPECT_EQ(toUtf8(last().text).rfind("Perintah tidak dijalankan.", 0), 0u) << toUtf8(last().text);
+}
+
+TEST_F(Conversation, AnExtensionAboveTwelveHoursWaitsForYa) {
+    conv.open(host);
+    sendAndDeliver(L"tambah 13 jam ps 1");
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_EQ(toUtf8(last().text), toUtf8(L"Tambah 780 menit (13 jam 0 menit) untuk PS 1? Itu lebih dari 12 jam. "
+                                          L"Ketik \"ya\" untuk melanjutkan; perintah lain membatalkannya."));
+    // Another text drops the proposal; a later "ya" confirms nothing.
+    sendAndDeliver(L"status unit");
+    conv.open(host);
+    sendAndDeliver(L"ya");
+    EXPECT_TRUE(host.requests.empty());
+
+    conv.open(host);
+    sendAndDeliver(L"tambah 12 jam 30 menit ps 1");
+    conv.open(host);
+    sendAndDeliver(L"Ya");
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0], (AssistantTvRequest{L"PS 1", L"extend", 750, 0}));
+    EXPECT_EQ(toUtf8(last().text), "Siap! Menambah 750 menit untuk PS 1.");
+    // Once.
+    conv.open(host);
+    sendAndDeliver(L"ya");
+    EXPECT_EQ(host.requests.size(), 1u);
 }
 
 TEST_F(Conversation, RepliesDeliveredWhileMinimisedCountAsUnread) {

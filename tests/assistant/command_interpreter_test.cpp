@@ -33,7 +33,10 @@ struct Case {
 
 const std::wstring kFallback =
     L"Perintah belum dikenali. Coba: tambah 30 menit TV 1, matikan TV 3, buat laporan hari ini.";
-const std::wstring kFormat = L"Format: \"tambah 30 menit TV 1\".";
+const std::wstring kFormat =
+    L"Format: \"tambah 30 menit TV 1\" atau \"tambah 1 jam 30 menit TV 1\": satu durasi, lalu nama unit.";
+const std::wstring kNoTv9 =
+    L"Unit \"tv 9\" tidak ditemukan. Tidak ada yang diubah; tulis nama unit seperti di Kontrol TV, mis. \"matikan PS 1\".";
 const std::wstring kHelp =
     L"Contoh: \"tambah 30 menit TV 1\", \"matikan TV 3\", \"unit mana yang hampir habis?\", \"siapa yang sedang "
     L"main?\", \"tagihan berjalan\", \"ringkasan hari ini\", \"buka denah\", \"mode fokus\", \"mulai tur\".";
@@ -49,33 +52,40 @@ const std::vector<Case> kCases = {
     // Empty and blank text.
     {L"", L"Tulis perintah dulu, mis. \"tambah 30 menit TV 1\".", false, {}},
     {L" \t\u00a0 ", L"Tulis perintah dulu, mis. \"tambah 30 menit TV 1\".", false, {}},
-    // Stop requests: letter case and blanks do not matter; the name keeps its lower case.
-    {L"MATIKAN TV 3", L"", true, {L"pending stop 3", L"navigate 2", L"toast Menjalankan: hentikan sewa 3."}},
-    {L"  matikan tv 3  ", L"", true, {L"pending stop 3", L"navigate 2", L"toast Menjalankan: hentikan sewa 3."}},
-    {L"stop tv PS 2", L"", true, {L"pending stop ps 2", L"navigate 2", L"toast Menjalankan: hentikan sewa ps 2."}},
+    // Stop requests: letter case and blanks do not matter; the request names the unit as
+    // listed. A name is looked up in the unit list, so stop and extend read the units.
+    {L"MATIKAN TV PS 3", L"", true, {L"units", L"pending stop PS 3", L"navigate 2"}},
+    {L"  matikan ps 3  ", L"", true, {L"units", L"pending stop PS 3", L"navigate 2"}},
+    {L"stop tv PS 2", L"", true, {L"units", L"pending stop PS 2", L"navigate 2"}},
+    {L"matikan tv", L"Sebutkan nama/nomor TV, mis. \"matikan TV 3\".", false, {}},
+    // No unit is called "TV 3"; after the word "tv" a bare number means the one unit whose
+    // name ends in it.
+    {L"matikan tv 3", L"", true, {L"units", L"pending stop PS 3", L"navigate 2"}},
+    {L"matikan 3", L"", true, {L"units", L"pending stop PS 3", L"navigate 2"}},
+    {L"matikan tv 9", kNoTv9, false, {L"units"}},
     // "selesaikan" passes the unit questions (reading the units) before it stops unit 2 ...
-    {L"selesaikan tv 2", L"", true,
-     {L"units", L"pending stop 2", L"navigate 2", L"toast Menjalankan: hentikan sewa 2."}},
+    {L"selesaikan ps 2", L"", true, {L"units", L"units", L"pending stop PS 2", L"navigate 2"}},
     // ... while "selesaikan unit 2" is the status question.
     {L"selesaikan unit 2", kStatus, false, {L"units"}},
     // Extensions.
-    {L"tambah 30 menit TV 1", L"", true,
-     {L"pending extend 1", L"navigate 2", L"toast Menjalankan: tambah 30 menit untuk 1."}},
-    // Only "tambah ", "matikan" and "stop" skip the unit questions; "extend" passes them.
-    {L"extend 15 menit tv ps 2", L"", true,
-     {L"units", L"pending extend ps 2", L"navigate 2", L"toast Menjalankan: tambah 15 menit untuk ps 2."}},
-    {L"tambah tv 1 30 menit", L"", true,
-     {L"pending extend 1 30 menit", L"navigate 2", L"toast Menjalankan: tambah 130 menit untuk 1 30 menit."}},
-    {L"tambah 1a5 menit tv 4", L"", true,
-     {L"pending extend 4", L"navigate 2", L"toast Menjalankan: tambah 15 menit untuk 4."}},
+    {L"tambah 30 menit PS 1", L"", true, {L"units", L"pending extend PS 1", L"navigate 2"}},
+    // "extend" skips the unit questions like "tambah" does.
+    {L"extend 15 menit tv ps 2", L"", true, {L"units", L"pending extend PS 2", L"navigate 2"}},
+    {L"tambah ps 1 30 menit", L"", true, {L"units", L"pending extend PS 1", L"navigate 2"}},
+    // Words on both sides of the duration stay one name, which names no unit.
+    {L"tambah 1a5 menit tv 4",
+     L"Unit \"1a5 menit tv 4\" tidak ditemukan. Tidak ada yang diubah; tulis nama unit seperti di Kontrol TV, "
+     L"mis. \"tambah 30 menit PS 1\".",
+     false, {L"units"}},
     {L"tambah menit tv 1", kFormat, false, {}},
-    {L"tambah 0 menit tv 1", kFormat, false, {}},
-    // Trimmed, "tv" at the very end lacks its blank: not an extension at all.
-    {L"tambah 30 menit tv ", kFallback, false, {}},
-    // More minutes than 32 bits hold is a slip, never an extension.
-    {L"tambah 99999999999 menit tv 1", kFormat, false, {}},
-    // Without "tv " or with a bare "stop" nothing applies.
-    {L"tambah 30 menit", kFallback, false, {}},
+    {L"tambah 0 menit ps 1", kFormat, false, {}},
+    {L"tambah 30 menit tv ", kFormat, false, {}},
+    {L"tambah 30 menit", kFormat, false, {}},
+    // More minutes than anyone means is a slip, never an extension.
+    {L"tambah 99999999999 menit ps 1", kFormat, false, {}},
+    {L"tambah 1500 menit ps 1", L"Paling lama 24 jam sekali tambah. Tidak ada yang diubah.", false, {}},
+    // Not about time: on to the later rules.
+    {L"tambah stok", kFallback, false, {}},
     {L"stop", kFallback, false, {}},
     // Unit questions, in their order: "hampir habis" before the status question's "unit".
     {L"unit mana yang hampir habis?", kRunningOut, false, {L"units"}},
@@ -148,12 +158,13 @@ TEST_F(CommandInterpreter, EveryTextGetsItsOneAnswerOrAction) {
     }
 }
 
-TEST_F(CommandInterpreter, RequestsCarryTheTypedNameAndNoUnitId) {
+TEST_F(CommandInterpreter, RequestsCarryTheUnitAsListedAndItsId) {
+    host.units[1].unitId = 42;
     run(L"EXTEND 45 menit TV Ps 2");
     ASSERT_TRUE(host.pending.has_value());
-    EXPECT_EQ(*host.pending, (AssistantTvRequest{L"ps 2", L"extend", 45, 0}));
-    run(L"matikan tv 3");
-    EXPECT_EQ(*host.pending, (AssistantTvRequest{L"3", L"stop", 0, 0}));
+    EXPECT_EQ(*host.pending, (AssistantTvRequest{L"PS 2", L"extend", 45, 42}));
+    run(L"matikan 2");
+    EXPECT_EQ(*host.pending, (AssistantTvRequest{L"PS 2", L"stop", 0, 42}));
 }
 
 TEST_F(CommandInterpreter, EmptyUnitListAndZeroCounters) {
@@ -185,15 +196,6 @@ TEST_F(CommandInterpreter, RunningOutTakesTimedActiveUnitsUpToFifteenMinutes) {
     EXPECT_EQ(toUtf8(run(L"hampir habis").answer),
               toUtf8(L"Ada 2 unit yang hampir habis:\n\u2022 A: sisa 15:00\n\u2022 E (Rina): sisa 00:59"
                      L"\nKetik \"tambah 30 menit <nama TV>\" untuk menambah waktu."));
-}
-
-TEST(DigitsAsNumber, ReadsEveryDigitAndRefusesWhatThirtyTwoBitsCannotHold) {
-    EXPECT_EQ(digitsAsNumber(L"30 "), 30);
-    EXPECT_EQ(digitsAsNumber(L"1a5 "), 15);
-    EXPECT_EQ(digitsAsNumber(L"tv 1 30 "), 130);
-    EXPECT_EQ(digitsAsNumber(L" "), 0);
-    EXPECT_EQ(digitsAsNumber(L"2147483647"), 2147483647);
-    EXPECT_EQ(digitsAsNumber(L"2147483648"), std::nullopt);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "foundation/utf.h"
 #include "platform/input.h"
 #include "platform/open_url.h"
+#include "platform/program_file.h"
 #include "support/headless_app.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(DailySummaryText, DemoFiguresGolden) {
               L"Booking menunggu: 2  |  Pesanan F&B baru: 3\n"
               L"\n"
               L"Operator: Pak Rilo\n"
-              L"_Dibuat otomatis oleh Rilo AI - Rilo Billing Linux_");
+              L"_Dibuat otomatis oleh Rilo AI - Rilo Billing " + toWide(platform::systemName()) + L"_");
     // The currency setting reaches every amount; no name falls back to the defaults.
     setCurrencyLabelIdr(true);
     DailySummaryContext unnamed = shopContext();

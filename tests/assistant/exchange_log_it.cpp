@@ -145,6 +145,39 @@ TEST_F(ExchangeLogIt, AFailedUploadWaitsOnceInTheAccountsPendingFile) {
     EXPECT_EQ(received()[0]["action"], "log_batch");
 }
 
+TEST_F(ExchangeLogIt, AnEntryTheServiceKeepsRefusingIsSetAsideAndTheRestArrives) {
+    PendingExchangeFiles files = log.filesOf(exchangeAccountKey(L"kasir"));
+    std::vector<std::string> good;
+    const std::string bad = "{\"client_id\":\"id-bad\",\"sesi\":\"0123456789abcdef\",\"pesan\":5}";
+    for (int i = 0; i < 40; ++i) {
+        if (i == 23) ASSERT_TRUE(files.append(bad));
+        ASSERT_TRUE(files.append(pendingEntry(i)));
+        good.push_back("id-" + std::to_string(1000 + i));
+    }
+    // The service refuses every batch that holds the bad entry, whole (400). Each refusal is
+    // offered again after 15 s rather than 90; the batch halves after two refusals in a row.
+    int attempts = 0;
+    while (platform::fileExists(files.pendingPath()) && attempts < 40) {
+        log.pump(log.batchTimer, staff);
+        settle(log, staff);
+        ++attempts;
+        if (attempts > 1) EXPECT_LE(log.batchTimer, ExchangeLog::kBatchInterval);
+    }
+    EXPECT_LT(attempts, 40) << "the bad entry kept blocking the rest";
+    EXPECT_EQ(receivedIds("kasir"), good) << "every good entry once, in order";
+    EXPECT_EQ(readLines(files.setAsidePath()), std::vector<std::string>{bad});
+    EXPECT_FALSE(files.hasSending());
+    EXPECT_EQ(log.batchSize, size_t(ExchangeLog::kBatchLimit)) << "full batches again afterwards";
+
+    // A refusal that says nothing about the entries (the service is down) sets nothing aside.
+    ASSERT_TRUE(files.append(pendingEntry(99)));
+    cloud.inject("ai_chat", "log_batch", FaultPlan::html(503));
+    for (int i = 0; i < 6; ++i) batchNow(log, staff);
+    EXPECT_EQ(readLines(files.setAsidePath()).size(), 1u);
+    EXPECT_EQ(readLines(files.pendingPath()).size(), 1u);
+    EXPECT_EQ(log.batchSize, size_t(ExchangeLog::kBatchLimit));
+}
+
 TEST_F(ExchangeLogIt, BatchesCarryThreeHundredAndTheRestFollowsLater) {
     PendingExchangeFiles files = log.filesOf(exchangeAccountKey(L"kasir"));
     std::vector<std::string> all;

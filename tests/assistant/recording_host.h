@@ -1,6 +1,7 @@
 // An AssistantHost that keeps the shell's side in plain fields and records what the
 // assistant asked it to do, in order.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,13 @@ public:
     std::wstring userName = L"kasir";
     std::wstring displayName = L"Kasir Demo";
 
-    std::optional<AssistantTvRequest> pending;
+    std::optional<AssistantTvRequest> pending;  // the last request
+    std::vector<AssistantTvRequest> requests;   // every request, in order; id = index + 1
+    // What the TV page did with each request, by id; a request not in here is carried out
+    // at once (Sent, naming its unit and minutes). Set `answerLater` to keep new ones waiting.
+    std::map<uint64_t, AssistantTvOutcome> outcomes;
+    bool answerLater = false;
+    bool refuseRequests = false;  // the line is full: every request is refused at once
     std::vector<std::wstring> calls;  // "navigate 13", "toast …", "module Booking", …
     int unitReads = 0;
 
@@ -52,9 +59,29 @@ public:
         calls.push_back(L"tour");
         tour = 0;
     }
-    void setPendingTvAction(const AssistantTvRequest& request) override {
+    uint64_t requestTvAction(const AssistantTvRequest& request) override {
         calls.push_back(L"pending " + request.action + L" " + request.unitName);
+        if (refuseRequests) return 0;
         pending = request;
+        requests.push_back(request);
+        const uint64_t id = requests.size();
+        AssistantTvOutcome o;
+        o.unitName = request.unitName;
+        o.minutes = request.minutes;
+        if (answerLater) {
+            o.state = AssistantTvOutcome::Waiting;
+        } else {
+            o.state = AssistantTvOutcome::Sent;
+            o.message = request.action == L"extend"
+                            ? L"Menambah " + std::to_wstring(request.minutes) + L" menit untuk " + request.unitName + L"."
+                            : L"Membuka pembayaran " + request.unitName + L".";
+        }
+        outcomes[id] = o;
+        return id;
+    }
+    AssistantTvOutcome tvActionOutcome(uint64_t id) const override {
+        auto it = outcomes.find(id);
+        return it == outcomes.end() ? AssistantTvOutcome() : it->second;
     }
 
     int currentScreenId() const override { return screen; }

@@ -74,6 +74,7 @@ TEST(ProgramFile, OnlyX64ElfProgramsAreNativeAndNoneIsSigned) {
         own.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     EXPECT_TRUE(platform::isNativeProgram(own));
+    EXPECT_STREQ(platform::systemName(), "Linux") << "what the daily summary names";
     std::string other = own;
     other[18] = 40;  // another machine (ARM)
     EXPECT_FALSE(platform::isNativeProgram(other));

@@ -1,6 +1,7 @@
 // ai_chat.php of the fake cloud: the assistant's exchange log. Actions "log" (one entry),
 // "log_batch" ({"items": [entries]}) and "feedback" ({"client_id", "nilai"}), each for a
-// signed-in token only. Every entry received is kept with the account that sent it and the
+// signed-in token only. A batch holding an entry without a text "client_id" or with a
+// "pesan" that is not text is refused whole (400). Every entry received is kept with the account that sent it and the
 // action that brought it, duplicates included, so a test sees exactly what arrived.
 //
 // State (under FakeCloudState::tables):
@@ -32,6 +33,13 @@ FakeReply logBatch(FakeCloudState& s, const FakeCloudRequest& r) {
     const json body = r.json();
     if (!body.is_object() || !body.contains("items") || !body["items"].is_array())
         return errorReply(400, "Daftar percakapan tidak ada");
+    // Like a real service the batch is taken whole or not at all: one entry without its
+    // id or with a message that is not text refuses every entry of it.
+    for (const json& item : body["items"]) {
+        if (!item.is_object() || !item.contains("client_id") || !item["client_id"].is_string() ||
+            (item.contains("pesan") && !item["pesan"].is_string()))
+            return errorReply(400, "Entri percakapan tidak valid");
+    }
     for (const json& item : body["items"]) keep(s, *who, "log_batch", item);
     return okReply({{"diterima", body["items"].size()}});
 }

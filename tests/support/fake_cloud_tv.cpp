@@ -20,7 +20,8 @@
 //   "tv_categories", "tv_packages", "tv_vouchers", "tv_customers"  rows as served
 //   "tv_clock"       {"fixed_epoch": seconds or null, "seeded_at": seconds}: the service's
 //                    clock (null: the system's) and the moment the shop was seeded
-//   "tv_applied"     every rental action applied, in order (a repeated client_uid is answered
+//   "tv_applied"     every rental action applied, in order: {seq, client_uid, action, tv_id,
+//                    tambah_menit (0 when none), offline_at} (a repeated client_uid is answered
 //                    from memory by FakeCloud and never reaches sewa.php twice)
 //   "tv_transactions" every stopped session with its payment
 // A unit also carries "last_action_at": the moment of its newest applied action, so an older
@@ -554,6 +555,7 @@ FakeReply rentalAction(FakeCloudState& s, const FakeCloudRequest& r) {
                            {"client_uid", body.value("client_uid", std::string())},
                            {"action", r.action},
                            {"tv_id", unit->value("id", int64_t(0))},
+                           {"tambah_menit", body.value("tambah_menit", int64_t(0))},
                            {"offline_at", at}});
     }
     return reply;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/screen_registry.h"
+#include "foundation/utf.h"
 #include "support/headless_app.h"
 #include "tv/server_clock.h"
 #include "tv/tv_registration.h"
@@ -257,7 +258,7 @@ TEST_F(DemoTv, TheOneMinuteWarningComesOncePerEndAndAgainAfterAnExtension) {
     EXPECT_TRUE(app().toasts.text.empty());
 }
 
-TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
+TEST_F(DemoTv, ARequestFindsItsUnitByIdElseByTheOneNameRule) {
     struct Case {
         int64_t unitId;
         const wchar_t* name;
@@ -275,31 +276,43 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
         {0, L"ps 4", L"start", 0, start, 4, 0, L""},
         {0, L"PS 1", L"stop", 0, finish, 1, 0, L""},
         {0, L"ps 3", L"stop", 0, finish, 3, 0, L""},       // paused sessions are finished too
-        {0, L"4", L"start", 0, start, 4, 0, L""},          // the first name containing "4"
-        {0, L"tv 3", L"stop", 0, finish, 3, 0, L""},       // the number in the text
-        {0, L"RACING", L"extend", 30, -1, 0, 6, nullptr},
-        {99, L"rig", L"extend", 15, -1, 0, 6, nullptr},     // an unknown id falls back to the name
-        {0, L"", L"extend", 10, -1, 0, 1, nullptr},         // an empty name matches the first unit
-        {0, L"ps 4", L"extend", 60, -1, 0, 4, nullptr},     // sent at once, whatever the state
-        {0, L"Xbox", L"start", 0, -1, 0, 0, L"TV \"Xbox\" tidak ditemukan."},
-        {0, L"Kamar 99", L"stop", 0, -1, 0, 0, L"TV \"Kamar 99\" tidak ditemukan."},
+        {0, L"ps4", L"start", 0, start, 4, 0, L""},        // the blank between letters and number
+        {0, L"tv 3", L"stop", 0, finish, 3, 0, L""},       // "tv" and the one name ending in 3
+        {0, L"racing rig", L"extend", 30, -1, 0, 6, nullptr},
+        // Never guessed: a part of a name, a number inside a name, nothing at all.
+        {0, L"RACING", L"extend", 30, -1, 0, 0,
+         L"\"RACING\" bisa berarti Racing Rig. Sebutkan nama unitnya; tidak ada yang diubah."},
+        {0, L"4", L"start", 0, start, 4, 0, L""},
+        {0, L"ps", L"stop", 0, -1, 0, 0,
+         L"\"ps\" bisa berarti PS 1, PS 2, PS 3, PS 4 atau PS 5. Sebutkan nama unitnya; tidak ada yang diubah."},
+        {0, L"", L"extend", 10, -1, 0, 0, L"Unit \"\" tidak ditemukan. Perintah tidak dijalankan."},
+        {99, L"rig", L"extend", 15, -1, 0, 0, L"Unit rig sudah tidak ada di daftar. Perintah tidak dijalankan."},
+        {0, L"Xbox", L"start", 0, -1, 0, 0, L"Unit \"Xbox\" tidak ditemukan. Perintah tidak dijalankan."},
         {0, L"ps 4", L"stop", 0, -1, 0, 0, L"PS 4 sedang tidak disewa."},
+        {0, L"ps 4", L"extend", 60, -1, 0, 0, L"PS 4 sedang tidak disewa; tidak ada waktu untuk ditambah."},
         {0, L"PS 1", L"start", 0, -1, 0, 0, L"PS 1 sedang dipakai."},
         {0, L"PS 3", L"start", 0, -1, 0, 0, L"PS 3 sedang dipakai."},
         {0, L"PS 1", L"pause", 0, -1, 0, 0, L""},
+        // A button pressed on a unit drawn free acts only while it is still free.
+        {1, L"PS 1", L"extend", 30, -1, 0, 0, L"Status PS 1 sudah berubah sejak tombol ditekan. Perintah tidak dijalankan."},
     };
     for (const Case& c : cases) {
-        const std::string what(c.name, c.name + std::wcslen(c.name));
+        const std::string what = toUtf8(c.name) + "/" + toUtf8(c.action);
         dialogs.clear();
         clearToast();
         const int32_t leftBefore = c.extendedUnit ? unit(c.extendedUnit).remainingSeconds() : 0;
-        app().requestTvAction(c.unitId, c.name, c.action, c.minutes, false);
+        const bool changedSince = c.unitId == 1 && c.minutes == 30;
+        const uint64_t id = app().requestTvAction(c.unitId, c.name, c.action, c.minutes, false,
+                                                  changedSince ? L"available" : L"");
         after(16);
-        EXPECT_FALSE(screen()->pendingTvAction) << what << ": taken whatever happens";
+        EXPECT_TRUE(app().tv.waiting.empty()) << what << ": taken whatever happens";
+        const TvRequestOutcome o = app().tvActionOutcome(id);
         if (c.dialog >= 0) {
             ASSERT_EQ(dialogs.size(), 1u) << what;
             EXPECT_EQ(static_cast<int>(dialogs[0].first), c.dialog) << what;
             EXPECT_EQ(dialogs[0].second, c.dialogUnit) << what;
+            EXPECT_EQ(o.state, TvRequestState::Sent) << what;
+            EXPECT_EQ(o.unitName, unit(c.dialogUnit).name) << what;
         } else {
             EXPECT_TRUE(dialogs.empty()) << what;
         }
@@ -308,16 +321,21 @@ TEST_F(DemoTv, ARequestFindsItsUnitByIdThenByNameAsTyped) {
             EXPECT_EQ(app().toasts.text, extended(c.extendedUnit, c.minutes)) << what;
             EXPECT_FALSE(app().toasts.isError) << what;
             EXPECT_NEAR(unit(c.extendedUnit).remainingSeconds(), leftBefore + c.minutes * 60, 1) << what;
+            EXPECT_EQ(o.state, TvRequestState::Sent) << what;
+            EXPECT_EQ(o.unitName, unit(c.extendedUnit).name) << what;
+            EXPECT_EQ(o.minutes, c.minutes) << what;
             continue;
         }
-        EXPECT_EQ(app().toasts.text, c.toast) << what;
+        EXPECT_EQ(toUtf8(app().toasts.text), toUtf8(c.toast)) << what;
         if (*c.toast) {
             EXPECT_TRUE(app().toasts.isError) << what;
+            EXPECT_EQ(o.state, TvRequestState::Refused) << what;
+            EXPECT_EQ(o.message, c.toast) << what;
         }
     }
 }
 
-TEST_F(DemoTv, ARequestWaitsWhileTheScreenIsBusyAndTheNewestOneWins) {
+TEST_F(DemoTv, RequestsWaitWhileTheScreenIsBusyAndRunInTheOrderMade) {
     struct Blocker {
         const char* what;
         std::function<void()> block;
@@ -337,20 +355,54 @@ TEST_F(DemoTv, ARequestWaitsWhileTheScreenIsBusyAndTheNewestOneWins) {
     for (const Blocker& b : blockers) {
         clearToast();
         b.block();
-        app().requestTvAction(0, L"PS 1", L"extend", 30, false);
+        const uint64_t first = app().requestTvAction(0, L"PS 1", L"extend", 30, false);
         after(16);
-        app().requestTvAction(0, L"PS 2", L"extend", 60, false);  // replaces the first
+        const uint64_t second = app().requestTvAction(0, L"PS 2", L"extend", 60, false);
         after(16);
         after(5000);
         EXPECT_TRUE(app().toasts.text.empty()) << b.what;
-        ASSERT_TRUE(screen()->pendingTvAction) << b.what;
+        ASSERT_EQ(app().tv.waiting.size(), 2u) << b.what;
+        EXPECT_EQ(app().tvActionOutcome(first).state, TvRequestState::Waiting) << b.what;
         b.release();
-        const int64_t total1 = unit(1).total;
+        const int32_t left1 = unit(1).remainingSeconds();
+        const int32_t left2 = unit(2).remainingSeconds();
+        after(16);
+        EXPECT_EQ(app().toasts.text, extended(1, 30)) << b.what << ": the older one first";
+        EXPECT_NEAR(unit(1).remainingSeconds(), left1 + 30 * 60, 1) << b.what;
         after(16);
         EXPECT_EQ(app().toasts.text, extended(2, 60)) << b.what;
-        EXPECT_EQ(unit(1).total, total1) << b.what << ": the replaced request never ran";
-        EXPECT_FALSE(screen()->pendingTvAction) << b.what;
+        EXPECT_NEAR(unit(2).remainingSeconds(), left2 + 60 * 60, 1) << b.what;
+        EXPECT_TRUE(app().tv.waiting.empty()) << b.what;
+        EXPECT_EQ(app().tvActionOutcome(first).unitName, L"PS 1") << b.what;
+        EXPECT_EQ(app().tvActionOutcome(second).state, TvRequestState::Sent) << b.what;
+        EXPECT_EQ(app().tvActionOutcome(second).minutes, 60) << b.what;
     }
+}
+
+TEST_F(DemoTv, ARequestThatWaitedTooLongIsRefusedAndAFullLineRefusesTheNewOne) {
+    screen()->actionRequest = std::make_shared<HttpRequest>();
+    std::vector<uint64_t> ids;
+    for (size_t i = 0; i < TvLink::kMaxWaiting; ++i)
+        ids.push_back(app().requestTvAction(0, L"PS 1", L"extend", 30, false));
+    clearToast();
+    EXPECT_EQ(app().requestTvAction(0, L"PS 2", L"extend", 15, false), 0u);
+    EXPECT_EQ(app().toasts.text, L"Terlalu banyak perintah menunggu Kontrol TV. Perintah untuk PS 2 tidak dijalankan; "
+                                 L"tunggu sebentar lalu coba lagi.");
+    EXPECT_EQ(app().tv.waiting.size(), TvLink::kMaxWaiting);
+
+    const int64_t total1 = unit(1).total;
+    for (int ms = 0; ms <= int(TvLink::kLifetimeSeconds * 1000) + 100; ms += 100) after(100);
+    EXPECT_TRUE(app().tv.waiting.empty());
+    for (uint64_t id : ids) {
+        const TvRequestOutcome o = app().tvActionOutcome(id);
+        EXPECT_EQ(o.state, TvRequestState::Refused);
+        EXPECT_EQ(o.message, L"Perintah tambah 30 menit untuk PS 1 dibatalkan: Kontrol TV belum siap menjalankannya. "
+                             L"Coba lagi.");
+    }
+    // Nothing runs late once the page is free again.
+    screen()->actionRequest.reset();
+    after(100);
+    EXPECT_EQ(unit(1).total, total1);
 }
 
 TEST_F(DemoTv, ARequestLeftBeforeThePageWasMadeIsCarriedOutOnEntry) {
@@ -373,3 +425,18 @@ TEST_F(DemoTv, ARequestLeftBeforeThePageWasMadeIsCarriedOutOnEntry) {
     after(16);
     EXPECT_EQ(opened, std::vector<int64_t>{5});
 }
+
+namespace {
+
+TEST_F(DemoTv, TheRunningBillSumIsTheOneTheAssistantAddsUp) {
+    // The demo shop's paused open-billing session has 15 minutes on its bill.
+    int64_t fromSummaries = 0, totals = 0;
+    for (const TvUnitSummary& s : app().tvUnitSummaries())
+        if (s.status == L"active" || s.status == L"paused") fromSummaries += s.runningBill;
+    for (const TvUnit& u : screen()->units)
+        if (u.status == L"active" || u.status == L"paused") totals += u.total;
+    EXPECT_EQ(runningBillSum(screen()->units), fromSummaries);
+    EXPECT_GT(fromSummaries, totals) << "the minutes of open billing count on both pages";
+}
+
+} // namespace

@@ -57,6 +57,8 @@ bool isNativeProgram(const std::string& b) {
 
 const char* nativeProgramKind() { return "Linux 64-bit (x86-64)"; }
 
+const char* systemName() { return "Linux"; }
+
 // An ELF file carries no publisher signature the system could check.
 bool programSignatureValid(const std::string&) { return false; }
 

@@ -216,6 +216,8 @@ bool isNativeProgram(const std::string& b) {
 
 const char* nativeProgramKind() { return "Windows 64-bit (x64)"; }
 
+const char* systemName() { return "Windows"; }
+
 bool programSignatureValid(const std::string& path) {
     const std::wstring wide = win32::widePath(path);
     if (wide.empty()) return false;

@@ -119,11 +119,12 @@ bool DenahScreen::onMouseDown(App& app, Vec2 p) {
     if (!arrangeMode) {
         for (const DenahButtonHit& b : buttonHits) {
             if (!b.rect.contains(p)) continue;
-            // The selection as it is now: the button may have been drawn for a unit that
-            // has left the list since.
-            if (const TvUnitSummary* s = lastUnitWithId(summaries, selectedUnitId)) {
+            // The unit the button was drawn for, if it is still listed; the TV page acts
+            // only while its status is still the one drawn.
+            if (const TvUnitSummary* s = lastUnitWithId(summaries, b.unitId)) {
                 const TvUnitSummary unit = *s;  // the action may replace this page
-                runAction(app, unit, b.action);
+                const std::wstring drawnStatus = b.status;
+                runAction(app, unit, b.action, drawnStatus);
             }
             return true;
         }
@@ -147,18 +148,18 @@ void DenahScreen::onMouseUp(App& app, Vec2 p) {
     if (dragUnitId != 0) dropCard(app, p);
 }
 
-void DenahScreen::runAction(App& app, const TvUnitSummary& s, int action) {
+void DenahScreen::runAction(App& app, const TvUnitSummary& s, int action, const std::wstring& drawnStatus) {
     switch (action) {
     case DenahExtend30:
     case DenahExtend60: {
+        // The TV page says "Menambah … menit untuk …" once it has sent or queued it.
         const int minutes = action == DenahExtend30 ? 30 : 60;
-        app.requestTvAction(s.unitId, s.name, L"extend", minutes, false);
-        app.toast(L"Menambah " + std::to_wstring(minutes) + L" menit untuk " + s.name + L"...", false);
-        app.assistant().react(1.0f);
+        if (app.requestTvAction(s.unitId, s.name, L"extend", minutes, false, drawnStatus) != 0)
+            app.assistant().react(1.0f);
         break;
     }
-    case DenahStopAndPay: app.requestTvAction(s.unitId, s.name, L"stop", 0, true); break;
-    case DenahStart: app.requestTvAction(s.unitId, s.name, L"start", 0, true); break;
+    case DenahStopAndPay: app.requestTvAction(s.unitId, s.name, L"stop", 0, true, drawnStatus); break;
+    case DenahStart: app.requestTvAction(s.unitId, s.name, L"start", 0, true, drawnStatus); break;
     case DenahOpenTv: app.navigate(ScreenTv, 0); break;
     default: break;
     }

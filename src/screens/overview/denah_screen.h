@@ -39,9 +39,13 @@ enum DenahAction : int {
     DenahOpenTv = 5,
 };
 
+// A quick action together with the unit it was drawn for, as it was then: a click acts on
+// that unit only while its status is still the one the popover showed.
 struct DenahButtonHit {
     Rect rect;
     int action = 0;
+    int64_t unitId = 0;
+    std::wstring status;
 };
 
 class DenahScreen : public Screen {
@@ -71,9 +75,11 @@ public:
     void onMouseUp(App& app, Vec2 p) override;
 
     // A popover button: drawn, hovered under the pointer, and recorded for the next click.
-    void addButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool primary, int action);
+    void addButton(Renderer& r, const TvUnitSummary& s, const Rect& rect, const std::wstring& label, Color colour,
+                   bool primary, int action);
     // Carries out a quick action for the unit `s`.
-    void runAction(App& app, const TvUnitSummary& s, int action);
+    // `drawnStatus`: the unit's status on the popover whose button was pressed.
+    void runAction(App& app, const TvUnitSummary& s, int action, const std::wstring& drawnStatus);
 
     // ---- State ----------------------------------------------------------------------------
     DenahLayout layout;

@@ -21,10 +21,10 @@ std::wstring sessionLine(const TvUnitSummary& u) {
 
 } // namespace
 
-void DenahScreen::addButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool primary,
-                            int action) {
+void DenahScreen::addButton(Renderer& r, const TvUnitSummary& s, const Rect& rect, const std::wstring& label,
+                            Color colour, bool primary, int action) {
     drawRoundButton(r, rect, label, colour, primary, rect.contains(mouse), 11.0f);
-    buttonHits.push_back({rect, action});
+    buttonHits.push_back({rect, action, s.unitId, s.status});
 }
 
 void DenahScreen::draw(App& app, Renderer& r, float) {
@@ -215,13 +215,13 @@ void DenahScreen::drawPopover(Renderer& r, const TvUnitSummary& s) {
     }
 
     if (s.status == L"active") {
-        addButton(r, Rect(x + 18, y + 160, 123, 38), L"+30 menit", Palette::accent(), true, DenahExtend30);
-        addButton(r, Rect(x + 149, y + 160, 123, 38), L"+60 menit", Palette::accentLight(), false, DenahExtend60);
-        addButton(r, Rect(x + 18, y + 208, 254, 38), L"Selesaikan & bayar", rgb(0xEF4444), false, DenahStopAndPay);
+        addButton(r, s, Rect(x + 18, y + 160, 123, 38), L"+30 menit", Palette::accent(), true, DenahExtend30);
+        addButton(r, s, Rect(x + 149, y + 160, 123, 38), L"+60 menit", Palette::accentLight(), false, DenahExtend60);
+        addButton(r, s, Rect(x + 18, y + 208, 254, 38), L"Selesaikan & bayar", rgb(0xEF4444), false, DenahStopAndPay);
     } else if (s.status == L"paused") {
-        addButton(r, Rect(x + 18, y + 160, 254, 38), L"Buka di Kontrol TV", rgb(0xF59E0B), true, DenahOpenTv);
-        addButton(r, Rect(x + 18, y + 208, 254, 38), L"Selesaikan & bayar", rgb(0xEF4444), false, DenahStopAndPay);
+        addButton(r, s, Rect(x + 18, y + 160, 254, 38), L"Buka di Kontrol TV", rgb(0xF59E0B), true, DenahOpenTv);
+        addButton(r, s, Rect(x + 18, y + 208, 254, 38), L"Selesaikan & bayar", rgb(0xEF4444), false, DenahStopAndPay);
     } else {
-        addButton(r, Rect(x + 18, y + 160, 254, 44), L"Mulai Sewa", rgb(0x22C55E), true, DenahStart);
+        addButton(r, s, Rect(x + 18, y + 160, 254, 44), L"Mulai Sewa", rgb(0x22C55E), true, DenahStart);
     }
 }

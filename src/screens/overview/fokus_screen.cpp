@@ -78,12 +78,12 @@ bool FokusScreen::onMouseDown(App& app, Vec2 p) {
 void FokusScreen::runAction(App& app, const FokusHit& hit) {
     switch (hit.action) {
     case FokusExtend30:
-        app.requestTvAction(hit.unitId, hit.unitName, L"extend", 30, false);
-        app.toast(L"Menambah 30 menit untuk " + hit.unitName + L"...", false);
-        app.assistant().react(1.0f);
+        // The TV page says "Menambah 30 menit untuk …" once it has sent or queued it.
+        if (app.requestTvAction(hit.unitId, hit.unitName, L"extend", 30, false, hit.status) != 0)
+            app.assistant().react(1.0f);
         break;
-    case FokusStop: app.requestTvAction(hit.unitId, hit.unitName, L"stop", 0, true); break;
-    case FokusStart: app.requestTvAction(hit.unitId, hit.unitName, L"start", 0, true); break;
+    case FokusStop: app.requestTvAction(hit.unitId, hit.unitName, L"stop", 0, true, hit.status); break;
+    case FokusStart: app.requestTvAction(hit.unitId, hit.unitName, L"start", 0, true, hit.status); break;
     case FokusOpenTv: app.navigate(ScreenTv, 0); break;
     default: break;
     }

@@ -33,6 +33,7 @@ struct FokusHit {
     int64_t unitId = 0;
     int action = 0;
     std::wstring unitName;
+    std::wstring status;  // as drawn: the TV page acts only while the unit still has it
 };
 
 class FokusScreen : public Screen {

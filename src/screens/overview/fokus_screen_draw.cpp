@@ -17,7 +17,7 @@ constexpr float kGap = 16;
 void FokusScreen::bigButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool primary,
                             int action) {
     drawRoundButton(r, rect, label, colour, primary, rect.contains(mouse), 13.0f);
-    if (drawingUnit_) hits.push_back({rect, drawingUnit_->unitId, action, drawingUnit_->name});
+    if (drawingUnit_) hits.push_back({rect, drawingUnit_->unitId, action, drawingUnit_->name, drawingUnit_->status});
 }
 
 void FokusScreen::draw(App& app, Renderer& r, float) {

@@ -85,6 +85,7 @@ TEST(Win32ProgramFile, OnlyX64ExecutableImagesAreNative) {
     const std::string own = bytesOf(platform::ownProgramPath());
     ASSERT_TRUE(platform::isNativeProgram(own)) << "this test program is a PE32+ x64 image";
     EXPECT_STREQ(platform::nativeProgramKind(), "Windows 64-bit (x64)");
+    EXPECT_STREQ(platform::systemName(), "Windows");
     uint32_t pe = 0;
     std::memcpy(&pe, own.data() + 0x3C, 4);
 

@@ -172,8 +172,9 @@ TEST(DenahScreen, QuickActionsLeaveAPendingTvAction) {
         const wchar_t* toast;  // "" = none
     };
     const Case cases[] = {
-        {1, DenahExtend30, L"extend", 30, ScreenDenah, L"Menambah 30 menit untuk PS 1..."},
-        {1, DenahExtend60, L"extend", 60, ScreenDenah, L"Menambah 60 menit untuk PS 1..."},
+        // The TV page says what it did once it has done it; the press itself says nothing.
+        {1, DenahExtend30, L"extend", 30, ScreenDenah, L""},
+        {1, DenahExtend60, L"extend", 60, ScreenDenah, L""},
         {1, DenahStopAndPay, L"stop", 0, ScreenTv, L""},
         {2, DenahStopAndPay, L"stop", 0, ScreenTv, L""},
         {2, DenahOpenTv, L"", 0, ScreenTv, L""},
@@ -183,7 +184,7 @@ TEST(DenahScreen, QuickActionsLeaveAPendingTvAction) {
     shop.setUnits(threeUnits());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.unit << "/" << c.action);
-        shop.app().tv.pendingAction.reset();
+        shop.app().tv.waiting.clear();
         shop.app().toasts.text.clear();
         shop.h->assistant().widget.reaction = 0;
         shop.app().denahFocusUnitId = c.unit;
@@ -196,17 +197,23 @@ TEST(DenahScreen, QuickActionsLeaveAPendingTvAction) {
         shop.h->run(800, 16);
         EXPECT_EQ(shop.app().currentScreenId, c.screenAfter);
         if (*c.request) {
-            ASSERT_TRUE(shop.app().tv.pendingAction.has_value());
-            const PendingTvAction& a = *shop.app().tv.pendingAction;
+            ASSERT_EQ(shop.app().tv.waiting.size(), 1u);
+            const PendingTvAction& a = shop.app().tv.waiting.front();
             EXPECT_EQ(a.unitId, c.unit);
             EXPECT_EQ(a.unitName, L"PS " + std::to_wstring(c.unit));
             EXPECT_EQ(a.action, c.request);
             EXPECT_EQ(a.minutes, c.minutes);
+            // The status the popover showed travels with the request.
+            std::wstring drawn;
+            for (const TvUnitSummary& u : shop.tv->units)
+                if (u.unitId == c.unit) drawn = u.status;
+            EXPECT_EQ(a.expectedStatus, drawn);
+            EXPECT_FALSE(drawn.empty());
         } else {
-            EXPECT_FALSE(shop.app().tv.pendingAction.has_value());
+            EXPECT_TRUE(shop.app().tv.waiting.empty());
         }
         EXPECT_EQ(shop.app().toasts.text, c.toast);
-        EXPECT_EQ(reaction > 0.5f, *c.toast != 0);
+        EXPECT_EQ(reaction > 0.5f, std::wstring(c.request) == L"extend");
     }
 }
 
@@ -218,21 +225,25 @@ TEST(DenahScreen, ActionsUseTheListAsItIsAtTheClick) {
     DenahScreen& d = shop.page<DenahScreen>();
     const Rect plus30 = buttonOf(d, DenahExtend30)->rect;
 
-    // Renamed since the frame was drawn: the request names the unit as it is now.
+    // Renamed since the frame was drawn: the request is for the unit the button was drawn
+    // for (its id and the status drawn), named as it is now.
     std::vector<TvUnitSummary> renamed = threeUnits();
     renamed[0].name = L"PS 1 VIP";
+    renamed[0].status = L"available";
     shop.tv->units = renamed;
     d.update(shop.app(), 0.016f);
     EXPECT_TRUE(d.onMouseDown(shop.app(), centreOf(plus30)));
-    ASSERT_TRUE(shop.app().tv.pendingAction.has_value());
-    EXPECT_EQ(shop.app().tv.pendingAction->unitName, L"PS 1 VIP");
+    ASSERT_EQ(shop.app().tv.waiting.size(), 1u);
+    EXPECT_EQ(shop.app().tv.waiting.front().unitName, L"PS 1 VIP");
+    EXPECT_EQ(shop.app().tv.waiting.front().unitId, 1);
+    EXPECT_EQ(shop.app().tv.waiting.front().expectedStatus, threeUnits()[0].status);
 
     // Gone from the list: the still-drawn button takes the click and does nothing.
-    shop.app().tv.pendingAction.reset();
+    shop.app().tv.waiting.clear();
     shop.tv->units = {threeUnits()[1], threeUnits()[2]};
     d.update(shop.app(), 0.016f);
     EXPECT_TRUE(d.onMouseDown(shop.app(), centreOf(plus30)));
-    EXPECT_FALSE(shop.app().tv.pendingAction.has_value());
+    EXPECT_TRUE(shop.app().tv.waiting.empty());
     EXPECT_EQ(d.selectedUnitId, 1);
     shop.h->frameAfter(16);
     EXPECT_TRUE(d.popoverCloseRect.isEmpty());  // no popover while its unit is missing

@@ -79,7 +79,8 @@ TEST(FokusScreen, ButtonsPerStatusAndTheirRequests) {
         const wchar_t* toast;
     };
     const Case cases[] = {
-        {0, L"extend", 30, ScreenFokus, L"Menambah 30 menit untuk PS 3..."},
+        // The TV page says what it did once it has done it; the press itself says nothing.
+        {0, L"extend", 30, ScreenFokus, L""},
         {1, L"stop", 0, ScreenTv, L""},
         {2, L"", 0, ScreenTv, L""},
         {3, L"stop", 0, ScreenTv, L""},
@@ -87,7 +88,7 @@ TEST(FokusScreen, ButtonsPerStatusAndTheirRequests) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hit);
-        shop.app().tv.pendingAction.reset();
+        shop.app().tv.waiting.clear();
         shop.app().toasts.text.clear();
         shop.h->assistant().widget.reaction = 0;
         shop.open(ScreenFokus);
@@ -99,16 +100,19 @@ TEST(FokusScreen, ButtonsPerStatusAndTheirRequests) {
         shop.h->run(800, 16);
         EXPECT_EQ(shop.app().currentScreenId, c.screenAfter);
         if (*c.request) {
-            ASSERT_TRUE(shop.app().tv.pendingAction.has_value());
-            EXPECT_EQ(shop.app().tv.pendingAction->unitId, hit.unitId);
-            EXPECT_EQ(shop.app().tv.pendingAction->unitName, hit.unitName);
-            EXPECT_EQ(shop.app().tv.pendingAction->action, c.request);
-            EXPECT_EQ(shop.app().tv.pendingAction->minutes, c.minutes);
+            ASSERT_EQ(shop.app().tv.waiting.size(), 1u);
+            const PendingTvAction& a = shop.app().tv.waiting.front();
+            EXPECT_EQ(a.unitId, hit.unitId);
+            EXPECT_EQ(a.unitName, hit.unitName);
+            EXPECT_EQ(a.action, c.request);
+            EXPECT_EQ(a.minutes, c.minutes);
+            EXPECT_EQ(a.expectedStatus, hit.status) << "the status the card showed travels with it";
+            EXPECT_FALSE(hit.status.empty());
         } else {
-            EXPECT_FALSE(shop.app().tv.pendingAction.has_value());
+            EXPECT_TRUE(shop.app().tv.waiting.empty());
         }
         EXPECT_EQ(shop.app().toasts.text, c.toast);
-        EXPECT_EQ(reaction > 0.5f, *c.toast != 0);
+        EXPECT_EQ(reaction > 0.5f, std::wstring(c.request) == L"extend");
     }
 
     // A click between the buttons is not handled; the cards themselves are not clickable.
