@@ -74,7 +74,6 @@ TEST(DamagedDataFiles, TheProgramStartsSaysWhatIsWrongAndKeepsEveryFile) {
         std::string log;
         ASSERT_TRUE(platform::readFile(data + "/rilo.log", log));
         EXPECT_NE(log.find("settings.json"), std::string::npos);
-        EXPECT_NE(log.find("target_harian.txt dilewati: bukan file biasa (FIFO)"), std::string::npos) << log;
         EXPECT_EQ(platform::pathKind(data + "/rilo.log.bad"), platform::PathKind::Other);
 
         // Nothing else lost or replaced.

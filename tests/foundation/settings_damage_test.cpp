@@ -120,7 +120,9 @@ TEST_F(SettingsDamage, EveryDamageIsKeptAsideSaidAndNeverWrittenOver) {
 
         // The owner's PIN holds, or no PIN is known: never the manual's default.
         EXPECT_EQ(Settings::pinUnknown, !d.pinKept);
-        if (d.pinKept) EXPECT_EQ(Settings::cashierPin, L"4321");
+        if (d.pinKept) {
+            EXPECT_EQ(Settings::cashierPin, L"4321");
+        }
         EXPECT_TRUE(Settings::tourDone) << "the tour does not start again over a shop that had settings";
 
         // What is saved afterwards goes to a fresh file; a fresh start reads the same state.
