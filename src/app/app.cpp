@@ -124,6 +124,8 @@ App::App(AppHost host)
         currentScreen = makeScreen(ScreenLogin);
     }
     if (currentScreen) currentScreen->onEnter(*this);
+    // A damaged settings file was kept aside: the cashier hears it at once.
+    if (!Settings::loadProblem.empty()) toast(Settings::loadProblem, true);
 }
 
 void App::addFeatures() {

@@ -53,6 +53,13 @@ Vec2 lockDotCentre(int index, int count, float width, float height) {
 bool CashierLock::showing(const App& app) const { return active && !app.onSignInPage(); }
 
 void CashierLock::engage(App& app, const std::wstring& text) {
+    Settings::load();
+    // Without the owner's PIN the lock would either never open or open with the default
+    // PIN printed in the manual; it is not switched on at all.
+    if (Settings::pinUnknown) {
+        app.toast(kLockPinUnknown, true);
+        return;
+    }
     active = true;
     entry.clear();
     message.clear();

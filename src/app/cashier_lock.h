@@ -20,6 +20,9 @@ inline constexpr const wchar_t* kLockToastButton = L"Layar kasir dikunci. Masukk
 inline constexpr const wchar_t* kLockToastUnlocked = L"Layar kasir berhasil dibuka.";
 inline constexpr const wchar_t* kLockWrongPin = L"PIN salah. Coba lagi.";
 inline constexpr const wchar_t* kLockHoldStarted = L"PIN salah 5 kali. Kunci ditahan 30 detik.";
+inline constexpr const wchar_t* kLockPinUnknown =
+    L"Layar tidak dikunci: PIN kasir tidak diketahui karena settings.json rusak. Isi \"cashier_pin\" (4-8 angka) "
+    L"di settings.json saat program tertutup.";
 inline constexpr const wchar_t* kLockHoldRefused = L"Terlalu banyak percobaan. Tunggu sebentar lalu coba lagi.";
 
 // Keypad: twelve keys in four rows of three. Key k's id (the HitRect id the press acts on):

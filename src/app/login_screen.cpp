@@ -169,12 +169,11 @@ void LoginScreen::takeLoginReply() {
     }
     // Only the marker and the name as the server spells it are kept; never the password or
     // the token, so every start asks for the password again.
+    std::wstring problem;
     if (!remember.checked)
         deleteSession();
-    else if (!saveSession(L"remember", reply.user.username))
-        rememberFailure = L"\"Ingat saya\" tidak bisa disimpan: file kunci penyimpanan (protect.key) rusak atau "
-                          L"tidak bisa dibuat. "
-                          L"Login tetap berhasil.";
+    else if (!saveSession(L"remember", reply.user.username, &problem))
+        rememberFailure = L"\"Ingat saya\" tidak bisa disimpan: " + problem + L". Login tetap berhasil.";
     result = std::move(reply);
     successAnim = true;
     successTime = 0;

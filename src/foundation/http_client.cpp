@@ -47,6 +47,24 @@ private:
     HttpRequest& request_;
 };
 
+// What happened to a connection that stood, in words; the transport's number says nothing
+// to a cashier.
+std::string connectionLostText(platform::HttpConnectionLoss loss) {
+    switch (loss) {
+    case platform::HttpConnectionLoss::TimedOut:
+        return "Server tidak menjawab dalam batas waktu, permintaan dihentikan. Coba lagi.";
+    case platform::HttpConnectionLoss::NoReply:
+        return "Server menutup koneksi tanpa menjawab. Coba lagi.";
+    case platform::HttpConnectionLoss::CutShort:
+        return "Balasan server terputus di tengah jalan. Coba lagi.";
+    case platform::HttpConnectionLoss::TooManyRedirects:
+        return "Server mengalihkan permintaan terlalu sering, permintaan dihentikan.";
+    case platform::HttpConnectionLoss::Other:
+        break;
+    }
+    return "Koneksi ke server terputus. Coba lagi.";
+}
+
 HttpResult failedResult(std::string error, std::string tag = {}) {
     HttpResult r;
     r.error = std::move(error);
@@ -77,6 +95,11 @@ HttpResult HttpRequest::result() {
     return copy;
 }
 
+int32_t HttpRequest::status() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return outcome.status;
+}
+
 void HttpRequest::complete(HttpResult result) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -105,6 +128,16 @@ HttpRequestOptions apiRequestOptions() {
     o.sameOriginRedirects = true;
     o.lowestSpeed = true;
     o.parseJson = true;
+    return o;
+}
+
+HttpRequestOptions lanRequestOptions(int64_t deadlineMs, int64_t maxBodyBytes) {
+    HttpRequestOptions o;
+    o.direct = true;
+    o.sameOriginRedirects = true;
+    o.lowestSpeed = true;
+    o.deadlineMs = deadlineMs;
+    o.maxBodyBytes = maxBodyBytes;
     return o;
 }
 
@@ -144,6 +177,7 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
         request.lowSpeedWindowMs = gLowestSpeedWindowMs.load();
     }
     if (options.sameOriginRedirects) request.redirects = platform::RedirectPolicy::SameOrigin;
+    request.deadlineMs = options.deadlineMs > 0 ? options.deadlineMs : 0;
 
     RecordProgress sink(progress);
     platform::HttpTransferResult r = platform::httpTransferBlocking(request, &sink);
@@ -170,7 +204,7 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
                        "meminta login (Wi-Fi publik) sebelum bisa dipakai";
         break;
     case platform::HttpTransferError::ConnectionFailed:
-        result.error = "Koneksi gagal (kode " + std::to_string(r.code) + ")";
+        result.error = connectionLostText(r.loss);
         break;
     case platform::HttpTransferError::TooSlow:
         result.error = "Koneksi ke server terlalu lambat, permintaan dihentikan. Coba lagi.";

@@ -54,7 +54,14 @@ struct HttpRequestOptions {
     bool lowestSpeed = false;          // under 1 KiB in 30 s fails ("Koneksi ... terlalu lambat")
     bool parseJson = false;            // the body is parsed on the worker into `parsed`
     int64_t maxBodyBytes = 0;          // a smaller cap on the reply body; 0: the general 32 MiB
+    int64_t deadlineMs = 0;            // the whole exchange ends within this ("tidak menjawab"); 0: none
 };
+
+// What a request to a device on the shop's LAN uses: no proxy, redirects only within the
+// device itself, the lowest-speed rule, an end to the whole exchange after `deadlineMs` and
+// a reply no longer than `maxBodyBytes`. A device that trickles, floods or never stops
+// answering costs one worker for a few seconds, never more.
+HttpRequestOptions lanRequestOptions(int64_t deadlineMs, int64_t maxBodyBytes);
 
 // What every call of the cloud API uses: all of the above but `direct`. A reply that drips a
 // byte at a time ends with a message instead of keeping sign-in busy for ever, and neither
@@ -70,6 +77,8 @@ struct HttpRequest {
 
     // A copy of the outcome; meant for once `done` is true.
     HttpResult result();
+    // Only the status of the outcome, without copying the body.
+    int32_t status();
     // Worker only: stores the outcome, then marks the record done.
     void complete(HttpResult result);
 };

@@ -9,6 +9,7 @@
 
 #include "foundation/json_value.h"
 #include "foundation/storage.h"
+#include "foundation/utf.h"
 #include "platform/files.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr const char* kFileName = "settings.json";
 constexpr int64_t kMaxSettingsBytes = 65535;
 
 bool g_loaded = false;
+// settings.json could not be read nor moved aside: it is never written over.
+bool g_writeBlocked = false;
 
 enum class Rule {
     Bool,          // asBool(default)
@@ -120,6 +123,8 @@ void apply(const JsonValue& doc, const Key& k) {
     case Rule::Pin: {
         std::wstring w = v.asWString();
         if (isValidCashierPin(w)) *static_cast<std::wstring*>(k.field) = std::move(w);
+        // Written so while no PIN was known: it stays unknown, never the default.
+        else if (v.isString() && w.empty()) Settings::pinUnknown = true;
         break;
     }
     case Rule::Int:
@@ -137,8 +142,10 @@ JsonValue valueOf(const Key& k) {
     switch (k.rule) {
     case Rule::Bool:
         return JsonValue(*static_cast<bool*>(k.field));
-    case Rule::WideNonEmpty:
     case Rule::Pin:
+        if (Settings::pinUnknown) return JsonValue(std::wstring());
+        return JsonValue(*static_cast<std::wstring*>(k.field));
+    case Rule::WideNonEmpty:
         return JsonValue(*static_cast<std::wstring*>(k.field));
     case Rule::Int:
     case Rule::RenderMode:
@@ -185,17 +192,77 @@ void Settings::load() {
 }
 
 namespace {
+
+// The PIN of a file that no longer parses, when its member is still whole: the members are
+// written in a fixed order and the PIN comes third, so a file cut short usually keeps it.
+bool recoverPin(const std::string& text, std::wstring& pin) {
+    const std::string marker = "\"cashier_pin\":\"";
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return false;
+    const size_t start = at + marker.size();
+    const size_t end = text.find('"', start);
+    if (end == std::string::npos || end - start > 8) return false;
+    const std::wstring found = toWide(text.substr(start, end - start));
+    if (!isValidCashierPin(found)) return false;
+    pin = found;
+    return true;
+}
+
+const char* damageText(platform::FileRead read, bool empty) {
+    switch (read) {
+    case platform::FileRead::NotRegular:
+        return "bukan file biasa";
+    case platform::FileRead::TooLarge:
+        return "terlalu besar";
+    case platform::FileRead::Unreadable:
+    case platform::FileRead::Missing:
+        return "tidak bisa dibaca";
+    case platform::FileRead::Ok:
+        break;
+    }
+    return empty ? "kosong" : "isinya rusak";
+}
+
+void keepDamagedFile(const std::string& path, platform::FileRead read, const std::string& text) {
+    const char* what = damageText(read, text.empty());
+    const bool pinKept = recoverPin(text, Settings::cashierPin);
+    Settings::pinUnknown = !pinKept;
+    // The file was there, so the shop has used the program before: no tour from the start.
+    Settings::tourDone = true;
+    const std::string aside = platform::moveAside(path);
+    std::wstring notice = L"settings.json " + toWide(what);
+    if (aside.empty()) {
+        g_writeBlocked = true;
+        logLine("[SETTINGS] " + path + " " + what + " dan tidak bisa dipindahkan; pengaturan bawaan dipakai, file itu "
+                "tidak akan ditimpa");
+        notice += L" dan tidak bisa dipindahkan. Pengaturan bawaan dipakai dan tidak disimpan";
+    } else {
+        logLine("[SETTINGS] " + path + " " + what + "; disimpan sebagai " + aside + ", pengaturan bawaan dipakai");
+        notice += L", disimpan sebagai " + toWide(aside.substr(aside.find_last_of("/\\") + 1)) +
+                  L". Pengaturan kembali ke bawaan";
+    }
+    notice += pinKept ? L"; PIN kasir tetap." : L"; PIN kasir tidak terbaca, kunci layar nonaktif sampai PIN diatur lagi.";
+    Settings::loadProblem = std::move(notice);
+}
+
 void loadFile() {
     const std::string path = settingsPathUtf8();
     if (path.empty()) return;
-    const int64_t size = platform::fileSize(path);
-    if (size < 1 || size > kMaxSettingsBytes) return;
+    if (platform::pathKind(path) == platform::PathKind::Missing) return;
     std::string text;
-    if (!platform::readFile(path, text, kMaxSettingsBytes) || text.empty()) return;
-    const JsonValue doc = JsonValue::parse(text);
-    if (!doc.isObject()) return;
+    const platform::FileRead read = platform::readFileChecked(path, text, kMaxSettingsBytes);
+    // Gone between the two looks: nothing to keep. A link to nowhere is kept aside all the same.
+    if (read == platform::FileRead::Missing && platform::pathKind(path) == platform::PathKind::Missing) return;
+    bool parsed = false;
+    JsonValue doc;
+    if (read == platform::FileRead::Ok && !text.empty()) doc = JsonValue::parse(text, &parsed);
+    if (!parsed || !doc.isObject()) {
+        keepDamagedFile(path, read, text);
+        return;
+    }
     for (const Key& k : keys()) apply(doc, k);
 }
+
 } // namespace
 
 bool Settings::save() {
@@ -204,6 +271,10 @@ bool Settings::save() {
     const std::string path = settingsPathUtf8();
     if (path.empty()) {
         logLine("[SETTINGS] gagal menyimpan settings.json: folder data tidak diketahui");
+        return false;
+    }
+    if (g_writeBlocked) {
+        logLine("[SETTINGS] " + path + " tidak ditulis: file lama tidak terbaca dan tidak bisa dipindahkan");
         return false;
     }
     JsonValue doc = JsonValue::makeObject();
@@ -243,5 +314,8 @@ void Settings::resetForTests() {
     tourDone = false;
     signInLinks = SignInLinks{};
     renderMode = 0;
+    loadProblem.clear();
+    pinUnknown = false;
     g_loaded = false;
+    g_writeBlocked = false;
 }

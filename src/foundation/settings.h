@@ -62,8 +62,20 @@ struct Settings {
     static inline SignInLinks signInLinks;
     static inline int32_t renderMode = 0;  // 0 automatic, 1 software, 2 hardware
 
-    // Reads settings.json on the first call of the process only; a missing or broken file
-    // leaves the defaults.
+    // What the last load found wrong with settings.json, for a notice to the cashier; empty
+    // when the file was read or did not exist.
+    static inline std::wstring loadProblem;
+    // No cashier PIN is known: settings.json could not be read and no PIN could be recovered
+    // from it, or the file says so (an empty "cashier_pin", written while unknown). The lock
+    // screen then refuses to lock rather than open with the default PIN everybody can read.
+    static inline bool pinUnknown = false;
+
+    // Reads settings.json on the first call of the process only; a missing file leaves the
+    // defaults. A file that exists but cannot be read (cut, empty, not JSON, too large, no
+    // permission, not a regular file) is never written over: it is moved aside to
+    // "settings.json.bad" (see platform::moveAside), the log and `loadProblem` say so, its
+    // cashier PIN is recovered when it can still be read, and the tour is not offered again.
+    // When it cannot be moved aside, save() refuses for the rest of the run.
     static void load();
     // Rewrites the whole file atomically; false (and a log line) when it could not.
     static bool save();

@@ -70,6 +70,8 @@ void rememberCrashPaths(const std::string& folder) {
 
 // Repairs the protected store makes to its key file are logged here.
 [[maybe_unused]] const bool gKeyNoticesToLog = (platform::setProtectedStoreNotice(&logLine), true);
+// So are the data files a read refused because something else stood at their path.
+[[maybe_unused]] const bool gFileNoticesToLog = (platform::setFileNotice(&logLine), true);
 
 void logLine(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex());
@@ -88,7 +90,16 @@ void logLine(const std::string& text) {
     // line, so a line break in it cannot forge a log line of its own.
     line += safeLogText(text);
     line += "\r\n";
-    platform::appendToFile(platform::joinPath(folder, kLogName), line);
+    const std::string file = platform::joinPath(folder, kLogName);
+    if (platform::appendToFile(file, line)) return;
+    // A folder, FIFO or device under the log's name would swallow every line (or, opened
+    // the blocking way, stop the program): it is moved aside once and the log starts anew.
+    const platform::PathKind kind = platform::pathKind(file);
+    if (kind == platform::PathKind::Missing || kind == platform::PathKind::Regular) return;
+    const std::string aside = platform::moveAside(file);
+    if (aside.empty()) return;
+    platform::appendToFile(file, stamp + safeLogText("[FILE] " + file + " bukan file biasa; dipindahkan ke " + aside) +
+                                     "\r\n" + line);
 }
 
 void prepareSignalSafeLog() {

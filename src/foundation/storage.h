@@ -21,7 +21,9 @@ void logLineSignalSafe(const char* text);
 // (logLine refreshes it too), so the handler never has to look the folder up itself.
 void prepareSignalSafeLog();
 
-bool saveSession(const std::wstring& first, const std::wstring& second);
+// False when the login could not be remembered; `problem` then names what failed, in words
+// for the cashier: the key of the protected store, or session.bin itself.
+bool saveSession(const std::wstring& first, const std::wstring& second, std::wstring* problem = nullptr);
 bool loadSession(std::wstring& first, std::wstring& second);
 void deleteSession();
 

@@ -19,7 +19,7 @@ std::wstring appDataDir() { return toWide(appDataDirUtf8()); }
 
 std::wstring sessionFilePath() { return toWide(dataFilePath(kSessionName)); }
 
-bool saveSession(const std::wstring& first, const std::wstring& second) {
+bool saveSession(const std::wstring& first, const std::wstring& second, std::wstring* problem) {
     platform::ensureDir(appDataDirUtf8(), 0700);
     std::string plain = JsonValue(first).dump();
     plain += '\n';
@@ -27,10 +27,12 @@ bool saveSession(const std::wstring& first, const std::wstring& second) {
     std::string blob;
     if (!platform::protectData(plain, kSessionDescription, blob)) {
         logLine("Login tidak bisa diingat: kunci penyimpanan (protect.key) rusak atau tidak bisa dibuat");
+        if (problem) *problem = L"file kunci penyimpanan (protect.key) rusak atau tidak bisa dibuat";
         return false;
     }
     if (platform::atomicWriteFile(dataFilePath(kSessionName), blob)) return true;
     logLine("Login tidak bisa diingat: " + dataFilePath(kSessionName) + " tidak bisa ditulis");
+    if (problem) *problem = L"file session.bin di folder data tidak bisa ditulis (disk penuh, atau ada folder dengan nama itu)";
     return false;
 }
 

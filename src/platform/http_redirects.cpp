@@ -11,6 +11,7 @@
 #include "platform/http_redirects.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace platform::http {
@@ -21,6 +22,12 @@ HttpTransferResult transferFailure(HttpTransferError error, long code) {
     HttpTransferResult r;
     r.error = error;
     r.code = code;
+    return r;
+}
+
+HttpTransferResult connectionLost(HttpConnectionLoss loss, long code) {
+    HttpTransferResult r = transferFailure(HttpTransferError::ConnectionFailed, code);
+    r.loss = loss;
     return r;
 }
 
@@ -182,11 +189,19 @@ HttpTransferResult transferFollowingRedirects(const HttpTransferRequest& request
     hop.body = request.body;
     hop.sendsBody = !request.body.empty() || request.method == "POST";
     const UrlParts origin = hop.parts;
+    const auto started = std::chrono::steady_clock::now();
 
     for (int redirects = 0;; ++redirects) {
+        if (request.deadlineMs > 0) {
+            const int64_t spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count();
+            hop.deadlineMs = request.deadlineMs - spent;
+            if (hop.deadlineMs <= 0) return connectionLost(HttpConnectionLoss::TimedOut, deadlineCode());
+        }
         HopOutcome out = performHttpHop(request, hop, progress);
         if (out.result.error != HttpTransferError::None || out.location.empty()) return std::move(out.result);
-        if (redirects == kMaxRedirects) return transferFailure(HttpTransferError::ConnectionFailed, tooManyRedirectsCode());
+        if (redirects == kMaxRedirects) return connectionLost(HttpConnectionLoss::TooManyRedirects, tooManyRedirectsCode());
 
         UrlParts next;
         // Neither another protocol nor a step down from https to plain http.

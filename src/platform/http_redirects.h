@@ -25,6 +25,7 @@ struct Hop {
     HeaderList headers;  // checked: token names, no line breaks in values
     std::string body;
     bool sendsBody = false;  // a body goes out (a POST always sends one, maybe empty)
+    int64_t deadlineMs = 0;  // what is left of the request's deadline; 0 = none
 };
 
 struct HopOutcome {
@@ -40,6 +41,8 @@ HopOutcome performHttpHop(const HttpTransferRequest& request, const Hop& hop, Ht
 
 // The transport's error number for a request that was redirected too often.
 long tooManyRedirectsCode();
+// The transport's error number for a request whose deadline passed.
+long deadlineCode();
 
 // ---- Shared --------------------------------------------------------------------------------
 
@@ -48,6 +51,7 @@ long tooManyRedirectsCode();
 HttpTransferResult transferFollowingRedirects(const HttpTransferRequest& request, HttpProgressSink* progress);
 
 HttpTransferResult transferFailure(HttpTransferError error, long code = 0);
+HttpTransferResult connectionLost(HttpConnectionLoss loss, long code);
 bool isRedirectStatus(int32_t status);
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

@@ -28,8 +28,8 @@ struct HttpTransferRequest {
     std::string body;                                          // empty: none
     bool direct = false;                                       // true: never through a proxy
 
-    // Limits per phase, in milliseconds. There is no limit on the whole exchange: a slow
-    // but living download may take as long as it needs.
+    // Limits per phase, in milliseconds. By default there is no limit on the whole exchange:
+    // a slow but living download may take as long as it needs.
     int64_t connectTimeoutMs = 20000;  // name resolution + TCP connect + TLS handshake
     int64_t sendIdleMs = 15000;        // request body stalled for this long
     int64_t receiveIdleMs = 20000;     // no reply byte for this long
@@ -40,6 +40,10 @@ struct HttpTransferRequest {
     int64_t lowSpeedBytes = 0;
     int64_t lowSpeedWindowMs = 0;
     RedirectPolicy redirects = RedirectPolicy::Follow;
+    // The whole exchange, every hop, connect and reply included, ends within this many
+    // milliseconds, however lively the peer; 0 = no such limit. Requests to devices on the
+    // shop's LAN set it, so a device that trickles cannot hold a worker for ever.
+    int64_t deadlineMs = 0;
 };
 
 enum class HttpTransferError {
@@ -57,11 +61,21 @@ enum class HttpTransferError {
     TooLarge,          // the reply body grew past maxBodyBytes
 };
 
+// How a connection that stood was lost (ConnectionFailed), in terms a person can be told.
+enum class HttpConnectionLoss {
+    Other,             // sending or receiving failed otherwise
+    TimedOut,          // nothing arrived for the idle limit, or the whole exchange's deadline passed
+    NoReply,           // the server closed the connection before any reply
+    CutShort,          // the reply ended before its announced end
+    TooManyRedirects,  // redirected more often than allowed
+};
+
 struct HttpTransferResult {
     int32_t status = 0;  // HTTP status; 0 on every failure
     std::string body;    // empty on every failure
     HttpTransferError error = HttpTransferError::None;
     long code = 0;       // the transport's error number for the failures that name one
+    HttpConnectionLoss loss = HttpConnectionLoss::Other;  // meaningful for ConnectionFailed
 };
 
 // Receives the reply's progress on the transferring thread.

@@ -53,15 +53,32 @@ LanScanConfig& configStore() {
 }
 
 void merge(std::vector<LanScanResult>& results, const LanScanResult& hit) {
-    bool known = false;
     for (LanScanResult& r : results) {
         if (r.id != hit.id) continue;
-        known = true;
-        if (r.ip.empty()) r.ip = hit.ip;
-        if (r.version.empty()) r.version = hit.version;
+        // The first reply for an id wins. A plug announces on several ports, not always with
+        // its version, so the same sender may fill that in; another machine naming the same
+        // id changes nothing.
+        if (r.version.empty() && r.from == hit.from) r.version = hit.version;
+        return;
     }
-    if (!known) results.push_back(hit);
+    results.push_back(hit);
 }
+
+bool contains(const platform::Ipv4InterfaceAddress& network, uint32_t address) {
+    if (!network.up || network.prefixLength < 0 || network.prefixLength > 32) return false;
+    const uint32_t mask = network.prefixLength == 0 ? 0u : 0xFFFFFFFFu << (32 - network.prefixLength);
+    return (address & mask) == (network.address & mask);
+}
+
+// A device id is a short run of printable characters without blanks.
+bool plausibleId(const std::string& id) {
+    if (id.empty() || id.size() > kDeviceIdMax) return false;
+    for (char c : id)
+        if (c <= 0x20 || c >= 0x7F) return false;
+    return true;
+}
+
+std::string capped(std::string text, size_t max) { return text.size() > max ? std::string() : text; }
 
 bool allWantedHeard(const std::vector<std::string>& wanted, const std::vector<LanScanResult>& results) {
     if (wanted.empty() || results.empty()) return false;
@@ -127,11 +144,15 @@ static bool hitFromText(const std::string& text, const std::string& senderIp, La
     hit.id = JsonString(object, "gwId");
     if (hit.id.empty()) hit.id = JsonString(object, "devId");
     if (hit.id.empty()) hit.id = JsonString(object, "id");
-    if (hit.id.empty()) return false;
+    if (!plausibleId(hit.id)) return false;
+    // Only a plain dotted address is taken from the text; anything else (a host name, a
+    // command, a long text) leaves the sender's address.
     hit.ip = JsonString(object, "ip");
-    if (hit.ip.empty()) hit.ip = senderIp;
-    hit.version = JsonString(object, "version");
-    hit.productKey = JsonString(object, "productKey");
+    uint32_t announced = 0;
+    if (!platform::parseIpv4(hit.ip, announced)) hit.ip = senderIp;
+    hit.version = capped(JsonString(object, "version"), kVersionMax);
+    hit.productKey = capped(JsonString(object, "productKey"), kProductKeyMax);
+    hit.from = senderIp;
     out = std::move(hit);
     return true;
 }
@@ -168,6 +189,25 @@ bool ParseUdpPacket(std::string_view datagram, const std::string& senderIp, LanS
     return DecryptUdpEcb(datagram, text) && hitFromText(text, senderIp, out);
 }
 
+std::string LocalAddressFor(const std::string& announced, uint32_t sender,
+                            const std::vector<platform::Ipv4InterfaceAddress>& networks) {
+    uint32_t address = 0;
+    const bool dotted = platform::parseIpv4(announced, address);
+    // This machine's own loopback network counts whether or not the system lists it.
+    platform::Ipv4InterfaceAddress loopback;
+    loopback.address = 0x7F000001u;
+    loopback.prefixLength = 8;
+    loopback.up = true;
+    loopback.loopback = true;
+    std::vector<platform::Ipv4InterfaceAddress> all = networks;
+    all.push_back(loopback);
+    for (const platform::Ipv4InterfaceAddress& network : all) {
+        if (!contains(network, sender)) continue;
+        return dotted && contains(network, address) ? announced : platform::formatIpv4(sender);
+    }
+    return {};
+}
+
 std::vector<LanScanResult> ScanLan(const std::vector<std::string>& wantedIds) {
     return ScanLan(wantedIds, ScanConfig());
 }
@@ -190,6 +230,8 @@ std::vector<LanScanResult> ScanLan(const std::vector<std::string>& wantedIds, co
     std::vector<platform::UdpSocket*> waitList;
     for (platform::UdpSocket& s : sockets) waitList.push_back(&s);
     const uint64_t deadline = platform::tickMs() + static_cast<uint64_t>(config.durationMs > 0 ? config.durationMs : 0);
+    std::vector<platform::Ipv4InterfaceAddress> networks = config.networks;
+    if (networks.empty()) platform::listIpv4Interfaces(networks);
     std::vector<bool> ready;
     std::string datagram;
     for (;;) {
@@ -207,7 +249,9 @@ std::vector<LanScanResult> ScanLan(const std::vector<std::string>& wantedIds, co
             // A datagram longer than the buffer is dropped whole, never read in part.
             if (io.status != platform::NetIo::Ok || io.bytes == 0) continue;
             LanScanResult hit;
-            if (ParseUdpPacket(datagram, platform::formatIpv4(from), hit)) merge(results, hit);
+            if (!ParseUdpPacket(datagram, platform::formatIpv4(from), hit)) continue;
+            hit.ip = LocalAddressFor(hit.ip, from, networks);
+            if (!hit.ip.empty()) merge(results, hit);
         }
     }
     return results;

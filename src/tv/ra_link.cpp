@@ -80,8 +80,9 @@ bool RaLink::heartbeatDue(float dt) {
 }
 
 void RaLink::pingRound(const std::vector<RaLinkUnit>& units) {
-    // Pings still running are forgotten; their requests finish on their own threads.
-    pendingPings.clear();
+    // A unit whose last ping is still out is not pinged again: that ping ends by its own
+    // deadline and decides the unit's state, so a TV that trickles its answer holds one
+    // worker, not one more every round and every "Reconnect".
     std::vector<const RaLinkUnit*> targets;
     for (const RaLinkUnit& unit : units)
         if (paired(unit)) targets.push_back(&unit);
@@ -92,6 +93,9 @@ void RaLink::pingRound(const std::vector<RaLinkUnit>& units) {
     const int64_t cursor = ((pingCursor % n) + n) % n;
     for (int64_t i = 0; i < count; ++i) {
         const RaLinkUnit& unit = *targets[size_t((i + cursor) % n)];
+        const bool out = std::any_of(pendingPings.begin(), pendingPings.end(),
+                                     [&unit](const PendingPing& p) { return p.unitId == unit.id; });
+        if (out) continue;
         if (auto request = tvBridgePing(unit.ip, unit.pairingCode)) pendingPings.push_back({unit.id, std::move(request)});
     }
     pingCursor = (cursor + count) % n;
@@ -262,7 +266,8 @@ void RaLink::pollPings(std::vector<RaLinkUnit>& units, const Hooks& hooks, std::
             ++it;
             continue;
         }
-        const int32_t status = it->request->result().status;
+        // Only the status matters; the body is never copied.
+        const int32_t status = it->request->status();
         const int64_t id = it->unitId;
         it = pendingPings.erase(it);
         RaLinkUnit* unit = nullptr;

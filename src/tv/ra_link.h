@@ -97,8 +97,8 @@ public:
 
     // Counts the frame time down; true (and back to 30 s) when a heartbeat cycle is due.
     bool heartbeatDue(float dt);
-    // One cycle: forgets the unanswered pings of the last one and pings the next 16 paired
-    // units (ip and code both set), going round the list.
+    // One cycle: pings the next 16 paired units (ip and code both set), going round the
+    // list; a unit whose previous ping is still out is left to that ping.
     void pingRound(const std::vector<RaLinkUnit>& units);
 
     // The editor's "Tes Koneksi": nothing while a test runs; the toast to show otherwise.

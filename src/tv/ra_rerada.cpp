@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/api_client.h"
+#include "foundation/storage.h"
 #include "foundation/utf.h"
 
 namespace {
@@ -40,6 +41,21 @@ uint16_t portFromEnvironment() {
 }
 
 std::atomic<uint16_t> gPortOverride{0};
+std::atomic<int> gInFlight{0};
+std::atomic<int64_t> gPingDeadlineMs{kTvBridgePingDeadlineMs};
+std::atomic<int64_t> gCommandDeadlineMs{kTvBridgeCommandDeadlineMs};
+
+std::shared_ptr<HttpRequest> startBounded(std::string url, const std::string& action, int64_t deadlineMs) {
+    // Reserve a place first, so two callers can never both take the last one.
+    if (gInFlight.fetch_add(1) >= kTvBridgeMaxInFlight) {
+        gInFlight.fetch_sub(1);
+        logLine("[TV] " + action + " tidak dikirim: " + std::to_string(kTvBridgeMaxInFlight) +
+                " permintaan ke TV masih berjalan");
+        return {};
+    }
+    return startHttpRequest("GET", std::move(url), {}, {}, {}, lanRequestOptions(deadlineMs, kTvBridgeReplyMaxBytes),
+                            [](const HttpResult&, bool) { gInFlight.fetch_sub(1); });
+}
 
 } // namespace
 
@@ -112,7 +128,14 @@ std::shared_ptr<HttpRequest> tvBridgeSend(const std::wstring& host, const std::w
                                           const std::string& action, const TvBridgeParams& params) {
     std::string url = tvBridgeUrl(host, pairingCode, action, params);
     if (url.empty()) return {};
-    return startHttpRequest("GET", std::move(url), {}, {}, true, {});
+    return startBounded(std::move(url), action, action == "PING" ? gPingDeadlineMs.load() : gCommandDeadlineMs.load());
+}
+
+int tvBridgeInFlight() { return gInFlight.load(); }
+
+void setTvBridgeDeadlinesForTests(int64_t pingMs, int64_t commandMs) {
+    gPingDeadlineMs.store(pingMs > 0 ? pingMs : kTvBridgePingDeadlineMs);
+    gCommandDeadlineMs.store(commandMs > 0 ? commandMs : kTvBridgeCommandDeadlineMs);
 }
 
 std::shared_ptr<HttpRequest> tvBridgePing(const std::wstring& host, const std::wstring& pairingCode) {

@@ -57,9 +57,24 @@ std::string tvBridgeUrl(const std::wstring& host, const std::wstring& pairingCod
 // Starts the GET on its own worker (no proxy, no extra headers) and returns at once. An
 // address that gives no URL sends nothing and returns an empty handle. The caller may poll
 // the handle or drop it; a dropped request still completes, unread.
+//
+// Every request is bounded (lanRequestOptions): a ping ends within a few seconds, a command
+// within a few more, and a reply longer than a few KiB is refused, since only the status is
+// read. At most kTvBridgeMaxInFlight requests run at once; beyond that nothing is sent, the
+// handle is empty and the log says so, so TVs that never answer cannot pile up workers.
 std::shared_ptr<HttpRequest> tvBridgeSend(const std::wstring& host, const std::wstring& pairingCode,
                                           const std::string& action, const TvBridgeParams& params);
 std::shared_ptr<HttpRequest> tvBridgePing(const std::wstring& host, const std::wstring& pairingCode);
+
+constexpr int64_t kTvBridgePingDeadlineMs = 4000;
+constexpr int64_t kTvBridgeCommandDeadlineMs = 8000;
+constexpr int64_t kTvBridgeReplyMaxBytes = 4096;
+constexpr int kTvBridgeMaxInFlight = 48;
+
+// Requests started and not yet finished.
+int tvBridgeInFlight();
+// Tests shorten the deadlines so a trickling fake TV is cut off quickly; 0 puts them back.
+void setTvBridgeDeadlinesForTests(int64_t pingMs, int64_t commandMs);
 
 // ---- 4. Replies -------------------------------------------------------------------------
 

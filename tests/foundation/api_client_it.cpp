@@ -122,7 +122,7 @@ TEST_F(ApiClientIt, RetryAfterALostAnswerCarriesTheSameKeyOverLoopbackHttp) {
     ApiResponse lost = finish(apiPost("auth.php", {paramAction("login")}, body, L""));
     EXPECT_FALSE(lost.ok);
     EXPECT_TRUE(lost.networkError);
-    EXPECT_EQ(lost.message.rfind(L"Koneksi gagal (kode ", 0), 0u);
+    EXPECT_EQ(lost.message, L"Server menutup koneksi tanpa menjawab. Coba lagi.");
 
     ApiResponse retried = finish(apiPost("auth.php", {paramAction("login")}, body, L""));
     ASSERT_TRUE(retried.ok);

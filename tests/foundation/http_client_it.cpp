@@ -190,9 +190,9 @@ TEST_F(HttpClientIt, BrokenRepliesAreFailuresNotShortSuccesses) {
     };
     const Case cases[] = {
         {"cut after the status line", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789",
-         "Koneksi gagal (kode 18)"},
+         "Balasan server terputus di tengah jalan. Coba lagi."},
         {"cut inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n64\r\n0123456789", ""},
-        {"closed without an answer", "", "Koneksi gagal (kode 52)"},
+        {"closed without an answer", "", "Server menutup koneksi tanpa menjawab. Coba lagi."},
     };
     for (const Case& c : cases) {
         std::string bytes = c.bytes;
@@ -200,7 +200,8 @@ TEST_F(HttpClientIt, BrokenRepliesAreFailuresNotShortSuccesses) {
         HttpResult r = get(peer.url("/"));
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_TRUE(r.body.empty()) << c.name;
-        if (c.error.empty()) EXPECT_EQ(r.error.rfind("Koneksi gagal (kode ", 0), 0u) << c.name << ": " << r.error;
+        // Said in words, never as the transport's number.
+        if (c.error.empty()) EXPECT_EQ(r.error, "Balasan server terputus di tengah jalan. Coba lagi.") << c.name;
         else EXPECT_EQ(r.error, c.error) << c.name;
     }
 }
@@ -248,7 +249,7 @@ TEST_F(HttpClientIt, HttpsTrustsOnlyTheConfiguredRootsAndNeverFallsBackToHttp) {
         cloud.inject("ping", "", FaultPlan::closeWithoutAnswer().once());
         r = get(cloud.baseUrl() + "/ping");
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.error.rfind("Koneksi gagal (kode ", 0), 0u) << r.error;
+        EXPECT_EQ(r.error, "Server menutup koneksi tanpa menjawab. Coba lagi.") << r.error;
 
         r = get(cloud.baseUrl() + "/pindah");
         EXPECT_EQ(r.status, 0);

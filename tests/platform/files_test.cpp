@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -178,3 +179,104 @@ TEST(Files, AppendAddsWholeWrites) {
 }
 
 } // namespace
+
+namespace {
+
+// What can stand at a data file's path instead of the file, as the reads and appends meet it.
+struct Standin {
+    const char* what;
+    platform::FileRead read;
+    void (*make)(const std::string& path, const std::string& scratch);
+};
+
+const Standin kStandins[] = {
+    {"FIFO without a writer", platform::FileRead::NotRegular,
+     [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    {"folder", platform::FileRead::NotRegular,
+     [](const std::string& p, const std::string&) { ASSERT_TRUE(platform::ensureDir(p)); }},
+    {"link to a FIFO", platform::FileRead::NotRegular,
+     [](const std::string& p, const std::string& scratch) {
+         const std::string fifo = scratch + "/pipa";
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         ASSERT_EQ(::symlink(fifo.c_str(), p.c_str()), 0);
+     }},
+    {"link to a device", platform::FileRead::NotRegular,
+     [](const std::string& p, const std::string&) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+    {"link to nowhere", platform::FileRead::Missing,
+     [](const std::string& p, const std::string& scratch) {
+         ASSERT_EQ(::symlink((scratch + "/tidak-ada").c_str(), p.c_str()), 0);
+     }},
+};
+
+std::vector<std::string> gNotices;
+void collectNotice(const std::string& line) { gNotices.push_back(line); }
+
+} // namespace
+
+TEST(Files, WhatIsNotARegularFileIsRefusedAtOnceAndNamed) {
+    platform::setFileNotice(&collectNotice);
+    for (const Standin& s : kStandins) {
+        SCOPED_TRACE(s.what);
+        ScratchDir dir;
+        const std::string path = dir.file("target_harian.txt");
+        s.make(path, dir.path());
+        gNotices.clear();
+        std::string out = "lama";
+        // A blocking open of a FIFO would never return here.
+        EXPECT_EQ(platform::readFileChecked(path, out, 1 << 20), s.read);
+        EXPECT_EQ(out, "lama") << "nothing is handed back";
+        EXPECT_FALSE(platform::readFile(path, out));
+        if (s.read == platform::FileRead::NotRegular) {
+            ASSERT_FALSE(gNotices.empty());
+            EXPECT_NE(gNotices.front().find(path), std::string::npos) << "the notice names the file it skipped";
+            // Appends refuse it too, without waiting for a reader.
+            EXPECT_FALSE(platform::appendToFile(path, "baris\n"));
+        }
+    }
+    platform::setFileNotice(nullptr);
+}
+
+TEST(Files, AFifoWithAWriterIsStillRefused) {
+    ScratchDir dir;
+    const std::string path = dir.file("denah.json");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // A writer holds the FIFO open: a read would otherwise wait for its end.
+    const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    std::string out;
+    EXPECT_EQ(platform::readFileChecked(path, out), platform::FileRead::NotRegular);
+    EXPECT_FALSE(platform::appendToFile(path, "x"));
+    ::close(writer);
+}
+
+TEST(Files, ReadOutcomesOfRegularFiles) {
+    ScratchDir dir;
+    const std::string path = dir.file("data.json");
+    std::string out;
+    EXPECT_EQ(platform::readFileChecked(path, out), platform::FileRead::Missing);
+    ASSERT_TRUE(platform::atomicWriteFile(path, "0123456789"));
+    EXPECT_EQ(platform::readFileChecked(path, out, 9), platform::FileRead::TooLarge);
+    EXPECT_EQ(platform::readFileChecked(path, out, 10), platform::FileRead::Ok);
+    EXPECT_EQ(out, "0123456789");
+    if (::geteuid() != 0) {  // root reads whatever the mode says
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        EXPECT_EQ(platform::readFileChecked(path, out), platform::FileRead::Unreadable);
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
+TEST(Files, MoveAsideTakesTheFirstFreeNameAndKeepsEveryKind) {
+    ScratchDir dir;
+    const std::string path = dir.file("settings.json");
+    EXPECT_EQ(platform::moveAside(path), "") << "nothing to move";
+    ASSERT_TRUE(platform::atomicWriteFile(path, "rusak-1"));
+    EXPECT_EQ(platform::moveAside(path), path + ".bad");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(platform::moveAside(path), path + ".bad2");
+    ASSERT_TRUE(platform::ensureDir(path + "/isi"));
+    EXPECT_EQ(platform::moveAside(path), path + ".bad3");
+    EXPECT_EQ(platform::pathKind(path), platform::PathKind::Missing);
+    EXPECT_EQ(slurp(path + ".bad"), "rusak-1") << "an earlier damaged copy is never replaced";
+    EXPECT_EQ(platform::pathKind(path + ".bad2"), platform::PathKind::Other);
+    EXPECT_EQ(platform::pathKind(path + ".bad3/isi"), platform::PathKind::Folder);
+}

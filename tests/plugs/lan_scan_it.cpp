@@ -136,3 +136,14 @@ TEST(LanScanLoopback, NoBindablePortGivesNothingAtOnce) {
 }
 
 } // namespace
+
+TEST(LanScanLoopback, AnAddressOffTheLocalNetworkIsNeverOffered) {
+    const LanScanConfig config = loopbackConfig(1500);
+    FakePlug plug(plugWithId("bfplugdddddddddddddd"));
+    PlugAnnouncement elsewhere;
+    elsewhere.ip = "8.8.8.8";
+    ASSERT_TRUE(plug.startDiscoveryResponder(config.ports[0], kLoopbackBroadcast, PlugAnnounceFormat::RawJson, {elsewhere}));
+    const std::vector<LanScanResult> results = ScanLan({"bfplugdddddddddddddd"}, config);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].ip, "127.0.0.1") << "the address the reply came from";
+}

@@ -151,3 +151,56 @@ TEST(ArpTable, NormalizeMac) {
 }
 
 } // namespace
+
+namespace {
+
+platform::Ipv4InterfaceAddress network(const char* address, int prefix, bool up = true) {
+    platform::Ipv4InterfaceAddress n;
+    platform::parseIpv4(address, n.address);
+    n.prefixLength = prefix;
+    n.up = up;
+    return n;
+}
+
+} // namespace
+
+// An announcement's "ip" becomes a plug's address, which later receives its commands: only a
+// plain address on the network the reply came from is believed.
+TEST(LanScan, AnnouncedAddressesAreCheckedAgainstTheSendersNetwork) {
+    const std::vector<platform::Ipv4InterfaceAddress> shop = {network("192.168.7.10", 24), network("10.9.0.1", 16, false)};
+    uint32_t sender = 0;
+    ASSERT_TRUE(platform::parseIpv4("192.168.7.44", sender));
+    const struct {
+        const char* announced;
+        const char* kept;
+    } cases[] = {
+        {"192.168.7.44", "192.168.7.44"},
+        {"192.168.7.45", "192.168.7.45"},  // another address of the same network
+        {"8.8.8.8", "192.168.7.44"},       // somewhere else: the sender's own address
+        {"10.9.0.5", "192.168.7.44"},      // an interface that is down is no local network
+        {"", "192.168.7.44"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalAddressFor(c.announced, sender, shop), c.kept) << c.announced;
+    uint32_t outsider = 0;
+    ASSERT_TRUE(platform::parseIpv4("8.8.4.4", outsider));
+    EXPECT_EQ(LocalAddressFor("192.168.7.44", outsider, shop), "") << "a reply from outside the LAN is not believed";
+}
+
+TEST(LanScan, AnnouncementTextsAreCapped) {
+    const auto parse = [](const std::string& json, LanScanResult& hit) { return ParseUdpPacket(json, "192.0.2.9", hit); };
+    LanScanResult hit;
+    ASSERT_TRUE(parse(R"({"gwId":"bf01","ip":"127.0.0.1; rm -rf","version":"3.3"})", hit));
+    EXPECT_EQ(hit.ip, "192.0.2.9") << "not a dotted address: the sender's";
+    ASSERT_TRUE(parse(R"({"gwId":"bf01","ip":"plug.local"})", hit));
+    EXPECT_EQ(hit.ip, "192.0.2.9");
+    ASSERT_TRUE(parse(R"({"gwId":"bf01","ip":"127.000.0.1"})", hit));
+    EXPECT_EQ(hit.ip, "192.0.2.9");
+    const std::string longText(2000, 'a');
+    ASSERT_TRUE(parse(R"({"gwId":"bf01","version":")" + longText + R"(","productKey":")" + longText + "\"}", hit));
+    EXPECT_EQ(hit.version, "");
+    EXPECT_EQ(hit.productKey, "");
+    EXPECT_FALSE(parse(R"({"gwId":")" + longText + "\"}", hit)) << "an id of 2000 characters is no device";
+    EXPECT_FALSE(parse(R"({"gwId":"bf 01"})", hit));
+    EXPECT_FALSE(parse("{\"gwId\":\"bf\\n01\"}", hit));
+    EXPECT_TRUE(parse(R"({"gwId":")" + std::string(kDeviceIdMax, 'b') + "\"}", hit));
+}

@@ -16,6 +16,7 @@ HeadlessApp::HeadlessApp(HeadlessOptions options) : clock_(std::make_unique<Fake
     registerAssistantSubsystem();
     // The shell's sidebar, top bar and factory read the module catalogue, as in the program.
     registerModuleCatalog();
+    if (options.beforeStart) options.beforeStart(home_);
     Settings::resetForTests();
     // The guided tour starts by itself 2 s after a sign-in and then takes every key and click;
     // a headless application begins as an installation that has had its tour, and tests of

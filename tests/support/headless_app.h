@@ -37,6 +37,9 @@ struct HeadlessOptions {
     // API root; empty points it at a closed loopback port.
     std::string apiBase;
     int renderMode = 0;  // stored before the object is made
+    // Runs on the fresh private home before anything is read from it: a test lays out the
+    // data folder (damaged files, say) the program then starts on.
+    std::function<void(const TempHome& home)> beforeStart;
     // Self-update hooks. The program path defaults to one inside the private home that does
     // not exist and the restart to one that fails, so no test can replace or replace itself
     // with a real program by accident.

@@ -97,37 +97,92 @@ int64_t fileSize(const std::string& path) {
     return int64_t(st.st_size);
 }
 
-bool readFile(const std::string& path, std::string& out, int64_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+namespace {
+
+const char* kindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "folder";
+    if (S_ISFIFO(mode)) return "FIFO";
+    if (S_ISSOCK(mode)) return "soket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "perangkat";
+    return "jenis lain";
+}
+
+} // namespace
+
+FileRead readFileChecked(const std::string& path, std::string& out, int64_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
+        // The open itself refuses some things that are not files (a socket): say what stands
+        // there when it can be told.
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            reportRefusedFile(path, kindName(st.st_mode));
+            return FileRead::NotRegular;
+        }
+        return FileRead::Unreadable;
+    }
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) > maxBytes) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        return false;
+        return FileRead::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reportRefusedFile(path, kindName(st.st_mode));
+        return FileRead::NotRegular;
+    }
+    if (int64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return FileRead::TooLarge;
     }
     std::string buf;
     buf.reserve(size_t(st.st_size));
     char chunk[65536];
-    bool ok = true;
+    FileRead result = FileRead::Ok;
     for (;;) {
         ssize_t r = ::read(fd, chunk, sizeof chunk);
         if (r < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            result = FileRead::Unreadable;
             break;
         }
         if (r == 0) break;
         // The file may grow while we read it; the limit holds for what we return.
         if (int64_t(buf.size()) + r > maxBytes) {
-            ok = false;
+            result = FileRead::TooLarge;
             break;
         }
         buf.append(chunk, size_t(r));
     }
     ::close(fd);
-    if (!ok) return false;
+    if (result != FileRead::Ok) return result;
     out = std::move(buf);
-    return true;
+    return FileRead::Ok;
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+    if (S_ISREG(st.st_mode)) return PathKind::Regular;
+    if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+    if (S_ISLNK(st.st_mode)) return PathKind::Link;
+    return PathKind::Other;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    // A hard link refuses an existing target; a folder cannot be linked, so it is renamed
+    // after the check instead.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) == 0) return true;
+        ::unlink(to.c_str());
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool removeFile(const std::string& path) {
@@ -163,8 +218,15 @@ void setAtomicWriteHookForTests(void (*hook)(const std::string& tmpPath)) {
 }
 
 bool appendToFile(const std::string& path, const std::string& bytes, unsigned mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(mode));
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting; one with a
+    // reader is refused below, as is every other kind of file but a regular one.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode_t(mode));
     if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool ok = writeAll(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0) ok = false;
     return ok;
@@ -173,8 +235,13 @@ bool appendToFile(const std::string& path, const std::string& bytes, unsigned mo
 bool appendToFileSignalSafe(const char* folder, const char* path, const char* bytes, size_t len) {
     if (!path || !*path) return false;
     if (folder && *folder) ::mkdir(folder, 0700);
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool ok = writeAll(fd, bytes, len);
     ::close(fd);
     return ok;

@@ -102,6 +102,7 @@ struct Transfer {
     int64_t windowStartBytes = 0;
 
     // Head of the reply being read.
+    bool replyBegan = false;  // a status line arrived
     bool inHead = false;
     int headStatus = 0;
     int64_t contentLength = 0;
@@ -159,6 +160,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* userdata) {
     std::string_view line(data, n);
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         // A new status line: a redirect, an interim 1xx, or the final reply.
+        t->replyBegan = true;
         t->inHead = true;
         t->contentLength = 0;
         t->headStatus = 0;
@@ -325,6 +327,7 @@ HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, HttpPr
         .set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L)
         .set(CURLOPT_PROXY_SSL_VERIFYHOST, 2L)
         .set(CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs))
+        .set(CURLOPT_TIMEOUT_MS, long(hop.deadlineMs > 0 ? hop.deadlineMs : 0))
         .set(CURLOPT_HTTPHEADER, headerList.get())
         .set(CURLOPT_PREREQFUNCTION, onPrereq)
         .set(CURLOPT_PREREQDATA, &t)
@@ -373,13 +376,25 @@ HopOutcome performHop(const HttpTransferRequest& request, const Hop& hop, HttpPr
         return out;
     }
     if (t.timedOut) {
-        out.result = failure(HttpTransferError::ConnectionFailed, long(CURLE_OPERATION_TIMEDOUT));
+        out.result = http::connectionLost(HttpConnectionLoss::TimedOut, long(CURLE_OPERATION_TIMEDOUT));
         return out;
     }
     if (rc != CURLE_OK) {
         // A body cut short (connection dropped, fewer bytes than announced) is a failed
         // transfer, never a short success.
-        out.result = t.connected ? failure(HttpTransferError::ConnectionFailed, long(rc)) : connectFailure(rc);
+        if (!t.connected) {
+            out.result = connectFailure(rc);
+        } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+            out.result = http::connectionLost(HttpConnectionLoss::TimedOut, long(rc));
+        } else if (rc == CURLE_GOT_NOTHING || !t.replyBegan) {
+            out.result = http::connectionLost(rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR ? HttpConnectionLoss::NoReply
+                                                                                                 : HttpConnectionLoss::Other,
+                                              long(rc));
+        } else if (rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) {
+            out.result = http::connectionLost(HttpConnectionLoss::CutShort, long(rc));
+        } else {
+            out.result = failure(HttpTransferError::ConnectionFailed, long(rc));
+        }
         return out;
     }
     long status = 0;
@@ -408,6 +423,8 @@ HopOutcome performHttpHop(const HttpTransferRequest& request, const Hop& hop, Ht
 }
 
 long tooManyRedirectsCode() { return long(CURLE_TOO_MANY_REDIRECTS); }
+
+long deadlineCode() { return long(CURLE_OPERATION_TIMEDOUT); }
 
 } // namespace http
 

@@ -54,7 +54,8 @@ void syncFolder(const std::string& path) {
 // ---- LineReader -------------------------------------------------------------------------
 
 LineReader::LineReader(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO under our name is refused below instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     struct stat st {};
     // A folder or a device under our name is not a file of lines.
@@ -153,8 +154,13 @@ bool removeFileSynced(const std::string& path) {
 void setLineFileStepHookForTests(void (*hook)()) { g_stepHook.store(hook); }
 
 bool appendLine(const std::string& path, const std::string& line, unsigned mode) {
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(mode));
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode_t(mode));
     if (fd < 0) return false;
+    struct stat kind {};
+    if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::string bytes;
     bytes.reserve(line.size() + 2);
     struct stat st {};

@@ -61,12 +61,18 @@ public:
 
 // Reads an existing key file; false when missing (errno ENOENT) or not a sound key.
 bool readKeyFile(const std::string& path, std::string& key) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO in the key's place must not stop the program waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st{};
     char buf[kKeySize + 1];
     ssize_t r = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (stated && !S_ISREG(st.st_mode)) {
+        if (ProtectedStoreNotice notice = gNotice.load())
+            notice("[KEY] " + path + " bukan file biasa; kunci penyimpanan tidak dibaca dan tidak diganti");
+    }
+    if (stated && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
         closeKeyMode(fd, st, path);
         do {
             r = ::read(fd, buf, sizeof buf);

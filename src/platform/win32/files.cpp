@@ -65,26 +65,77 @@ int64_t fileSize(const std::string& path) {
     return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool readFile(const std::string& path, std::string& out, int64_t maxBytes) {
-    out.clear();
+namespace {
+
+// A plain file on a disk: not a folder, a pipe, a console or another device.
+bool isDiskFile(HANDLE h) {
+    if (GetFileType(h) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+const char* kindName(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "folder";
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return "perangkat";
+    return "jenis lain";
+}
+
+} // namespace
+
+FileRead readFileChecked(const std::string& path, std::string& out, int64_t maxBytes) {
     const std::wstring wide = win32::widePath(path);
-    if (wide.empty()) return false;
+    if (wide.empty()) return FileRead::Unreadable;
+    // Folders and devices are refused before any open: a device name or a pipe could
+    // otherwise keep the read waiting.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? FileRead::Missing : FileRead::Unreadable;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        reportRefusedFile(path, kindName(attributes));
+        return FileRead::NotRegular;
+    }
     win32::OwnedHandle h(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return false;
+    if (!h.valid()) return FileRead::Unreadable;
+    if (!isDiskFile(h.get())) {
+        reportRefusedFile(path, "bukan file disk");
+        return FileRead::NotRegular;
+    }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0 || size.QuadPart > maxBytes) return false;
+    if (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0) return FileRead::Unreadable;
+    if (size.QuadPart > maxBytes) return FileRead::TooLarge;
     std::string buf;
+    buf.reserve(size_t(size.QuadPart));
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(h.get(), chunk, sizeof chunk, &got, nullptr)) return false;
+        if (!ReadFile(h.get(), chunk, sizeof chunk, &got, nullptr)) return FileRead::Unreadable;
         if (got == 0) break;
-        if (int64_t(buf.size()) + got > maxBytes) return false;  // grew while being read
+        if (int64_t(buf.size()) + got > maxBytes) return FileRead::TooLarge;  // grew while being read
         buf.append(chunk, got);
     }
     out = std::move(buf);
-    return true;
+    return FileRead::Ok;
+}
+
+PathKind pathKind(const std::string& path) {
+    const std::wstring wide = win32::widePath(path);
+    if (wide.empty()) return PathKind::Missing;
+    const DWORD a = GetFileAttributesW(wide.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    if (a & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
+    if (a & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
+    return PathKind::Regular;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    const std::wstring wideFrom = win32::widePath(from), wideTo = win32::widePath(to);
+    if (wideFrom.empty() || wideTo.empty()) return false;
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool removeFile(const std::string& path) {
@@ -124,9 +175,13 @@ bool appendToFile(const std::string& path, const std::string& bytes, unsigned) {
     const std::wstring wide = win32::widePath(path);
     if (wide.empty()) return false;
     // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends meanwhile.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
     win32::OwnedHandle h(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return false;
+    if (!isDiskFile(h.get())) return false;
     const bool written = win32::writeAllTo(h.get(), bytes.data(), bytes.size());
     return h.close() && written;
 }

@@ -141,6 +141,12 @@ struct Transfer {
     SteadyClock::time_point windowStart;
     int64_t windowStartBytes = 0;
     int64_t moved = 0;  // body bytes sent and received
+    // The request's deadline for this hop; unset (epoch) when there is none.
+    bool hasDeadline = false;
+    SteadyClock::time_point deadline;
+    bool replyBegan = false;  // the reply's head arrived
+
+    bool pastDeadline() const { return hasDeadline && SteadyClock::now() >= deadline; }
 
     void started() {
         windowStart = SteadyClock::now();
@@ -177,11 +183,20 @@ HopOutcome failed(HttpTransferError error, long code = 0) {
 }
 
 // A failure of WinHTTP during the exchange, by what it says and how far the exchange got.
+HopOutcome lost(HttpConnectionLoss loss, DWORD e) {
+    HopOutcome out;
+    out.result = connectionLost(loss, long(e));
+    return out;
+}
+
 HopOutcome exchangeFailure(const Transfer& t, DWORD e) {
     // Some WinHTTP builds hand on the socket's own timeout number; it is the same event.
     if (e == WSAETIMEDOUT) e = ERROR_WINHTTP_TIMEOUT;
     if (isCertificateError(e)) return failed(HttpTransferError::CertificateInvalid, long(e));
     if (!t.sending) return failed(HttpTransferError::ConnectFailed, long(e));
+    if (e == ERROR_WINHTTP_TIMEOUT) return lost(HttpConnectionLoss::TimedOut, e);
+    if (e == ERROR_WINHTTP_CONNECTION_ERROR || e == ERROR_WINHTTP_INVALID_SERVER_RESPONSE)
+        return lost(t.replyBegan ? HttpConnectionLoss::CutShort : HttpConnectionLoss::NoReply, e);
     return failed(HttpTransferError::ConnectionFailed, long(e));
 }
 
@@ -230,6 +245,13 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
     Transfer t;
     t.lowSpeedBytes = request.lowSpeedBytes;
     t.lowSpeedWindowMs = request.lowSpeedWindowMs;
+    // Every wait WinHTTP makes is bounded by what is left of the deadline as well, and the
+    // deadline is checked between the reads.
+    auto bounded = [&hop](int64_t ms) { return hop.deadlineMs > 0 ? std::min(ms, hop.deadlineMs) : ms; };
+    if (hop.deadlineMs > 0) {
+        t.hasDeadline = true;
+        t.deadline = SteadyClock::now() + std::chrono::milliseconds(hop.deadlineMs);
+    }
 
     const std::wstring host = serverName(hop.parts.host);
     if (host.empty() || hop.parts.port <= 0 || hop.parts.port > 65535) return failed(HttpTransferError::InvalidUrl);
@@ -251,14 +273,15 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
     DWORD autologon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
     // The wait for the reply's head has a limit of its own (90 s by default): the same as
     // for every later byte.
-    DWORD headWait = DWORD(timeoutArgument(request.receiveIdleMs));
+    DWORD headWait = DWORD(timeoutArgument(bounded(request.receiveIdleMs)));
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&t);
     if (!WinHttpSetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled) ||
         !WinHttpSetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headWait, sizeof headWait) ||
         !WinHttpSetOption(h, WINHTTP_OPTION_AUTOLOGON_POLICY, &autologon, sizeof autologon) ||
         !WinHttpSetOption(h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context) ||
-        !WinHttpSetTimeouts(h, timeoutArgument(request.connectTimeoutMs), timeoutArgument(request.connectTimeoutMs),
-                            timeoutArgument(request.sendIdleMs), timeoutArgument(request.receiveIdleMs)))
+        !WinHttpSetTimeouts(h, timeoutArgument(bounded(request.connectTimeoutMs)),
+                            timeoutArgument(bounded(request.connectTimeoutMs)), timeoutArgument(bounded(request.sendIdleMs)),
+                            timeoutArgument(bounded(request.receiveIdleMs))))
         return failed(HttpTransferError::RequestFailed, long(GetLastError()));
     if (WinHttpSetStatusCallback(h, onStatus, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
@@ -287,8 +310,11 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
         sent += written;
         t.moved += int64_t(written);
         if (!t.fastEnough()) return failed(HttpTransferError::TooSlow, long(ERROR_WINHTTP_TIMEOUT));
+        if (t.pastDeadline()) return lost(HttpConnectionLoss::TimedOut, ERROR_WINHTTP_TIMEOUT);
     }
     if (!WinHttpReceiveResponse(h, nullptr)) return exchangeFailure(t, GetLastError());
+    t.replyBegan = true;
+    if (t.pastDeadline()) return lost(HttpConnectionLoss::TimedOut, ERROR_WINHTTP_TIMEOUT);
 
     DWORD status = 0;
     DWORD statusSize = sizeof status;
@@ -319,11 +345,12 @@ HopOutcome performHopOn(HINTERNET session, const HttpTransferRequest& request, c
         t.moved += int64_t(read);
         if (progress) progress->bodyGrew(int64_t(body.size()));
         if (!t.fastEnough()) return failed(HttpTransferError::TooSlow, long(ERROR_WINHTTP_TIMEOUT));
+        if (t.pastDeadline()) return lost(HttpConnectionLoss::TimedOut, ERROR_WINHTTP_TIMEOUT);
     }
     // A body cut short (the connection dropped before the announced length) is a failed
     // transfer, never a short success.
     if (contentLength > 0 && int64_t(body.size()) < contentLength && !replyHasNoBody(hop, int32_t(status)))
-        return failed(HttpTransferError::ConnectionFailed, long(ERROR_WINHTTP_CONNECTION_ERROR));
+        return lost(HttpConnectionLoss::CutShort, ERROR_WINHTTP_CONNECTION_ERROR);
 
     out.result.status = int32_t(status);
     if (isRedirectStatus(out.result.status)) {
@@ -350,6 +377,8 @@ HopOutcome performHttpHop(const HttpTransferRequest& request, const Hop& hop, Ht
 }
 
 long tooManyRedirectsCode() { return long(ERROR_WINHTTP_REDIRECT_FAILED); }
+
+long deadlineCode() { return long(ERROR_WINHTTP_TIMEOUT); }
 
 } // namespace http
 

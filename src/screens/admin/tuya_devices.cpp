@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/utf.h"
+#include "platform/net.h"
 #include "plugs/arp_table.h"
 #include "plugs/lan_scan.h"
 #include "plugs/plug_cache.h"
@@ -127,10 +128,19 @@ bool applyLanMatch(std::vector<TuyaCloudDevice>& devices, const std::string& bod
     bool ok = false;
     const JsonValue hits = JsonValue::parse(body, &ok);
     if (!ok || !hits.isArray()) return false;
+    std::vector<std::wstring> matched;
     for (const JsonValue& hit : hits.items) {
         const std::wstring id = hit.get("id").asWString();
-        const std::wstring ip = hit.get("ip").asWString();
+        std::wstring ip = hit.get("ip").asWString();
         const std::wstring version = hit.get("version").asWString();
+        // Only a plain dotted address is taken, and the first answer that names one for a
+        // device keeps it.
+        uint32_t address = 0;
+        if (ip.size() > 15 || !platform::parseIpv4(toUtf8(ip), address)) ip.clear();
+        if (!ip.empty()) {
+            if (std::find(matched.begin(), matched.end(), id) != matched.end()) ip.clear();
+            else matched.push_back(id);
+        }
         for (TuyaCloudDevice& d : devices) {
             if (d.deviceId != id) continue;
             if (!ip.empty()) d.ip = ip;
