@@ -8,7 +8,32 @@
 
 void Toasts::show(App& app, std::wstring message, bool error) {
     // Toasts often carry a service's message or a name it sent.
-    text = safeShownText(message);
+    std::wstring shown = safeShownText(message);
+    const bool errorShowing = isError && timeLeft > 0 && !text.empty();
+    if (!errorShowing) {
+        present(app, std::move(shown), error);
+        return;
+    }
+    if (error && shown == text) {
+        timeLeft = kToastSeconds;  // the same failure again: it stays longer, once
+        return;
+    }
+    for (Waiting& w : waiting)
+        if (w.isError == error && w.text == shown) return;
+    if (!error && !waiting.empty() && !waiting.back().isError) {
+        waiting.back().text = std::move(shown);
+        return;
+    }
+    waiting.push_back({std::move(shown), error});
+    if (waiting.size() > kMaxWaiting) {
+        // The oldest information goes first; only errors left: the oldest of them.
+        auto info = std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return !w.isError; });
+        waiting.erase(info != waiting.end() ? info : waiting.begin());
+    }
+}
+
+void Toasts::present(App& app, std::wstring message, bool error) {
+    text = std::move(message);
     isError = error;
     timeLeft = kToastSeconds;
     appear = 0;
@@ -19,7 +44,14 @@ void Toasts::update(App& app, float dt) {
     if (timeLeft <= 0) return;
     timeLeft -= app.clockDt;
     appear = std::min(1.0f, appear + 6 * dt);
-    if (timeLeft <= 0) text.clear();
+    if (timeLeft <= 0) {
+        text.clear();
+        if (!waiting.empty()) {
+            Waiting next = std::move(waiting.front());
+            waiting.pop_front();
+            present(app, std::move(next.text), next.isError);
+        }
+    }
 }
 
 void Toasts::drawOverlay(App&, Renderer& r) {

@@ -52,6 +52,11 @@ public:
     // Waits up to `timeoutMs` (negative: without limit) for one event and appends what it
     // stands for (often nothing); then drains the rest.
     void wait(int timeoutMs, std::vector<InputEvent>& out);
+    // While a system file dialog is open: appends the events that reached the window
+    // meanwhile without taking the dialog's own messages. On Linux the dialog is another
+    // process and this drains the window like poll; on Windows the dialog's own loop
+    // dispatches and the events wait for the next poll.
+    void pollBeneathDialog(std::vector<InputEvent>& out);
 
     bool placement(WindowPlacement& out) override;
     bool restorePlacement(const WindowPlacement& p) override;
