@@ -177,8 +177,12 @@ int runApplication(int argc, char** argv) {
     // frames going: timers, countdowns, the expiry guard and the polls never stop. Only the
     // page's input waits (it is dropped); a close request is kept for when the dialog ends.
     struct DialogFrames {
-        ~DialogFrames() { platform::setModalFrameCallback({}); }
+        ~DialogFrames() {
+            platform::setModalFrameCallback({});
+            platform::setDefaultDialogOwner(0);
+        }
     } dialogFrames;
+    platform::setDefaultDialogOwner(window->dialogOwnerId());
     platform::setModalFrameCallback([&] {
         std::vector<platform::InputEvent> waiting;
         window->pollBeneathDialog(waiting);

@@ -3,6 +3,7 @@
 // placement restored, bringing it forward for a second start, and the last-resort message
 // box. Drawing goes through the Window's device factory (platform/window.h).
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     bool fullscreen() override;
     void bringForward() override;
 
+    // The native id system dialogs are attached to (the X11 window id, the HWND); 0 when
+    // unknown.
+    uint64_t dialogOwnerId();
     // Current client size in device pixels.
     void pixelSize(int& width, int& height);
     bool minimized();

@@ -39,3 +39,44 @@ TEST(Toast, MutedShowsTheTextWithoutASound) {
     EXPECT_FLOAT_EQ(h->toasts.timeLeft, 3.2f);
     EXPECT_EQ(soundsStarted(), started);
 }
+
+// What happened is never hidden by something lesser in the same frame: information gives
+// way at once, an error keeps its time and what follows waits its turn.
+TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::wstring, bool>> shown;  // in one frame, in order
+        std::vector<std::wstring> seen;                    // texts on screen, one after another
+    };
+    const Case cases[] = {
+        {"info then error: the error at once", {{L"Sewa dijeda.", false}, {L"Gagal menulis antrean.", true}},
+         {L"Gagal menulis antrean."}},
+        {"error then info: the error first, the info after it",
+         {{L"Gagal menulis antrean.", true}, {L"Sewa dijeda.", false}},
+         {L"Gagal menulis antrean.", L"Sewa dijeda."}},
+        {"two errors: in turn", {{L"Gagal A.", true}, {L"Gagal B.", true}}, {L"Gagal A.", L"Gagal B."}},
+        {"error, two infos: the newer info only", {{L"Gagal A.", true}, {L"Info 1.", false}, {L"Info 2.", false}},
+         {L"Gagal A.", L"Info 2."}},
+        {"the same error twice: shown once", {{L"Gagal A.", true}, {L"Gagal A.", true}}, {L"Gagal A."}},
+        {"error, info, error: in the order they came",
+         {{L"Gagal A.", true}, {L"Info.", false}, {L"Gagal B.", true}},
+         {L"Gagal A.", L"Info.", L"Gagal B."}},
+        {"two infos: the second replaces the first", {{L"Info 1.", false}, {L"Info 2.", false}}, {L"Info 2."}},
+    };
+    for (const Case& c : cases) {
+        HeadlessApp h({.demo = true});
+        h.run(1500, 50);
+        h->toasts.text.clear();
+        h->toasts.timeLeft = 0;
+        h->toasts.waiting.clear();
+        for (const auto& [text, error] : c.shown) h->toast(text, error);
+        std::vector<std::wstring> seen;
+        for (int i = 0; i < 200; ++i) {
+            if (!h->toasts.text.empty() && (seen.empty() || seen.back() != h->toasts.text)) seen.push_back(h->toasts.text);
+            h.frameSpaced(100);
+        }
+        EXPECT_EQ(seen, c.seen) << c.name;
+        EXPECT_TRUE(h->toasts.text.empty()) << c.name;
+    }
+}

@@ -26,7 +26,7 @@ for u in units:
         u["session"]["target_epoch"] = int(time.time()) + 25
 print(json.dumps(units))
 PY
-curl -s -X POST "$cloud/_fake/table?name=tv_units" --data-binary @"$GUI_TMP/units-new.json" | grep -q true ||
+curl -s -X POST -H "Content-Type: application/json" "$cloud/_fake/table?name=tv_units" --data-binary @"$GUI_TMP/units-new.json" | grep -q true ||
     fail "the fake cloud did not take the units"
 
 gui_start_display 1600x1000

@@ -16,6 +16,13 @@ namespace {
 
 SDL_Window* sdl(Window& w) { return static_cast<SDL_Window*>(w.nativeHandle()); }
 
+} // namespace
+
+// x11_window_id.cpp (kept apart: the X11 headers it needs define names our own headers use).
+uint64_t x11WindowId(SDL_Window* window);
+
+namespace {
+
 // A scale from text: a finite number in 0.5..4, else 0.
 float parseScale(const char* text) {
     if (!text || !*text) return 0;
@@ -113,6 +120,8 @@ std::unique_ptr<AppWindow> AppWindow::open(const std::string& title, int width, 
 }
 
 void AppWindow::poll(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
+
+uint64_t AppWindow::dialogOwnerId() { return x11WindowId(sdl(*window_)); }
 
 void AppWindow::pollBeneathDialog(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
 
