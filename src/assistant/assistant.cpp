@@ -63,6 +63,12 @@ bool Assistant::onPointerMove(App& app, Vec2 p) {
     pointer = p;
     mascotHovered = overMascot(p);
     hover.target = mascotHovered ? 1.0f : 0.0f;
+    // A plain tip (nothing to press in it) yields to the page: the pointer coming onto it
+    // means the cashier is after what lies beneath, so it goes and the move reaches the page.
+    if (!mascotHovered && bubbleShown && bubbleRect.contains(p) && bubble.timerStage == 0 && bubble.actionKind == 0) {
+        hideBubble();
+        return false;
+    }
     if (mascotHovered || (bubbleShown && bubbleRect.contains(p))) {
         setHandCursor(true);
         return true;
