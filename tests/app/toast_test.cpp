@@ -64,15 +64,15 @@ TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
          {L"Gagal A.", L"Info.", L"Gagal B."}},
         {"two infos: the second replaces the first", {{L"Info 1.", false}, {L"Info 2.", false}}, {L"Info 2."}},
     };
+    HeadlessApp h({.demo = true});
+    h.run(1500, 50);
     for (const Case& c : cases) {
-        HeadlessApp h({.demo = true});
-        h.run(1500, 50);
         h->toasts.text.clear();
         h->toasts.timeLeft = 0;
         h->toasts.waiting.clear();
         for (const auto& [text, error] : c.shown) h->toast(text, error);
         std::vector<std::wstring> seen;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 110; ++i) {  // 11 s: three toasts of 3.2 s
             if (!h->toasts.text.empty() && (seen.empty() || seen.back() != h->toasts.text)) seen.push_back(h->toasts.text);
             h.frameSpaced(100);
         }

@@ -38,7 +38,6 @@ for size in 1366x768 1024x600; do
     sleep 1.5
     gui_shot "shell_small_${sw}_chat_sent"
     gui_key Escape
-    gui_key ctrl+i
     sleep 0.5
 
     gui_key F2
