@@ -317,6 +317,8 @@ TEST_F(TvPage, AnOperatorsRightsDecideTheEditorAndThePlugButton) {
     press(centre(tv()->addUnitRect));
     EXPECT_EQ(toast(), L"Anda tidak punya izin menambah unit TV.");
     EXPECT_TRUE(app().toasts.isError);
+    // The first error has run its time (another toast waits while an error shows).
+    app().toasts.timeLeft = 0;
     pressHit(id, HitEdit);
     EXPECT_EQ(toast(), L"Anda tidak punya izin mengubah unit TV.");
 
