@@ -423,8 +423,8 @@ TEST(AssistantWidget, TheBubbleYieldsToThePageBeneathIt) {
     EXPECT_STRNE(s.app().lastInputLayer, "assistant");
 
     // A time-up warning with its two buttons.
-    s.tv->units[1].secondsLeft = 0;
-    s.steps(1, 0.1f);
+    s.tv->units = {timedUnit(4, L"PS 4", 0)};
+    s.w().watchTimers(s.app());
     s.h->run(500, 50);
     ASSERT_EQ(s.w().bubble.timerStage, 2);
     const Rect bubble = s.w().bubbleRect;
