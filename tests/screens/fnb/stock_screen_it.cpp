@@ -275,6 +275,7 @@ TEST_F(StockOnline, RepliesToastAndKeepTheDialogOnFailure) {
     EXPECT_EQ(screen.dialog, StockDialogSupplier);
     EXPECT_EQ(screen.supplierFields[1].text, L"0812");
     EXPECT_EQ(overviewLoads(), 1u);
+    app().toasts.timeLeft = 0;  // the error has run its time (a new toast waits while it shows)
     type(screen.supplierFields[0], L"CV Sumber Segar 2");
     screen.simpanSupplier(app());
     settle();
