@@ -9,27 +9,15 @@
 void Toasts::show(App& app, std::wstring message, bool error) {
     // Toasts often carry a service's message or a name it sent.
     std::wstring shown = safeShownText(message);
-    const bool errorShowing = isError && timeLeft > 0 && !text.empty();
-    if (!errorShowing) {
-        present(app, std::move(shown), error);
-        return;
+    // An error that still shows is not lost under what comes next: it stays on screen,
+    // stacked above the newest toast, until that one's time is over too.
+    if (isError && timeLeft > 0 && !text.empty() && text != shown) {
+        std::erase_if(waiting, [&](const Waiting& w) { return w.text == text; });
+        waiting.push_back({text, true});
+        while (waiting.size() > 3) waiting.pop_front();
     }
-    if (error && shown == text) {
-        timeLeft = kToastSeconds;  // the same failure again: it stays longer, once
-        return;
-    }
-    for (Waiting& w : waiting)
-        if (w.isError == error && w.text == shown) return;
-    if (!error && !waiting.empty() && !waiting.back().isError) {
-        waiting.back().text = std::move(shown);
-        return;
-    }
-    waiting.push_back({std::move(shown), error});
-    if (waiting.size() > kMaxWaiting) {
-        // The oldest information goes first; only errors left: the oldest of them.
-        auto info = std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return !w.isError; });
-        waiting.erase(info != waiting.end() ? info : waiting.begin());
-    }
+    std::erase_if(waiting, [&](const Waiting& w) { return w.text == shown; });
+    present(app, std::move(shown), error);
 }
 
 void Toasts::present(App& app, std::wstring message, bool error) {
@@ -46,11 +34,7 @@ void Toasts::update(App& app, float dt) {
     appear = std::min(1.0f, appear + 6 * dt);
     if (timeLeft <= 0) {
         text.clear();
-        if (!waiting.empty()) {
-            Waiting next = std::move(waiting.front());
-            waiting.pop_front();
-            present(app, std::move(next.text), next.isError);
-        }
+        waiting.clear();
     }
 }
 
@@ -58,6 +42,18 @@ void Toasts::drawOverlay(App&, Renderer& r) {
     if (text.empty()) return;
     const float W = r.width();
     const float H = r.height();
+    // Errors pushed aside, stacked above the newest toast's line, the latest nearest it.
+    float above = H - 76 - 50;
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it, above -= 50) {
+        const TextStyle style(12, 600);
+        const float w = r.measureText(it->text, style, 10000).x + 66;
+        const Rect box((W - w) / 2, above, w, 42);
+        const Color tone = Color::fromRgb(0xEF4444);
+        r.fillRoundRect(box, 12, Color::fromRgb(0x121215, 0.99f));
+        r.strokeRoundRect(box, 12, withAlpha(tone, 0.35f), 1);
+        r.drawIcon(IconWarning, Rect(box.x + 15, box.y + 13, 16, 16), tone, 1.8f);
+        r.drawText(it->text, Rect(box.x + 39, box.y, w - 52, 42), style, Color::fromRgb(0xF3F4F6));
+    }
     const float p = clamp01(appear) - 1;
     const float back = 1 + 2.70158f * p * p * p + 1.70158f * p * p;
     const TextStyle style(12, 600);

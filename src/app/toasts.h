@@ -1,10 +1,10 @@
 // Toasts: one short line near the bottom of the window, green for information and red for
 // errors, for 3.2 s, with its chime. App::toast shows one; this keeps and draws it.
 //
-// What happened is never hidden by something lesser: a new toast replaces an information
-// toast at once, but an error that shows keeps its 3.2 s and whatever comes meanwhile
-// waits its turn (an information toast waiting is replaced by a newer one, like a shown
-// one; errors all wait). The chime sounds when a toast appears.
+// What happened is never hidden by something lesser: a new toast takes the line at once,
+// and an error it pushes aside while it shows stays on screen, stacked above the newest
+// toast, until that one's time is over (an information toast pushed aside simply goes).
+// The chime sounds with each toast.
 #pragma once
 #include <deque>
 #include <string>
@@ -15,7 +15,7 @@ inline constexpr float kToastSeconds = 3.2f;
 
 class Toasts : public ShellFeature {
 public:
-    // Shows the toast now or, while an error shows, after it; the chime follows App::muted.
+    // Shows the toast now; an error it replaces stays stacked above it (chime: App::muted).
     void show(App& app, std::wstring text, bool isError);
 
     const char* name() const override { return "toast"; }
@@ -33,7 +33,7 @@ public:
         std::wstring text;
         bool isError = false;
     };
-    // Toasts that come after the one shown, oldest first; at most kMaxWaiting.
+    // Errors pushed aside while they showed, oldest first, drawn stacked above the newest.
     std::deque<Waiting> waiting;
     static constexpr size_t kMaxWaiting = 6;
 
