@@ -136,6 +136,7 @@ void App::addFeatures() {
     for (ShellFeature* f : {static_cast<ShellFeature*>(&session), static_cast<ShellFeature*>(&toasts),
                             static_cast<ShellFeature*>(&updateDialog), static_cast<ShellFeature*>(&palette),
                             static_cast<ShellFeature*>(&lock), static_cast<ShellFeature*>(&alerts),
+                            static_cast<ShellFeature*>(&closeQuestion),
                             static_cast<ShellFeature*>(&tv)})
         features_.push_back(f);
     for (auto& f : ownFeatures_) features_.push_back(f.get());
@@ -184,16 +185,8 @@ void App::frame() {
     if (gFrameRunning) return;
     FrameGuard guard;
 
-    // Clock: a stall never advances an animation by more than 0.05 s.
     const uint64_t frameStart = platform::tickMs();
-    const uint64_t elapsedMs = frameStart >= lastCounter ? frameStart - lastCounter : 0;
-    lastCounter = frameStart;
-    clockDt = static_cast<float>(elapsedMs) / 1000.0f;
-    clockSeconds = frameStart >= startTick_ ? static_cast<double>(frameStart - startTick_) / 1000.0 : clockSeconds;
-    dt = std::clamp(clockDt, 0.0f, 0.05f);
-    resting = restingAt(frameStart);
-    if (!resting) uptime += dt;
-    renderer.timeHeld = resting;
+    advanceClock(frameStart);
 
     // Page transition.
     transition.step(dt);
@@ -202,7 +195,11 @@ void App::frame() {
     // Every layer's work, from the bottom up: the chrome's springs, the session's polls,
     // the TV page behind other pages and the expiry guard, the owner alerts, the assistant,
     // the palette, the update check, confetti, the toast clock.
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) (*it)->update(*this, dt);
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+        updatingLayer_ = *it;
+        (*it)->update(*this, dt);
+    }
+    updatingLayer_ = nullptr;
 
     // The current page.
     std::shared_ptr<Screen> page = currentScreen;
@@ -237,6 +234,38 @@ void App::frame() {
     }
 
     pace(frameStart);
+}
+
+void App::advanceClock(uint64_t now) {
+    // A stall never advances an animation by more than 0.05 s.
+    const uint64_t elapsedMs = now >= lastCounter ? now - lastCounter : 0;
+    lastCounter = now;
+    clockDt = static_cast<float>(elapsedMs) / 1000.0f;
+    clockSeconds = now >= startTick_ ? static_cast<double>(now - startTick_) / 1000.0 : clockSeconds;
+    dt = std::clamp(clockDt, 0.0f, 0.05f);
+    resting = restingAt(now);
+    if (!resting) uptime += dt;
+    renderer.timeHeld = resting;
+}
+
+void App::dialogFrame() {
+    if (!gFrameRunning) {
+        frame();
+        return;
+    }
+    // The dialog was opened from inside a frame (a reply handled in an update, a press
+    // handled while drawing). That frame is still on the stack: its page and the layer that
+    // opened the dialog are mid-way, and the renderer may be mid-picture, so only the other
+    // layers run. Sessions still end on time, polls still go out.
+    static bool running = false;
+    if (running) return;
+    running = true;
+    const uint64_t now = platform::tickMs();
+    advanceClock(now);
+    ShellFeature* busy = updatingLayer_;
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        if (*it != busy) (*it)->update(*this, dt);
+    running = false;
 }
 
 void App::pace(uint64_t frameStart) {

@@ -51,6 +51,7 @@
 
 #include "app/assistant_access.h"
 #include "app/cashier_lock.h"
+#include "app/close_question.h"
 #include "app/command_palette.h"
 #include "app/gpu_probe.h"
 #include "app/owner_alerts.h"
@@ -102,10 +103,19 @@ public:
 
     // ==== Lifecycle and frame (app.cpp) ===================================================
     void frame();
+    // A frame while a system file dialog is open (the window's loop waits for the dialog):
+    // the whole frame when the dialog was opened from an input handler; when it was opened
+    // from inside a frame, the layers' work that is not on the stack below (timers, polls,
+    // the expiry guard) without the page and without drawing.
+    void dialogFrame();
     void drawSplash(Renderer& r);
     // Window closing or the session ending: every feature's close hook (the TV page marks
     // its recovery snapshot clean).
     void onClose();
+    // The person closed the window: true when the program may end now; while rentals run
+    // the close question shows first (once) and closeConfirmed() turns true on its answer.
+    bool closeRequested() { return closeQuestion.requestClose(*this); }
+    bool closeConfirmed() const { return closeQuestion.closeConfirmed(); }
     void setGraphicsCompatibility(bool softwareRendering, bool announce);
     // The window's client area changed (device pixels).
     void resize(uint32_t pixelWidth, uint32_t pixelHeight, float dpiScale);
@@ -228,6 +238,7 @@ public:
     UpdateDialog updateDialog;
     CommandPalette palette;
     CashierLock lock;
+    CloseQuestion closeQuestion;
     OwnerAlerts alerts;
     TvLink tv;
 
@@ -251,8 +262,10 @@ private:
     std::vector<ShellFeature*> layers_;    // their layers, ranked
     AssistantAccess* assistant_ = nullptr;
     std::wstring targetCelebratedDate_;
+    ShellFeature* updatingLayer_ = nullptr;  // the layer whose update runs now (frame only)
 
     void addFeatures();
+    void advanceClock(uint64_t now);
     void chooseRenderMode(const GpuProbeInputs& probe);
     void pace(uint64_t frameStart);
     bool restingAt(uint64_t now) const;

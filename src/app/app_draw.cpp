@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "platform/file_dialog.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -96,6 +97,17 @@ void App::draw(Renderer& r, float frameDt) {
     }
 
     for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) (*it)->drawOverlay(*this, r);
+
+    // While a file dialog is open the window keeps running but takes no input: say why.
+    if (platform::fileDialogOpen()) {
+        const std::wstring note = L"Dialog file sedang terbuka \u2022 selesaikan atau batalkan dialog itu dulu";
+        const TextStyle style(10.5f, 700);
+        const float w = r.measureText(note, style, 10000).x + 36;
+        const Rect pill((W - w) / 2, 12, w, 32);
+        r.fillRoundRect(pill, 16, Color::fromRgb(0x121215, 0.97f));
+        r.strokeRoundRect(pill, 16, withAlpha(Palette::amber(), 0.55f), 1);
+        r.drawText(note, pill, TextStyle(10.5f, 700, true), Palette::amber());
+    }
 }
 
 void App::drawSplash(Renderer& r) {

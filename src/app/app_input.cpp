@@ -34,8 +34,8 @@ void App::onMouseMove(Vec2 p) {
     lastInputTick = platform::tickMs();
     mousePos = p;
     lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onPointerMove(*this, p); });
-    if (!*lastInputLayer && currentScreen) {
-        currentScreen->onMouseMove(*this, p);
+    if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
+        page->onMouseMove(*this, p);
         lastInputLayer = "page";
     }
 }
@@ -48,8 +48,8 @@ void App::onMouseDown(Vec2 p) {
         return;
     }
     lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onPointerDown(*this, p); });
-    if (!*lastInputLayer && currentScreen) {
-        currentScreen->onMouseDown(*this, p);
+    if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
+        page->onMouseDown(*this, p);
         lastInputLayer = "page";
     }
 }
@@ -57,15 +57,17 @@ void App::onMouseDown(Vec2 p) {
 void App::onMouseUp(Vec2 p) {
     lastInputTick = platform::tickMs();
     mousePos = p;
-    if (currentScreen) currentScreen->onMouseUp(*this, p);
+    // Held for the call: a file dialog opened by the press lets frames run meanwhile, and
+    // those may navigate away from this page.
+    if (std::shared_ptr<Screen> page = currentScreen) page->onMouseUp(*this, p);
 }
 
 void App::onKeyDown(int virtualKey, bool ctrl, bool shift) {
     lastInputTick = platform::tickMs();
     const KeyPress k{virtualKey, ctrl, shift};
     lastInputLayer = offerKeyboard(*this, layers_, [&](ShellFeature& f) { return f.onKey(*this, k); });
-    if (!*lastInputLayer && currentScreen) {
-        currentScreen->onKeyDown(*this, virtualKey, ctrl, shift);
+    if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
+        page->onKeyDown(*this, virtualKey, ctrl, shift);
         lastInputLayer = "page";
     }
 }
@@ -74,8 +76,8 @@ void App::onChar(wchar_t c) {
     if (c < 32) return;
     lastInputTick = platform::tickMs();
     lastInputLayer = offerKeyboard(*this, layers_, [&](ShellFeature& f) { return f.onChar(*this, c); });
-    if (!*lastInputLayer && currentScreen) {
-        currentScreen->onChar(*this, c);
+    if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
+        page->onChar(*this, c);
         lastInputLayer = "page";
     }
 }
@@ -85,8 +87,8 @@ void App::onWheelNotches(float notches) { onWheel(notches * -68.0f); }
 void App::onWheel(float delta) {
     lastInputTick = platform::tickMs();
     lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onWheel(*this, delta); });
-    if (!*lastInputLayer && currentScreen) {
-        currentScreen->onWheel(*this, delta);
+    if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
+        page->onWheel(*this, delta);
         lastInputLayer = "page";
     }
 }

@@ -56,6 +56,19 @@ Operator demoOperator() {
     return op;
 }
 
+Operator demoSignInOperator(const std::wstring& username) {
+    Operator op = demoOperator();
+    if (username == L"admin_demo") {
+        op.username = L"admin_demo";
+        op.displayName = L"Owner Demo";
+        return op;  // the owner: every right
+    }
+    // The demo cashier: an employee with the rights a new cashier account starts with.
+    op.role = L"pegawai";
+    op.permissions = {{"kas_keluar", true}, {"tutup_shift", true}};
+    return op;
+}
+
 std::wstring greetingForHour(int hour) {
     if (hour >= 4 && hour <= 10) return L"Selamat pagi";
     if (hour >= 11 && hour <= 14) return L"Selamat siang";
@@ -218,7 +231,7 @@ void LoginScreen::submitLogin(App& app) {
             result = LoginResult();
             result.ok = true;
             result.token = L"demo";
-            result.user = demoOperator();
+            result.user = demoSignInOperator(u);
             successAnim = true;
             successTime = 0;
             errorText.clear();

@@ -96,8 +96,13 @@ private:
 inline constexpr const wchar_t* kDemoPassword = L"demo";
 inline constexpr const wchar_t* kDemoAdminPassword = L"904718";
 
-// The demo operator of the demo sign-in.
+// The demo operator of a demo start (RILO_DEMO opens the dashboard with it): "Kasir Demo"
+// with the owner's rights, so every page of the sample shop can be seen.
 Operator demoOperator();
+// The operator of a demo sign-in on the login page: `admin_demo` is the owner ("Owner
+// Demo", every right); `demo` (or anything else) the demo cashier, an employee with the
+// rights a new cashier account starts with.
+Operator demoSignInOperator(const std::wstring& username);
 
 // "Selamat pagi" (04-10), "Selamat siang" (11-14), "Selamat sore" (15-17), else "Selamat malam".
 std::wstring greetingForHour(int hour);

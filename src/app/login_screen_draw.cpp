@@ -35,7 +35,15 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     const float P = split ? 0.52f * W : 0;
     const float cw = split ? 404.0f : std::clamp(W - 40, 320.0f, 404.0f);
     const bool banner = !errorText.empty();
-    const float ch = 470 + (banner ? kBannerGrowth : 0);
+    // A long message wraps: the banner grows by whole lines and everything under it with it.
+    float bannerHeight = 34;
+    if (banner) {
+        const float textWidth = cw - 72 - 46;  // the banner's text box inside the card
+        const float textHeight = r.measureText(errorText, TextStyle(12, 500, false, false, true), textWidth).y;
+        bannerHeight = std::max(34.0f, textHeight + 16);
+    }
+    const float growth = banner ? kBannerGrowth + (bannerHeight - 34) : 0;
+    const float ch = 470 + growth;
     float x = (split ? (W - P - cw) / 2 + P - 20 : (W - cw) / 2) + slide.panelX();
     float y = (H - ch) / 2;
     if (!split) y = std::max(y, 104.0f);
@@ -73,7 +81,7 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
     }
 
     const float x0 = x + 36, w = cw - 72, T = y;
-    const float below = banner ? kBannerGrowth : 0;
+    const float below = growth;
     auto rise = [&](int k) { return 12 * (1 - e(k)); };
 
     // Greeting and subtitle.
@@ -129,7 +137,15 @@ void LoginScreen::drawCard(App& app, Renderer& r, float dt) {
         }
     }
 
-    if (banner) drawErrorBanner(r, Rect(x0, T + 310, w, 34), errorText);
+    if (banner) {
+        const Rect box(x0, T + 310, w, bannerHeight);
+        const Color red = Color::fromRgb(0xEF4444);
+        r.fillRoundRect(box, 6, withAlpha(red, 0.12f));
+        r.strokeRoundRect(box, 6, withAlpha(red, 0.32f), 1);
+        r.drawIcon(IconWarning, {box.x + 10, box.y + 9, 16, 16}, red, 1.7f);
+        r.drawText(errorText, {box.x + 34, box.y + 8, box.w - 46, box.h - 16}, TextStyle(12, 500, false, false, true),
+                   withAlpha(red, 0.95f));
+    }
 
     // The button, its shine, and in its place the success morph.
     {

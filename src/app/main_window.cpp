@@ -22,6 +22,7 @@
 #include "foundation/utf.h"
 #include "platform/clock.h"
 #include "platform/crash_handler.h"
+#include "platform/file_dialog.h"
 #include "platform/input.h"
 #include "platform/processes.h"
 #include "platform/shell_window.h"
@@ -139,9 +140,55 @@ int runApplication(int argc, char** argv) {
     StartupReport report;
     bool minimized = false;
     bool active = true;
+    bool closeAsked = false;  // the person closed the window (asked before ending)
+    bool mustClose = false;   // the desktop session ends: closed without a question
     uint64_t lastTimerFrame = platform::tickMs();
     std::vector<platform::InputEvent> events;
     auto logical = [&](int v) { return static_cast<float>(v) / (scale > 0 ? scale : 1.0f); };
+
+    // The window's own events (not input).
+    auto windowEvent = [&](const platform::InputEvent& e) {
+        using K = platform::InputKind;
+        switch (e.kind) {
+        case K::Quit:
+            (e.sessionEnds ? mustClose : closeAsked) = true;
+            break;
+        case K::Resized:
+            if (!minimized) {
+                app->resize(static_cast<uint32_t>(std::max(e.x, 1)), static_cast<uint32_t>(std::max(e.y, 1)), scale);
+                app->dialogFrame();
+            }
+            break;
+        case K::Minimized:
+            if (!minimized) logLine("[WIN] WM_SIZE minimized=1");
+            minimized = true;
+            break;
+        case K::Restored:
+            if (minimized) logLine("[WIN] WM_SIZE minimized=0");
+            minimized = false;
+            break;
+        case K::FocusGained: active = true; break;
+        case K::FocusLost: active = false; break;
+        default: break;
+        }
+    };
+
+    // While a file dialog is open the loop below waits for it, so the dialog keeps the
+    // frames going: timers, countdowns, the expiry guard and the polls never stop. Only the
+    // page's input waits (it is dropped); a close request is kept for when the dialog ends.
+    struct DialogFrames {
+        ~DialogFrames() {
+            platform::setModalFrameCallback({});
+            platform::setDefaultDialogOwner(0);
+        }
+    } dialogFrames;
+    platform::setDefaultDialogOwner(window->dialogOwnerId());
+    platform::setModalFrameCallback([&] {
+        std::vector<platform::InputEvent> waiting;
+        window->pollBeneathDialog(waiting);
+        for (const platform::InputEvent& e : waiting) windowEvent(e);
+        app->dialogFrame();
+    });
 
     for (;;) {
         events.clear();
@@ -151,25 +198,6 @@ int runApplication(int argc, char** argv) {
         for (const platform::InputEvent& e : events) {
             using K = platform::InputKind;
             switch (e.kind) {
-            case K::Quit:
-                app->onClose();
-                return 0;
-            case K::Resized:
-                if (!minimized) {
-                    app->resize(static_cast<uint32_t>(std::max(e.x, 1)), static_cast<uint32_t>(std::max(e.y, 1)), scale);
-                    app->frame();
-                }
-                break;
-            case K::Minimized:
-                if (!minimized) logLine("[WIN] WM_SIZE minimized=1");
-                minimized = true;
-                break;
-            case K::Restored:
-                if (minimized) logLine("[WIN] WM_SIZE minimized=0");
-                minimized = false;
-                break;
-            case K::FocusGained: active = true; break;
-            case K::FocusLost: active = false; break;
             case K::MouseMove: app->onMouseMove(Vec2(logical(e.x), logical(e.y))); break;
             case K::MouseLeave: app->onMouseMove(Vec2(-1000, -1000)); break;
             case K::ButtonDown: app->onMouseDown(Vec2(logical(e.x), logical(e.y))); break;
@@ -185,8 +213,23 @@ int runApplication(int argc, char** argv) {
                 for (wchar_t unit : units) app->onChar(unit);
                 break;
             }
-            case K::Expose: break;
+            default: windowEvent(e); break;
             }
+        }
+        if (mustClose) {
+            app->onClose();
+            return 0;
+        }
+        if (closeAsked) {
+            closeAsked = false;
+            if (app->closeRequested()) {
+                app->onClose();
+                return 0;
+            }
+        }
+        if (app->closeConfirmed()) {
+            app->onClose();
+            return 0;
         }
         if (platform::takeQuitRequest()) {
             app->onClose();

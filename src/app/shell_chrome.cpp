@@ -91,7 +91,7 @@ bool ShellChrome::onPointerDown(App& app, Vec2 p) {
         return true;
     }
     if (side.logoutButton.contains(p)) {
-        app.logout();
+        app.closeQuestion.requestSignOut(app);
         return true;
     }
     for (const HitRect& hit : side.hits) {

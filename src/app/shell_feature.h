@@ -28,6 +28,7 @@
 //   rank  layer              input                         overlay
 //   100   toast              -                             the toast line
 //   200   confetti           -                             confetti
+//   250   close question     all, while shown (holds keys) the question
 //   300   update dialog      all, while shown (holds keys) the dialog
 //   400   guided tour        pointer, keys (holds keys)    the tour
 //   500   daily summary      pointer, keys (holds keys)    the panel
@@ -59,6 +60,7 @@ class Renderer;
 enum ShellRank : int {
     RankToast = 100,
     RankConfetti = 200,
+    RankCloseQuestion = 250,
     RankUpdateDialog = 300,
     RankTour = 400,
     RankSummary = 500,

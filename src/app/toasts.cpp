@@ -8,7 +8,20 @@
 
 void Toasts::show(App& app, std::wstring message, bool error) {
     // Toasts often carry a service's message or a name it sent.
-    text = safeShownText(message);
+    std::wstring shown = safeShownText(message);
+    // An error that still shows is not lost under what comes next: it stays on screen,
+    // stacked above the newest toast, until that one's time is over too.
+    if (isError && timeLeft > 0 && !text.empty() && text != shown) {
+        std::erase_if(waiting, [&](const Waiting& w) { return w.text == text; });
+        waiting.push_back({text, true});
+        while (waiting.size() > 3) waiting.pop_front();
+    }
+    std::erase_if(waiting, [&](const Waiting& w) { return w.text == shown; });
+    present(app, std::move(shown), error);
+}
+
+void Toasts::present(App& app, std::wstring message, bool error) {
+    text = std::move(message);
     isError = error;
     timeLeft = kToastSeconds;
     appear = 0;
@@ -19,13 +32,28 @@ void Toasts::update(App& app, float dt) {
     if (timeLeft <= 0) return;
     timeLeft -= app.clockDt;
     appear = std::min(1.0f, appear + 6 * dt);
-    if (timeLeft <= 0) text.clear();
+    if (timeLeft <= 0) {
+        text.clear();
+        waiting.clear();
+    }
 }
 
 void Toasts::drawOverlay(App&, Renderer& r) {
     if (text.empty()) return;
     const float W = r.width();
     const float H = r.height();
+    // Errors pushed aside, stacked above the newest toast's line, the latest nearest it.
+    float above = H - 76 - 50;
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it, above -= 50) {
+        const TextStyle style(12, 600);
+        const float w = r.measureText(it->text, style, 10000).x + 66;
+        const Rect box((W - w) / 2, above, w, 42);
+        const Color tone = Color::fromRgb(0xEF4444);
+        r.fillRoundRect(box, 12, Color::fromRgb(0x121215, 0.99f));
+        r.strokeRoundRect(box, 12, withAlpha(tone, 0.35f), 1);
+        r.drawIcon(IconWarning, Rect(box.x + 15, box.y + 13, 16, 16), tone, 1.8f);
+        r.drawText(it->text, Rect(box.x + 39, box.y, w - 52, 42), style, Color::fromRgb(0xF3F4F6));
+    }
     const float p = clamp01(appear) - 1;
     const float back = 1 + 2.70158f * p * p * p + 1.70158f * p * p;
     const TextStyle style(12, 600);

@@ -1,6 +1,12 @@
 // Toasts: one short line near the bottom of the window, green for information and red for
 // errors, for 3.2 s, with its chime. App::toast shows one; this keeps and draws it.
+//
+// What happened is never hidden by something lesser: a new toast takes the line at once,
+// and an error it pushes aside while it shows stays on screen, stacked above the newest
+// toast, until that one's time is over (an information toast pushed aside simply goes).
+// The chime sounds with each toast.
 #pragma once
+#include <deque>
 #include <string>
 
 #include "app/shell_feature.h"
@@ -9,7 +15,7 @@ inline constexpr float kToastSeconds = 3.2f;
 
 class Toasts : public ShellFeature {
 public:
-    // Replaces the toast shown; the chime follows App::muted.
+    // Shows the toast now; an error it replaces stays stacked above it (chime: App::muted).
     void show(App& app, std::wstring text, bool isError);
 
     const char* name() const override { return "toast"; }
@@ -22,4 +28,15 @@ public:
     bool isError = false;
     float timeLeft = 0;
     float appear = 0;
+
+    struct Waiting {
+        std::wstring text;
+        bool isError = false;
+    };
+    // Errors pushed aside while they showed, oldest first, drawn stacked above the newest.
+    std::deque<Waiting> waiting;
+    static constexpr size_t kMaxWaiting = 6;
+
+private:
+    void present(App& app, std::wstring text, bool isError);
 };

@@ -63,6 +63,17 @@ bool Assistant::onPointerMove(App& app, Vec2 p) {
     pointer = p;
     mascotHovered = overMascot(p);
     hover.target = mascotHovered ? 1.0f : 0.0f;
+    // A plain tip (nothing to press in it) yields to the page: the pointer coming onto it
+    // means the cashier is after what lies beneath, so it goes and the move reaches the page.
+    if (!mascotHovered && bubbleShown && bubbleRect.contains(p) && bubble.timerStage == 0 && bubble.actionKind == 0) {
+        hideBubble();
+        return false;
+    }
+    // A bubble with buttons stays, but away from its buttons it fades and lets the page
+    // have the pointer, so a row button beneath it can still be pressed.
+    bubbleYielding = !mascotHovered && bubbleShown && bubble.timerStage != 0 && bubbleRect.contains(p) &&
+                     !quickButtonRects[0].contains(p) && !quickButtonRects[1].contains(p) && !bubbleCloseRect.contains(p);
+    if (bubbleYielding) return false;
     if (mascotHovered || (bubbleShown && bubbleRect.contains(p))) {
         setHandCursor(true);
         return true;
@@ -73,6 +84,9 @@ bool Assistant::onPointerMove(App& app, Vec2 p) {
 
 bool Assistant::onPointerDown(App& app, Vec2 p) {
     if (!app.canShowAssistant() || !assistantServices().widgetDraw || visibility < 0.5f) return false;
+    if (bubbleYielding && bubbleRect.contains(p) && !quickButtonRects[0].contains(p) && !quickButtonRects[1].contains(p) &&
+        !bubbleCloseRect.contains(p))
+        return false;  // the press is for the page beneath the faded bubble
     if (bubbleShown && bubble.timerStage != 0) {
         const AssistantHint hint = bubble;
         if (quickButtonRects[0].contains(p)) {

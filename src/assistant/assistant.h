@@ -91,6 +91,9 @@ public:
     float mascotRadius = 24;  // the hit circle is this + 8
     Vec2 pointer{-1000, -1000};
     bool mascotHovered = false;
+    // The pointer is on a bubble with buttons but not on one of them: the bubble fades and
+    // lets the pointer through to the page's buttons beneath it.
+    bool bubbleYielding = false;
     Spring hover;             // pointer over the mascot
     Spring pupilX, pupilY;    // the eyes follow the pointer
     Spring bubbleShow;        // the bubble fades and slides in

@@ -61,7 +61,7 @@ void Assistant::draw(App& app, Renderer& r) {
         const bool overBubble = bubbleRect.contains(pointer);
         const Color colour = bubble.colour;
 
-        ScopedOpacity fade(r, v);
+        ScopedOpacity fade(r, bubbleYielding ? 0.12f * v : v);
         r.softShadow(bubbleRect, 14, 0.75f, 24, 10);
         r.fillRoundRectGradient(bubbleRect, 14, rgb(0x171822, 0.98f), rgb(0x0F1017, 0.98f), true);
         r.strokeRoundRect(bubbleRect, 14, withAlpha(colour, 0.4f), 1);

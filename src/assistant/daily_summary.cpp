@@ -211,8 +211,12 @@ void DailySummary::copy(App& app) {
 }
 
 void DailySummary::share(App& app) {
-    // Whether the desktop could open it is not awaited; the toast says what was asked.
-    platform::openUrl(whatsAppShareUrl(text));
+    // Whether the page really opens is not awaited; a desktop that could not even start
+    // the opener says so.
+    if (!platform::openUrl(whatsAppShareUrl(text))) {
+        app.toast(L"WhatsApp tidak dapat dibuka di komputer ini. Salin ringkasan lalu tempel manual.", true);
+        return;
+    }
     app.toast(L"Membuka WhatsApp. Pilih kontak owner lalu tekan Kirim.", false);
     app.assistant().react(1);
 }

@@ -86,6 +86,14 @@ bool GuidedTour::onPointerDown(App& app, Vec2 p) {
 bool GuidedTour::onKey(App& app, const KeyPress& k) {
     if (!running(app)) return false;
     namespace vk = platform::vk;
+    // The shell's shortcuts stay usable: the window's own (F11, Ctrl+Shift+G) leave the tour
+    // where it is; one that changes the page or covers it (F1..F5, Ctrl+L/I/K) ends it first.
+    if (k.vk == vk::F1 + 10 || (k.ctrl && k.shift && k.vk == 'G')) return false;
+    const bool pageKey = !k.ctrl && !k.shift && k.vk >= vk::F1 && k.vk < vk::F1 + 5;
+    if (pageKey || (k.ctrl && !k.shift && (k.vk == 'L' || k.vk == 'I' || k.vk == 'K'))) {
+        finish();
+        return false;
+    }
     if (k.vk == vk::Escape) {
         finish();
     } else if (k.vk == vk::Return || k.vk == vk::Space || k.vk == vk::Right) {

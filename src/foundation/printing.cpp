@@ -97,10 +97,20 @@ bool saveReceiptFile(platform::WindowId owner, const std::wstring& text, std::ws
 // ---- saveCsvDialog ------------------------------------------------------------------
 
 bool saveCsvDialog(platform::WindowId owner, const std::wstring& defaultName, const std::wstring& text,
-                   std::wstring& path) {
+                   std::wstring& path, std::wstring* error) {
     std::string chosen;
-    if (!chooseFile(saveRequest(owner, defaultName, {"File Excel CSV (*.csv)", {"*.csv"}}, "csv"), chosen))
+    auto fail = [&](std::wstring why) {
+        if (error) *error = std::move(why);
         return false;
+    };
+    switch (platform::showFileDialog(saveRequest(owner, defaultName, {"File Excel CSV (*.csv)", {"*.csv"}}, "csv"),
+                                     chosen)) {
+    case platform::FileDialogOutcome::Chosen: break;
+    case platform::FileDialogOutcome::Cancelled: return false;
+    case platform::FileDialogOutcome::Unavailable:
+        logLine("Dialog file tidak bisa dibuka: " + chosen);
+        return fail(L"Dialog simpan file tidak dapat dibuka. Ekspor CSV dibatalkan.");
+    }
     const std::string bytes = "\xEF\xBB\xBF" + toUtf8(text);
     // A new or regular file is replaced whole through a sibling temporary, so a write that
     // fails half-way leaves the earlier export as it was; anything else the operator chose
@@ -109,10 +119,10 @@ bool saveCsvDialog(platform::WindowId owner, const std::wstring& defaultName, co
     if (regularOrNew) {
         if (!platform::atomicWriteFile(chosen, bytes, true, 0644)) {
             logLine("Gagal menulis file: " + chosen);
-            return false;
+            return fail(L"Gagal menulis file CSV: " + toWide(chosen));
         }
     } else if (!writeChosenFile(chosen, bytes)) {
-        return false;
+        return fail(L"Gagal menulis file CSV: " + toWide(chosen));
     }
     path = toWide(chosen);
     return true;

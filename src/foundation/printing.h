@@ -13,9 +13,11 @@
 
 // Save dialog for a CSV export; writes a byte-order mark, then `text` as UTF-8. True when a
 // file was chosen and written completely (a file that could not be written whole is
-// removed); `path` then holds the chosen path.
+// removed); `path` then holds the chosen path. False with `error` empty after a cancel;
+// with `error` set (when given) when no dialog could be shown or the file was not written,
+// so the caller can say so.
 bool saveCsvDialog(platform::WindowId owner, const std::wstring& defaultName, const std::wstring& text,
-                   std::wstring& path);
+                   std::wstring& path, std::wstring* error = nullptr);
 
 // Printers that make files instead of paper (PDF, XPS, OneNote, fax), by name, any case.
 bool isVirtualPrinter(const std::wstring& name);

@@ -11,6 +11,7 @@ namespace {
 FileDialogProvider* g_provider = nullptr;
 std::function<void()>* g_frameCallback = nullptr;
 bool g_dialogOpen = false;
+WindowId g_defaultOwner = 0;
 
 } // namespace
 
@@ -30,10 +31,14 @@ void runModalFrame() {
 
 bool fileDialogOpen() { return g_dialogOpen; }
 
+void setDefaultDialogOwner(WindowId owner) { g_defaultOwner = owner; }
+
 FileDialogOutcome showFileDialog(const FileDialogRequest& request, std::string& path) {
     if (g_dialogOpen) return FileDialogOutcome::Cancelled;
     g_dialogOpen = true;
-    FileDialogOutcome outcome = fileDialogs().show(request, [] { runModalFrame(); }, path);
+    FileDialogRequest owned = request;
+    if (!owned.owner) owned.owner = g_defaultOwner;
+    FileDialogOutcome outcome = fileDialogs().show(owned, [] { runModalFrame(); }, path);
     g_dialogOpen = false;
     return outcome;
 }

@@ -60,6 +60,10 @@ void setModalFrameCallback(std::function<void()> callback);
 // Runs the installed callback once (or sleeps 16 ms).
 void runModalFrame();
 
+// The window a dialog belongs to when its request names none (the shell sets its main
+// window once), so the dialog stays above it and, on Windows, the window waits for it.
+void setDefaultDialogOwner(WindowId owner);
+
 // True while a dialog shown through fileDialogs() is open, so the shell can drop input and
 // refuse to open a second one from a frame that runs meanwhile.
 bool fileDialogOpen();

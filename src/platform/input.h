@@ -32,6 +32,9 @@ struct InputEvent {
     bool shift = false;
     bool alt = false;
     char32_t codePoint = 0;
+    // Quit only: the desktop session ends (log-off, shutdown), so the program closes without
+    // asking anything; a plain Quit is the person closing the window.
+    bool sessionEnds = false;
 
     // Alt combinations and F10 are system keys: the window's key handling leaves them alone.
     bool isSystemKey() const;

@@ -3,6 +3,7 @@
 // placement restored, bringing it forward for a second start, and the last-resort message
 // box. Drawing goes through the Window's device factory (platform/window.h).
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     // Waits up to `timeoutMs` (negative: without limit) for one event and appends what it
     // stands for (often nothing); then drains the rest.
     void wait(int timeoutMs, std::vector<InputEvent>& out);
+    // While a system file dialog is open: appends the events that reached the window
+    // meanwhile without taking the dialog's own messages. On Linux the dialog is another
+    // process and this drains the window like poll; on Windows the dialog's own loop
+    // dispatches and the events wait for the next poll.
+    void pollBeneathDialog(std::vector<InputEvent>& out);
 
     bool placement(WindowPlacement& out) override;
     bool restorePlacement(const WindowPlacement& p) override;
@@ -59,6 +65,9 @@ public:
     bool fullscreen() override;
     void bringForward() override;
 
+    // The native id system dialogs are attached to (the X11 window id, the HWND); 0 when
+    // unknown.
+    uint64_t dialogOwnerId();
     // Current client size in device pixels.
     void pixelSize(int& width, int& height);
     bool minimized();

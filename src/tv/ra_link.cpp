@@ -104,8 +104,10 @@ void RaLink::pingRound(const std::vector<RaLinkUnit>& units) {
 std::optional<RaToast> RaLink::testConnection(int64_t editorUnitId, const std::wstring& ip, const std::wstring& code) {
     if (connectionTest) return std::nullopt;
     if (ip.empty() || code.empty()) return failure(L"Isi IP dan kode pairing TV terlebih dahulu.");
-    connectionTestUnitId = editorUnitId;
     connectionTest = tvBridgePing(ip, code);
+    // An address that reads as no address sends nothing: say so instead of "contacting".
+    if (!connectionTest) return failure(L"Alamat IP TV tidak valid: " + ip + L". Periksa IP lalu coba lagi.");
+    connectionTestUnitId = editorUnitId;
     return success(L"Menghubungi TV " + ip + L"\u2026");
 }
 

@@ -240,7 +240,12 @@ void TvScreen::saveOverlaySettings(App& app) {
 void TvScreen::takeOverlaySaveReply(TvActionHost& host) {
     // The document and SETTINGS were handled with the reply; the first tab's values go into
     // the settings once more, as the dialog shows them now.
-    Settings::setTvWarning(parseWarnMinutes(warnMinutesInput.text), overlayMessageInput.text, autoOffDraft);
+    if (!Settings::setTvWarning(parseWarnMinutes(warnMinutesInput.text), overlayMessageInput.text, autoOffDraft)) {
+        // The service took the media choice, but the warning values would be lost at the
+        // next start: the dialog stays open to save again.
+        host.toast(kNotWritten, true);
+        return;
+    }
     closeOverlaySettings();
     host.toast(L"Pengaturan tersimpan. Pengiriman ke TV yang dipasangkan dimulai.", false);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/unit_status.h"
 #include "foundation/format.h"
 #include "foundation/utf.h"
 #include "tv/tv_unit.h"
@@ -35,12 +36,16 @@ std::vector<CardHit> cardButtons(const Rect& card, const TvUnit& u, bool mayUseP
 }
 
 CardLook cardLookOf(const TvUnit& unit) {
+    // The same classes and colours as the floor plan, the focus page and the dashboard
+    // (app/unit_status.h), so one session reads the same on every page.
     if (unit.status == L"active") {
+        if (unit.open) return {CardState::Running, statusColor(UnitPlaying), L"Berjalan"};
         const int32_t left = unit.remainingSeconds();
-        if (left >= 1 && left <= 300) return {CardState::NearEnd, Palette::red(), L"Hampir Habis"};
-        return {CardState::Running, Palette::green(), L"Berjalan"};
+        if (left <= 0) return {CardState::NearEnd, statusColor(UnitTimeUp), L"Waktu Habis"};
+        if (left <= kAlmostUpSeconds) return {CardState::NearEnd, statusColor(UnitAlmostUp), L"Hampir Habis"};
+        return {CardState::Running, statusColor(UnitPlaying), L"Berjalan"};
     }
-    if (unit.status == L"paused") return {CardState::Paused, Palette::amber(), L"Jeda"};
+    if (unit.status == L"paused") return {CardState::Paused, statusColor(UnitPaused), L"Jeda"};
     return {CardState::Ready, Palette::accent(), L"Siap"};
 }
 

@@ -58,8 +58,12 @@ void TvScreen::sendRemoteKey(TvActionHost& host, int64_t tvId, const std::string
         return;
     }
     if (const TvUnit* unit = findUnit(tvId); unit && unit->bridgeConfigured()) {
-        sendToTv(*unit, action, {});
-        host.toast(L"Perintah " + toWide(action) + L" dikirim ke " + unit->name + L" via RA Rerada.", false);
+        if (sendToTv(*unit, action, {}))
+            host.toast(L"Perintah " + toWide(action) + L" dikirim ke " + unit->name + L" via RA Rerada.", false);
+        else
+            host.toast(L"Perintah " + toWide(action) + L" gagal dikirim ke " + unit->name +
+                           L": alamat IP TV tidak valid. Periksa di Ubah Unit.",
+                       true);
         return;
     }
     // Its reply is taken like any mutation reply: the service's message, then a fresh list.

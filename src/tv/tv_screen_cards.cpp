@@ -125,9 +125,8 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
         const bool open = showsOpenBilling(u);
         const int32_t remaining = u.remainingSeconds();
         const int32_t shownTime = open ? u.openElapsed() : remaining;
-        const Color timeColour = look.state == CardState::NearEnd ? Palette::red()
-                                 : look.state == CardState::Paused ? Palette::amber()
-                                                                   : Palette::text();
+        const Color timeColour =
+            look.state == CardState::NearEnd || look.state == CardState::Paused ? look.colour : Palette::text();
         r.drawText(formatCountdown(shownTime), Rect(x + 14, y + 54, w - 28, 32), TextStyle(26, 800), timeColour);
         r.drawText(ellipsize(cardBillLine(u, shownTime), 42), Rect(x + 14, y + 90, w - 28, 16), TextStyle(10.5f, 600),
                    withAlpha(Palette::text(), 0.85f));

@@ -65,6 +65,10 @@ void reconnectButton(Renderer& r, const Rect& rect, const ButtonAnim& anim) {
     r.fillRoundRect(rect, 5, withAlpha(tint, 0.1f + 0.1f * hover));
     r.strokeRoundRect(rect, 5, withAlpha(tint, 0.3f + 0.22f * hover), 1);
     const Color ink = withAlpha(Palette::accentLight(), 0.95f);
+    if (rect.w < 60) {  // the icon alone, in a narrow window
+        r.drawIcon(IconRefresh, Rect(rect.centerX() - 7, rect.centerY() - 7, 14, 14), ink, 1.5f);
+        return;
+    }
     r.drawIcon(IconRefresh, Rect(rect.x + 9, rect.centerY() - 7, 14, 14), ink, 1.5f);
     r.drawText(L"Reconnect", Rect(rect.x + 23, rect.y, rect.w - 23, rect.h), TextStyle(9.5f, 700, true), ink);
 }
@@ -82,7 +86,23 @@ void TvScreen::draw(App& app, Renderer& r, float dt) {
                            &overlayAnim, &scanLanAnim, &reconnectAnim};
     Rect* rects[] = {&refreshRect, &addUnitRect, &resumeAllRect, &pauseAllRect,
                      &overlayRect, &scanLanRect, &reconnectRect};
-    const float widths[] = {34, 118, 94, 86, 96, 88, 96};
+    float widths[] = {34, 118, 94, 86, 96, 88, 96};
+    // A narrow window (980 px at the least) keeps room for a 140 px search field: Reconnect
+    // shows its icon alone, then the labelled buttons narrow together.
+    {
+        constexpr float kSearchMin = 140 + 12;
+        auto needed = [&] {
+            float sum = 6 * 8;
+            for (float w : widths) sum += w;
+            return sum + kSearchMin;
+        };
+        if (needed() > page.w) widths[6] = 34;
+        if (const float over = needed() - page.w; over > 0) {
+            const float labelled = widths[1] + widths[2] + widths[3] + widths[4] + widths[5];
+            const float k = std::max(0.8f, (labelled - over) / labelled);
+            for (int i = 1; i <= 5; ++i) widths[i] = std::floor(widths[i] * k);
+        }
+    }
     float right = page.right();
     for (int i = 0; i < 7; ++i) {
         *rects[i] = Rect(right - widths[i], page.y, widths[i], kToolbarHeight);

@@ -96,11 +96,24 @@ void TvScreen::resyncTv(App& app, const TvUnit& unit) {
 // ---------------------------------------------------------------------------------------
 
 void TvScreen::testConnection(App& app) {
+    if (app.session.token == L"demo") {
+        // The sample TVs are answered here: demo mode sends nothing.
+        if (editorIp.text.empty() || editorPairing.text.empty())
+            app.toast(L"Isi IP dan kode pairing TV terlebih dahulu.", true);
+        else
+            app.toast(L"Mode demo: TV contoh dianggap terhubung. Tidak ada yang dikirim ke jaringan.", false);
+        return;
+    }
     if (auto toast = raLink.testConnection(editorTvId, editorIp.text, editorPairing.text))
         app.toast(toast->text, toast->error);
 }
 
 void TvScreen::searchTvByCode(App& app, const std::wstring& code) {
+    if (app.session.token == L"demo") {
+        app.toast(L"Cari IP (LAN) tidak tersedia di mode demo: mode demo tidak mengirim apa pun ke jaringan lokal.",
+                  true);
+        return;
+    }
     const RaToast toast = raLink.searchTvByCode(code);
     app.toast(toast.text, toast.error);
 }
@@ -111,17 +124,18 @@ void TvScreen::searchTvByCode(App& app, const std::wstring& code) {
 
 void TvScreen::scanLan(App& app) {
     if (app.session.token == L"demo") {
-        // No traffic in demo mode: the sample units get plausible shop addresses.
+        // No traffic in demo mode: the sample units get addresses on this machine (one
+        // port per unit, like the others), never one on the shop's network.
         for (TvUnit& u : units) {
             if (u.ip.empty()) {
-                u.ip = L"192.168.1." + wdecimal(u.tvId + 50);
+                u.ip = L"127.0.0.1:" + wdecimal(u.tvId + 7950);
                 u.brand = kDemoScanBrand;
                 u.hasPlug = true;
             }
             if (!u.pairingCode.empty()) u.bridgeOnline = true;
         }
-        app.toast(L"Scan LAN Selesai: " + wdecimal(int64_t(units.size())) +
-                      L" RA Rerada ditemukan di subnet 192.168.1.x!",
+        app.toast(L"Scan LAN (demo) selesai: " + wdecimal(int64_t(units.size())) +
+                      L" RA Rerada contoh siap. Mode demo tidak memindai jaringan.",
                   false);
         return;
     }
@@ -134,6 +148,14 @@ void TvScreen::scanLan(App& app) {
 // ---------------------------------------------------------------------------------------
 
 void TvScreen::fillLinkHooks() {
-    hooks.pingRound = [](TvScreen& s, App&) { s.pingRound(); };
+    hooks.pingRound = [](TvScreen& s, App& app) {
+        // The sample TVs answer as online at home; demo mode pings nothing.
+        if (app.session.token == L"demo") {
+            for (TvUnit& u : s.units)
+                if (u.bridgeConfigured()) u.bridgeOnline = true;
+            return;
+        }
+        s.pingRound();
+    };
     hooks.scanLan = [](TvScreen& s, App& app) { s.scanLan(app); };
 }

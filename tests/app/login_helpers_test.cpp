@@ -37,3 +37,21 @@ TEST(LoginDemo, OperatorOfTheDemoSession) {
     EXPECT_TRUE(op.photoUrl.empty());
     EXPECT_TRUE(op.permissions.empty());
 }
+
+// The demo sign-ins: `demo` is an employee with a new cashier's rights, `admin_demo` the owner.
+TEST(LoginDemo, DemoSignInsAreTheCashierAndTheOwner) {
+    const Operator cashier = demoSignInOperator(L"demo");
+    EXPECT_EQ(cashier.role, L"pegawai");
+    EXPECT_FALSE(cashier.isAdmin());
+    EXPECT_EQ(cashier.displayName, L"Kasir Demo");
+    EXPECT_TRUE(cashier.hasPermission("tutup_shift"));
+    EXPECT_TRUE(cashier.hasPermission("kas_keluar"));
+    for (const char* right : {"hapus_riwayat", "kelola_unit_tv", "kelola_paket", "lihat_log_aktivitas"})
+        EXPECT_FALSE(cashier.hasPermission(right)) << right;
+
+    const Operator owner = demoSignInOperator(L"admin_demo");
+    EXPECT_TRUE(owner.isAdmin());
+    EXPECT_EQ(owner.username, L"admin_demo");
+    EXPECT_EQ(owner.displayName, L"Owner Demo");
+    EXPECT_TRUE(owner.hasPermission("hapus_riwayat"));
+}

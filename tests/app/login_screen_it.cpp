@@ -226,9 +226,13 @@ TEST_F(LoginScreenTest, DemoCredentialsSignInLocallyOnlyWhenTheDemoVariableAsks)
             advance(0.9f);
             EXPECT_EQ(app().currentScreenId, ScreenDashboard);
             EXPECT_EQ(app().session.token, L"demo");
-            EXPECT_EQ(app().session.operatorInfo.displayName, L"Kasir Demo");
+            // `demo` is the demo cashier, `admin_demo` the owner.
+            const bool owner = std::wstring(c.user) == L"admin_demo";
+            const std::wstring shown = owner ? L"Owner Demo" : L"Kasir Demo";
+            EXPECT_EQ(app().session.operatorInfo.displayName, shown);
+            EXPECT_EQ(app().session.operatorInfo.isAdmin(), owner);
             EXPECT_EQ(app().session.operatorInfo.rentalName, L"Kendara Game Center");
-            EXPECT_EQ(app().toasts.text, L"Selamat datang, Kasir Demo!");
+            EXPECT_EQ(app().toasts.text, L"Selamat datang, " + shown + L"!");
             EXPECT_TRUE(cloud.requestsTo("auth", "login").empty());
             // The demo sign-in neither saves nor deletes the remembered login.
             std::wstring marker, name;

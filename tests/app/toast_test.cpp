@@ -39,3 +39,47 @@ TEST(Toast, MutedShowsTheTextWithoutASound) {
     EXPECT_FLOAT_EQ(h->toasts.timeLeft, 3.2f);
     EXPECT_EQ(soundsStarted(), started);
 }
+
+// What happened is never hidden by something lesser in the same frame: the newest toast
+// takes the line, an error it pushed aside stays on screen stacked above it.
+TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::wstring, bool>> shown;  // in one frame, in order
+        std::vector<std::wstring> visible;                 // on screen after it, top down
+    };
+    const Case cases[] = {
+        {"info then error: the error", {{L"Sewa dijeda.", false}, {L"Gagal menulis antrean.", true}},
+         {L"Gagal menulis antrean."}},
+        {"error then info: both", {{L"Gagal menulis antrean.", true}, {L"Sewa dijeda.", false}},
+         {L"Gagal menulis antrean.", L"Sewa dijeda."}},
+        {"two errors: both", {{L"Gagal A.", true}, {L"Gagal B.", true}}, {L"Gagal A.", L"Gagal B."}},
+        {"error, two infos: the error and the newer info",
+         {{L"Gagal A.", true}, {L"Info 1.", false}, {L"Info 2.", false}},
+         {L"Gagal A.", L"Info 2."}},
+        {"the same error twice: once", {{L"Gagal A.", true}, {L"Gagal A.", true}}, {L"Gagal A."}},
+        {"two infos: the second", {{L"Info 1.", false}, {L"Info 2.", false}}, {L"Info 2."}},
+    };
+    HeadlessApp h({.demo = true});
+    h.run(1500, 50);
+    for (const Case& c : cases) {
+        h->toasts.text.clear();
+        h->toasts.timeLeft = 0;
+        h->toasts.waiting.clear();
+        for (const auto& [text, error] : c.shown) h->toast(text, error);
+        h.frameSpaced(100);
+        std::vector<std::wstring> visible;
+        for (const Toasts::Waiting& held : h->toasts.waiting) visible.push_back(held.text);
+        if (!h->toasts.text.empty()) visible.push_back(h->toasts.text);
+        EXPECT_EQ(visible, c.visible) << c.name;
+    }
+    // The stack goes with the newest toast's time.
+    h->toast(L"Gagal A.", true);
+    h->toast(L"Tersimpan.", false);
+    h.frameSpaced(100);
+    EXPECT_TRUE(h.saveFrame("toast_stacked.png"));
+    for (int i = 0; i < 34; ++i) h.frameSpaced(100);
+    EXPECT_TRUE(h->toasts.waiting.empty());
+    EXPECT_TRUE(h->toasts.text.empty());
+}

@@ -409,3 +409,36 @@ TEST(AssistantWidget, Pictures) {
     s.h->run(600, 50);
     EXPECT_TRUE(s.h->saveFrame("assistant_widget_tooltip.png"));
 }
+
+// The mascot's bubble never keeps a page's buttons from the cashier: a plain tip goes when
+// the pointer comes onto it, and a bubble with buttons fades and lets the pointer through
+// everywhere but on its own buttons.
+TEST(AssistantWidget, TheBubbleYieldsToThePageBeneathIt) {
+    WidgetShop s;
+    s.h->run(600, 50);
+    s.w().say(L"Tip: tekan F2 untuk Kontrol TV.", 0, Palette::green(), IconBolt, false);
+    s.h->run(500, 50);
+    ASSERT_TRUE(s.w().bubbleShown);
+    const Rect tip = s.w().bubbleRect;
+    s.app().onMouseMove(Vec2(tip.x + 20, tip.centerY()));
+    EXPECT_FALSE(s.w().bubbleShown) << "a plain tip goes";
+    EXPECT_STRNE(s.app().lastInputLayer, "assistant");
+
+    // A time-up warning with its two buttons.
+    s.tv->units = {timedUnit(4, L"PS 4", 0)};
+    s.w().watchTimers(s.app());
+    s.h->run(500, 50);
+    ASSERT_EQ(s.w().bubble.timerStage, 2);
+    const Rect bubble = s.w().bubbleRect;
+    const Vec2 text(bubble.x + 24, bubble.y + 36);  // on its text, off its buttons
+    s.app().onMouseMove(text);
+    EXPECT_TRUE(s.w().bubbleYielding);
+    EXPECT_STRNE(s.app().lastInputLayer, "assistant");
+    s.app().onMouseDown(text);
+    EXPECT_STRNE(s.app().lastInputLayer, "assistant") << "the press reaches the page beneath";
+    EXPECT_TRUE(s.w().bubbleShown) << "the warning stays";
+    const Rect button = s.w().quickButtonRects[0];
+    s.app().onMouseMove(Vec2(button.centerX(), button.centerY()));
+    EXPECT_FALSE(s.w().bubbleYielding);
+    EXPECT_STREQ(s.app().lastInputLayer, "assistant");
+}

@@ -125,12 +125,22 @@ TEST_F(Tour, OnlyItsTwoButtonsTakePresses) {
     }
     app().onMouseDown(centre(tour().nextButton));
     EXPECT_EQ(tour().step, 2);
-    app().onKeyDown('K', true, false);
-    EXPECT_FALSE(app().palette.isOpen) << "shortcuts are off";
+    // The window's shortcuts pass and leave the tour; one that covers the page ends it.
+    const bool kiosk = app().kioskMode;
+    app().onKeyDown(vk::F1 + 10, false, false);
+    EXPECT_EQ(tour().step, 2);
+    EXPECT_STRNE(app().lastInputLayer, "tour") << "F11 reaches the shell";
+    EXPECT_EQ(app().kioskMode, kiosk) << "no window here: nothing to switch";
     h.run(100, 50);
     app().onMouseDown(centre(tour().skipButton));
     EXPECT_EQ(tour().step, -1);
     EXPECT_TRUE(storedTourDone());
+
+    // Started again, Ctrl+K ends it and opens the palette.
+    tour().step = 0;
+    app().onKeyDown('K', true, false);
+    EXPECT_EQ(tour().step, -1);
+    EXPECT_TRUE(app().palette.isOpen) << "the shortcut reaches the shell";
 }
 
 TEST(TourLayout, TargetsAndCardPlacement) {

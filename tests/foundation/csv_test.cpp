@@ -19,9 +19,9 @@ TEST(CsvField, QuotesEscapesAndDefusesFormulas) {
         {L"-5000", L"\"'-5000\""},
         {L"@cmd", L"\"'@cmd\""},
         {L"\tx", L"\"'\tx\""},
-        // A line break at the start becomes a blank, which a spreadsheet takes as text; a CR
-        // there is a command start of its own and gets the apostrophe too.
-        {L"\n=1+1", L"\" =1+1\""},
+        // A line break at the start becomes a blank; CR and LF there are both command starts
+        // and get the apostrophe.
+        {L"\n=1+1", L"\"' =1+1\""},
         {L"\r=1+1", L"\"' =1+1\""},
         // Only the first character counts.
         {L"Kopi = 2", L"\"Kopi = 2\""},
@@ -37,7 +37,7 @@ TEST(CsvField, KeepsLineBreaksInsideTheQuotesWhenAsked) {
         {L"baris\r\nkedua", L"\"baris\r\nkedua\""},
         {L"a, \"b\"\nc", L"\"a, \"\"b\"\"\nc\""},
         {L"\r\n=1", L"\"'\r\n=1\""},
-        {L"\n@x", L"\"\n@x\""},
+        {L"\n@x", L"\"'\n@x\""},
         {L"-7", L"\"'-7\""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in, CsvLineBreaks::Keep), out) << toUtf8(in);

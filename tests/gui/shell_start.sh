@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program starts in demo mode: title, size and centred place of the window, a
-# picture that is not blank, F1..F5 changing the page; and on a small desktop the window is
-# the work area less 16 pixels.
+# picture that is not blank, F1..F5 changing the page; and on a small desktop the whole
+# window, frame included, fits the work area.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_display 1600x1000
@@ -41,6 +41,10 @@ gui_start_display 1200x700
 gui_new_home small
 gui_start_app
 read -r x y w h < <(gui_geometry)
-[ "$w" = 1184 ] && [ "$h" = 684 ] || fail "window on the small desktop is ${w}x${h}"
+# The work area less 16 pixels, then less the frame the window manager adds (its title bar),
+# so the whole window stays on the desktop.
+read -r fl fr ft fb < <(xprop -id "$APP_WIN" _NET_FRAME_EXTENTS | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)/\1 \2 \3 \4/p')
+[ "$w" = 1184 ] && [ "$h" -le 684 ] && [ "$h" -ge 640 ] || fail "window on the small desktop is ${w}x${h}"
+[ $((y - ${ft:-0})) -ge 0 ] && [ $((y + h + ${fb:-0})) -le 700 ] || fail "the frame leaves the desktop: y $y h $h frame $ft/$fb"
 gui_shot shell_start_small
 echo "PASS"

@@ -413,6 +413,7 @@ TEST_F(OverlayDialog, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStay
 
     // Once the way is clear a second Simpan stores it and closes.
     ASSERT_TRUE(std::filesystem::remove(blocker));
+    app().toasts.timeLeft = 0;  // the error has run its time (a new toast waits while it shows)
     pagePress(layout().save);
     EXPECT_FALSE(tv().overlayDialogOpen);
     EXPECT_EQ(toast(), L"Pengaturan tampilan overlay tersimpan & dikirim ke TV.");
@@ -431,6 +432,7 @@ TEST_F(OverlayDialog, OneUnitsOverlayIsHiddenAndShownAgain) {
     tv().cardAction(app(), CardHit{Rect(), HitOverlay, 999999});
     EXPECT_EQ(toast(), L"RA Rerada belum terpasang pada unit ini.");
 
+    app().toasts.timeLeft = 0;  // the error has run its time (a new toast waits while it shows)
     tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired});
     EXPECT_TRUE(unit(paired).overlayHidden);
     EXPECT_EQ(toast(), L"Overlay " + unit(paired).name + L" disembunyikan (timer tetap berjalan).");

@@ -94,6 +94,7 @@ TEST_F(PayDialog, TheCashierTakesEnoughCashAndRefusesLess) {
     EXPECT_EQ(tv().cashInput.text, L"200000");
     press(l.quickCash[0]);
     EXPECT_EQ(tv().cashInput.text, L"57000");
+    app().toasts.timeLeft = 0;  // the refusal has run its time (a new toast waits while it shows)
     press(l.button);
     EXPECT_EQ(kind(), UnitDialogKind::None);
     EXPECT_EQ(tv().cashReceived, 57000);

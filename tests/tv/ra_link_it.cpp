@@ -243,6 +243,14 @@ TEST_F(RaLinkLoopback, ConnectionTestSaysWhatTheTvAnswered) {
     RaLink link;
     EXPECT_EQ(texts({*link.testConnection(7, L"", L"RB7")}),
               std::vector<std::wstring>{L"E:Isi IP dan kode pairing TV terlebih dahulu."});
+    // An address that reads as no address sends nothing and says so, never "contacting".
+    for (const wchar_t* nowhere : {L"http://", L"  /  ", L"tv rumah:80", L"127.0.0.1:99999"}) {
+        const std::optional<RaToast> refused = link.testConnection(7, nowhere, L"RB7");
+        ASSERT_TRUE(refused) << toUtf8(nowhere);
+        EXPECT_TRUE(refused->error) << toUtf8(nowhere);
+        EXPECT_EQ(refused->text.rfind(L"Alamat IP TV tidak valid", 0), 0u) << toUtf8(refused->text);
+        EXPECT_FALSE(link.connectionTest);
+    }
     EXPECT_EQ(texts({*link.testConnection(7, addr(), L"")}),
               std::vector<std::wstring>{L"E:Isi IP dan kode pairing TV terlebih dahulu."});
     EXPECT_FALSE(link.connectionTest);

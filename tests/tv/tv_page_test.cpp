@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/screen_registry.h"
+#include "app/unit_status.h"
 #include "support/headless_app.h"
 #include "tv/server_clock.h"
 #include "tv/tv_page_layout.h"
@@ -121,7 +122,7 @@ TEST(TvPageLayout, ACardsStateComesFromItsStatusAndTheSecondsLeft) {
         const wchar_t* pill;
     } cases[] = {
         {L"active", 300, CardState::NearEnd, L"Hampir Habis"}, {L"active", 1, CardState::NearEnd, L"Hampir Habis"},
-        {L"active", 301, CardState::Running, L"Berjalan"},     {L"active", 0, CardState::Running, L"Berjalan"},
+        {L"active", 301, CardState::Running, L"Berjalan"},     {L"active", 0, CardState::NearEnd, L"Waktu Habis"},
         {L"paused", 120, CardState::Paused, L"Jeda"},          {L"available", 0, CardState::Ready, L"Siap"},
         {L"", 0, CardState::Ready, L"Siap"},
     };
@@ -129,6 +130,18 @@ TEST(TvPageLayout, ACardsStateComesFromItsStatusAndTheSecondsLeft) {
         const CardLook look = cardLookOf(unitWith(c.status, c.seconds));
         EXPECT_EQ(look.state, c.state) << c.seconds;
         EXPECT_EQ(std::wstring(look.pill), c.pill) << c.seconds;
+    }
+    // One status, one colour: the card's colour is the floor plan's for the same session.
+    const std::pair<TvUnitSummary, TvUnit> same[] = {
+        {TvUnitSummary{.status = L"active", .secondsLeft = 0}, unitWith(L"active", 0)},
+        {TvUnitSummary{.status = L"active", .secondsLeft = 200}, unitWith(L"active", 200)},
+        {TvUnitSummary{.status = L"active", .secondsLeft = 4000}, unitWith(L"active", 4000)},
+        {TvUnitSummary{.status = L"paused", .secondsLeft = 120}, unitWith(L"paused", 120)},
+    };
+    for (const auto& [summary, unit] : same) {
+        const Color floor = statusColor(unitStatusClass(summary));
+        const Color card = cardLookOf(unit).colour;
+        EXPECT_TRUE(floor.r == card.r && floor.g == card.g && floor.b == card.b) << summary.secondsLeft;
     }
     // The countdown runs on: 301 s left becomes near its end one second later.
     const TvUnit u = unitWith(L"active", 301);
@@ -304,6 +317,8 @@ TEST_F(TvPage, AnOperatorsRightsDecideTheEditorAndThePlugButton) {
     press(centre(tv()->addUnitRect));
     EXPECT_EQ(toast(), L"Anda tidak punya izin menambah unit TV.");
     EXPECT_TRUE(app().toasts.isError);
+    // The first error has run its time (another toast waits while an error shows).
+    app().toasts.timeLeft = 0;
     pressHit(id, HitEdit);
     EXPECT_EQ(toast(), L"Anda tidak punya izin mengubah unit TV.");
 

@@ -440,3 +440,32 @@ TEST_F(DemoTv, TheRunningBillSumIsTheOneTheAssistantAddsUp) {
 }
 
 } // namespace
+
+// Demo mode stays at home: the sample TVs answer as online without a heartbeat (no error
+// toast 30 s in), the LAN search and the connection test answer without a packet, and
+// "Scan LAN" gives the units without an address one on this machine.
+TEST_F(DemoTv, DemoModeRunsNoHeartbeatOrLanSearchAndKeepsAddressesOnThisMachine) {
+    clearToast();
+    for (int i = 0; i < 70; ++i) after(500);  // past the first two heartbeats
+    for (const TvUnit& u : screen()->units) {
+        if (u.bridgeConfigured()) EXPECT_TRUE(u.bridgeOnline) << toUtf8(u.name);
+    }
+    EXPECT_FALSE(app().toasts.isError && !app().toasts.text.empty()) << toUtf8(app().toasts.text);
+    EXPECT_TRUE(screen()->raLink.pendingPings.empty());
+
+    screen()->searchTvByCode(app(), L"K7M2Q9XA");
+    EXPECT_TRUE(app().toasts.isError);
+    EXPECT_NE(app().toasts.text.find(L"mode demo"), std::wstring::npos);
+    EXPECT_FALSE(screen()->raLink.codeSearchActive);
+
+    clearToast();
+    screen()->editorIp.text = L"127.0.0.1:7951";
+    screen()->editorPairing.text = L"K7M2Q9XA";
+    screen()->testConnection(app());
+    EXPECT_FALSE(app().toasts.isError);
+    EXPECT_FALSE(screen()->raLink.connectionTest);
+
+    screen()->scanLan(app());
+    for (const TvUnit& u : screen()->units) EXPECT_EQ(u.ip.rfind(L"127.0.0.1:", 0), 0u) << toUtf8(u.name);
+    EXPECT_TRUE(screen()->raLink.scanJobs.empty());
+}

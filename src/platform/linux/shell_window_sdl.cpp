@@ -3,6 +3,7 @@
 // message box on the same SDL_Window.
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -14,6 +15,13 @@ namespace platform {
 namespace {
 
 SDL_Window* sdl(Window& w) { return static_cast<SDL_Window*>(w.nativeHandle()); }
+
+} // namespace
+
+// x11_window_id.cpp (kept apart: the X11 headers it needs define names our own headers use).
+uint64_t x11WindowId(SDL_Window* window);
+
+namespace {
 
 // A scale from text: a finite number in 0.5..4, else 0.
 float parseScale(const char* text) {
@@ -85,14 +93,37 @@ std::unique_ptr<AppWindow> AppWindow::open(const std::string& title, int width, 
     if (!window) return nullptr;
     SDL_Window* w = sdl(*window);
     int ax = 0, ay = 0, aw = 0, ah = 0;
-    if (desktopWorkArea(ax, ay, aw, ah) && aw > 0 && ah > 0)
-        SDL_SetWindowPosition(w, ax + (aw - width) / 2, ay + (ah - height) / 2);
+    if (desktopWorkArea(ax, ay, aw, ah) && aw > 0 && ah > 0) {
+        // The sizes given are the client area's; the window manager adds its frame (title bar,
+        // borders) around it. The frame is known once the manager has taken the window, so
+        // it is waited for briefly; then the client shrinks until the whole frame fits the
+        // work area, and the frame is centred in it.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        for (int i = 0; i < 25; ++i) {
+            SDL_PumpEvents();
+            if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) break;
+            top = left = bottom = right = 0;
+            SDL_Delay(10);
+        }
+        const int fitWidth = std::max(1, std::min(width, aw - left - right));
+        const int fitHeight = std::max(1, std::min(height, ah - top - bottom));
+        minWidth = std::min(minWidth, fitWidth);
+        minHeight = std::min(minHeight, fitHeight);
+        if (fitWidth != width || fitHeight != height) SDL_SetWindowSize(w, fitWidth, fitHeight);
+        const int outerWidth = fitWidth + left + right;
+        const int outerHeight = fitHeight + top + bottom;
+        SDL_SetWindowPosition(w, ax + left + (aw - outerWidth) / 2, ay + top + (ah - outerHeight) / 2);
+    }
     SDL_SetWindowMinimumSize(w, minWidth, minHeight);
     SDL_StartTextInput();
     return std::unique_ptr<AppWindow>(new AppWindow(std::move(window)));
 }
 
 void AppWindow::poll(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
+
+uint64_t AppWindow::dialogOwnerId() { return x11WindowId(sdl(*window_)); }
+
+void AppWindow::pollBeneathDialog(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
 
 void AppWindow::wait(int timeoutMs, std::vector<InputEvent>& out) {
     window_->waitForEvent(timeoutMs < 0 ? 1 << 30 : timeoutMs);

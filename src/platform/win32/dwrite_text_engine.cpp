@@ -3,6 +3,8 @@
 // not wrap), so the metrics and the ink box come out relative to its top-left corner.
 #include "platform/win32/dwrite_text_engine.h"
 
+#include <dwrite_2.h>
+
 #include <algorithm>
 #include <string>
 
@@ -38,9 +40,32 @@ private:
     bool wrap_;
 };
 
+// The characters the program's fonts lack (emoji, symbols such as the chat chips' lightning)
+// come from Segoe UI Emoji, then Segoe UI Symbol, then whatever the system's own fallback
+// picks. Without it some systems (Wine among them) draw them as empty boxes. Null where the
+// factory is older than DirectWrite 2 (formats keep the system's default then).
+ComPtr<IDWriteFontFallback> makeFontFallback(IDWriteFactory* factory) {
+    ComPtr<IDWriteFactory2> f2;
+    if (!factory || FAILED(factory->QueryInterface(__uuidof(IDWriteFactory2), reinterpret_cast<void**>(f2.GetAddressOf()))))
+        return nullptr;
+    ComPtr<IDWriteFontFallbackBuilder> builder;
+    if (FAILED(f2->CreateFontFallbackBuilder(&builder)) || !builder) return nullptr;
+    const DWRITE_UNICODE_RANGE everything{0x0, 0x10FFFF};
+    const WCHAR* emoji[] = {L"Segoe UI Emoji"};
+    const WCHAR* symbol[] = {L"Segoe UI Symbol"};
+    builder->AddMapping(&everything, 1, emoji, 1, nullptr, nullptr, nullptr, 1.0f);
+    builder->AddMapping(&everything, 1, symbol, 1, nullptr, nullptr, nullptr, 1.0f);
+    ComPtr<IDWriteFontFallback> system;
+    if (SUCCEEDED(f2->GetSystemFontFallback(&system)) && system) builder->AddMappings(system.Get());
+    ComPtr<IDWriteFontFallback> fallback;
+    if (FAILED(builder->CreateFontFallback(&fallback))) return nullptr;
+    return fallback;
+}
+
 class DWriteTextEngine : public TextEngine {
 public:
-    explicit DWriteTextEngine(ComPtr<IDWriteFactory> factory) : factory_(std::move(factory)) {}
+    explicit DWriteTextEngine(ComPtr<IDWriteFactory> factory)
+        : factory_(std::move(factory)), fallback_(makeFontFallback(factory_.Get())) {}
 
     bool hasFamily(const std::string& family) override {
         const std::wstring name = widePath(family);
@@ -72,6 +97,12 @@ public:
             FAILED(format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR)) ||
             FAILED(format->SetWordWrapping(wrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP)))
             return nullptr;
+        if (fallback_) {
+            ComPtr<IDWriteTextFormat1> format1;
+            if (SUCCEEDED(format->QueryInterface(__uuidof(IDWriteTextFormat1),
+                                                 reinterpret_cast<void**>(format1.GetAddressOf()))))
+                format1->SetFontFallback(fallback_.Get());
+        }
         return std::make_unique<DWriteTextFormat>(std::move(format), align, wrap);
     }
 
@@ -93,6 +124,7 @@ public:
 
 private:
     ComPtr<IDWriteFactory> factory_;
+    ComPtr<IDWriteFontFallback> fallback_;
 };
 
 } // namespace

@@ -62,7 +62,11 @@ void MessageTranslator::translate(UINT message, WPARAM wParam, LPARAM lParam, co
         break;
     case WM_ENDSESSION:
         // Only a session that really ends closes the program; a cancelled one changes nothing.
-        if (wParam) out.push_back(make(InputKind::Quit));
+        if (wParam) {
+            InputEvent e = make(InputKind::Quit);
+            e.sessionEnds = true;
+            out.push_back(e);
+        }
         break;
     case WM_SIZE: {
         const int w = LOWORD(lParam), h = HIWORD(lParam);

@@ -139,6 +139,12 @@ std::unique_ptr<AppWindow> AppWindow::open(const std::string& title, int width, 
 
 void AppWindow::poll(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
 
+uint64_t AppWindow::dialogOwnerId() { return reinterpret_cast<uintptr_t>(handleOf(*window_)); }
+
+// The dialog's modal loop dispatches this thread's messages (the window's own included) and
+// needs the keyboard messages for itself, so nothing is pumped here.
+void AppWindow::pollBeneathDialog(std::vector<InputEvent>&) {}
+
 void AppWindow::wait(int timeoutMs, std::vector<InputEvent>& out) {
     window_->waitForEvent(timeoutMs);
     window_->pumpEvents(&out);

@@ -183,6 +183,7 @@ public:
             closed_ = true;
             InputEvent quit;
             quit.kind = InputKind::Quit;
+            quit.sessionEnds = true;
             pending_.push_back(quit);
         }
         if (out) out->insert(out->end(), pending_.begin(), pending_.end());
@@ -353,13 +354,22 @@ std::unique_ptr<Win32Window> Win32Window::open(const std::wstring& title, int wi
     }
     markWindowSystemStarted();
 
-    // Centred in the primary monitor's work area (the screen when that is unknown).
+    // Centred in the primary monitor's work area (the screen when that is unknown). The
+    // sizes given are the client area's; the frame (caption, borders) comes on top, so the
+    // client shrinks until the whole window fits the work area.
     const DWORD style = WS_OVERLAPPEDWINDOW;
-    const RECT outer = outerRect(width, height, style, 0, dpiOf(nullptr));
-    const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
     RECT work{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || work.right <= work.left)
         work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT outer = outerRect(width, height, style, 0, dpiOf(nullptr));
+    {
+        const int extraW = (outer.right - outer.left) - (work.right - work.left);
+        const int extraH = (outer.bottom - outer.top) - (work.bottom - work.top);
+        if (extraW > 0) width = width - extraW > 1 ? width - extraW : 1;
+        if (extraH > 0) height = height - extraH > 1 ? height - extraH : 1;
+        if (extraW > 0 || extraH > 0) outer = outerRect(width, height, style, 0, dpiOf(nullptr));
+    }
+    const int ow = outer.right - outer.left, oh = outer.bottom - outer.top;
     const int x = work.left + ((work.right - work.left) - ow) / 2;
     const int y = work.top + ((work.bottom - work.top) - oh) / 2;
 

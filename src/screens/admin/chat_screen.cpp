@@ -258,7 +258,8 @@ void ChatScreen::takeMessages() {
 void ChatScreen::takeSend(App& app) {
     const ApiResponse reply = parseApiResponse(sendRequest->result());
     sendRequest.reset();
-    if (!reply.ok) app.toast(reply.message.empty() ? L"Gagal mengirim." : reply.message, true);
+    // The reply reader always names a cause; the action's own failure leads the line.
+    if (!reply.ok) app.toast(reply.message.empty() ? L"Gagal mengirim." : L"Gagal mengirim. " + reply.message, true);
     if (selectedId > 0) muatPesan(app, selectedId, true);
 }
 
@@ -266,7 +267,7 @@ void ChatScreen::takeDelete(App& app) {
     const ApiResponse reply = parseApiResponse(deleteRequest->result());
     deleteRequest.reset();
     if (!reply.ok) {
-        app.toast(reply.message.empty() ? L"Gagal menghapus." : reply.message, true);
+        app.toast(reply.message.empty() ? L"Gagal menghapus." : L"Gagal menghapus. " + reply.message, true);
         return;
     }
     app.toast(L"Percakapan dihapus.", false);

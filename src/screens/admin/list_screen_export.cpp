@@ -42,9 +42,11 @@ void ListScreen::eksporCsv(App& app) {
         return;
     }
     const std::wstring title = modul().title;
-    std::wstring path;
-    if (saveCsvDialog(0, csvFileNameFor(title), teksCsv(), path))
+    std::wstring path, error;
+    if (saveCsvDialog(0, csvFileNameFor(title), teksCsv(), path, &error))
         app.toast(L"Data " + title + L" berhasil diekspor ke CSV / Excel!", false);
+    else if (!error.empty())
+        app.toast(error, true);
 }
 
 void ListScreen::terapkanTanggal(App& app) {

@@ -597,6 +597,7 @@ std::wstring LoyaltyScreen::teksCsv() const {
 
 void LoyaltyScreen::eksporCsv(App& app) {
     if (tab == LoyaltyTabSettings) return;
-    std::wstring path;
-    if (saveCsvDialog(0, namaFileCsv(), teksCsv(), path)) app.toast(L"CSV Loyalty berhasil diekspor: " + path, false);
+    std::wstring path, error;
+    if (saveCsvDialog(0, namaFileCsv(), teksCsv(), path, &error)) app.toast(L"CSV Loyalty berhasil diekspor: " + path, false);
+    else if (!error.empty()) app.toast(error, true);
 }

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The page's one look at the session: every request carries this token ("demo" included).
+// The page's one look at the session: every request carries this token (demo mode sends
+// none: it is answered in stock_screen_demo.cpp).
 const std::wstring& sessionToken(const App& app) { return app.session.token; }
 
 void setText(TextInput& input, std::wstring text) {
@@ -85,6 +86,10 @@ void StockScreen::takeOverview() {
 // ---- Actions ------------------------------------------------------------------------------
 
 void StockScreen::kirim(App& app, const char* action, const JsonValue& body) {
+    if (fnbDemoMode(app)) {
+        kirimDemo(app, action, body);
+        return;
+    }
     actionRequest = apiPost(kStockEndpoint, {paramAction(action)}, body, sessionToken(app));
 }
 

@@ -165,6 +165,16 @@ private:
     // A row button's action: armed first, then POSTed with the row's id as its body.
     void aksiBaris(App& app, int rowAction, int64_t id, const wchar_t* ask, const char* action);
     void clearDialogRects();
+    // Demo mode: the action changes the sample lists here, as the service would, and says
+    // so; nothing is sent (stock_screen_demo.cpp).
+    void kirimDemo(App& app, const std::string& action, const JsonValue& body);
+    struct DemoOrderLine {
+        int64_t orderId = 0;
+        int64_t itemId = 0;
+        int32_t quantity = 0;
+    };
+    std::vector<DemoOrderLine> demoOrderLines_;
+    int64_t demoNextId_ = 100;
 
     // Drawing pieces (stock_screen_draw.cpp); each list returns its content height.
     void drawHeader(Renderer& r, const Rect& c);

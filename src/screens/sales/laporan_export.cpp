@@ -29,8 +29,10 @@ std::wstring LaporanScreen::teksCsv() const {
 }
 
 void LaporanScreen::eksporCsv(App& app) {
-    std::wstring path;
-    // A cancelled dialog or a file that could not be written says nothing.
-    if (saveCsvDialog(0, kLaporanCsvName, teksCsv(), path))
+    std::wstring path, error;
+    // A cancelled dialog says nothing; a file that could not be written says so.
+    if (saveCsvDialog(0, kLaporanCsvName, teksCsv(), path, &error))
         app.toast(L"Laporan Keuangan & Insight berhasil diekspor ke CSV / Excel!", false);
+    else if (!error.empty())
+        app.toast(error, true);
 }

@@ -82,6 +82,8 @@ void LaporanScreen::muatLaporan(App& app) {
     loading = true;
     errorText.clear();
     loadingQuery = laporanQuery();
+    loadingPeriodIndex = periodIndex;
+    loadingCustomRange = customRange;
     reloadAfterLoad = false;
     laporanRequest = apiGet(kLaporanEndpoint, loadingQuery, salesSessionToken(app));
     // A request still held is dropped: its reply is never read.
@@ -148,10 +150,18 @@ bool LaporanScreen::takeLaporanReply(App& app) {
     reloadAfterLoad = false;
     if (!reply.ok) {
         errorText = reply.message.empty() ? L"Gagal memuat laporan." : safeShownText(reply.message);
+        if (haveShownReport) {
+            periodIndex = shownPeriodIndex;
+            customRange = shownCustomRange;
+            if (!dateFieldFocused() && !periodFrom.empty() && !periodTo.empty()) dateFilter.setRange(periodFrom, periodTo);
+        }
         // Signs out whatever insight.php answered: the report is the page's own load.
         if (reply.httpStatus == 401) app.logout();
         return true;
     }
+    shownPeriodIndex = loadingPeriodIndex;
+    shownCustomRange = loadingCustomRange;
+    haveShownReport = true;
     readLaporan(reply.data);
     if (queued) muatLaporan(app);
     return false;

@@ -132,6 +132,13 @@ public:
     // What the report request in flight asked for, and whether a load must follow it.
     std::vector<std::pair<std::string, std::string>> loadingQuery;
     bool reloadAfterLoad = false;
+    // The tab (or the date range) of the load under way and of the figures shown: a load
+    // that fails puts the tabs and the range back to what the figures are.
+    int32_t loadingPeriodIndex = 1;
+    bool loadingCustomRange = false;
+    int32_t shownPeriodIndex = 1;
+    bool shownCustomRange = false;
+    bool haveShownReport = false;
     // The layout of the last draw (tests and the benchmark read where sections went).
     LaporanLayout layout;
 

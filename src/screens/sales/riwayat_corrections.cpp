@@ -64,8 +64,9 @@ std::wstring RiwayatScreen::teksCsv() const {
 }
 
 void RiwayatScreen::eksporCsv(App& app) {
-    std::wstring path;
-    if (saveCsvDialog(0, kRiwayatCsvName, teksCsv(), path)) app.toast(L"Data transaksi diekspor ke: " + path, false);
+    std::wstring path, error;
+    if (saveCsvDialog(0, kRiwayatCsvName, teksCsv(), path, &error)) app.toast(L"Data transaksi diekspor ke: " + path, false);
+    else if (!error.empty()) app.toast(error, true);
 }
 
 void RiwayatScreen::voidTransaksi(App& app, int64_t id, const std::wstring& jenis) {

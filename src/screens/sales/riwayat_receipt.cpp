@@ -67,7 +67,11 @@ void RiwayatScreen::cetakStruk(App& app) {
 }
 
 void RiwayatScreen::kirimWhatsApp(App& app) {
-    // Whether the desktop could open it is not awaited; the toast says what was asked.
-    platform::openUrl(whatsAppShareUrl(teksStruk()));
+    // Whether the page really opens is not awaited; a desktop that could not even start
+    // the opener says so.
+    if (!platform::openUrl(whatsAppShareUrl(teksStruk()))) {
+        app.toast(L"WhatsApp tidak dapat dibuka di komputer ini. Salin struk lalu kirim manual.", true);
+        return;
+    }
     app.toast(L"Membuka WhatsApp untuk mengirim struk\u2026", false);
 }

@@ -105,9 +105,19 @@ bool RiwayatScreen::takeListReply(App& app) {
             app.logout();
             return true;
         }
-        // The banner stays up; the refresh button asks again for the page shown.
+        // The banner stays up; the refresh button asks again for the page shown. The pager
+        // and the range go back to the rows still shown.
+        if (haveShownQuery) {
+            page = shownQuery.page;
+            dateRange.from.text = shownQuery.from;
+            dateRange.from.caret = dateRange.from.text.size();
+            dateRange.to.text = shownQuery.to;
+            dateRange.to.caret = dateRange.to.text.size();
+        }
         return true;
     }
+    shownQuery = loadingQuery;
+    haveShownQuery = true;
     rows.clear();
     total = reply.data.get("total").asInt64(0);
     const JsonValue& items = reply.data.get("items");

@@ -138,6 +138,10 @@ public:
     };
     ListQuery loadingQuery;
     bool reloadAfterLoad = false;
+    // The page and range of the rows shown (set by a load that came back); a load that
+    // fails puts the pager and the range back to them, so they always say what the rows are.
+    ListQuery shownQuery;
+    bool haveShownQuery = false;
 
 private:
     ListQuery currentQuery() const;

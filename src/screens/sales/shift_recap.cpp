@@ -60,7 +60,9 @@ void ShiftScreen::cetakRekap(App& app) {
 }
 
 void ShiftScreen::eksporCsv(App& app) {
-    std::wstring path;
-    if (saveCsvDialog(0, kShiftCsvName, teksCsv(), path))
+    std::wstring path, error;
+    if (saveCsvDialog(0, kShiftCsvName, teksCsv(), path, &error))
         app.toast(L"CSV Rekap Shift berhasil disimpan: " + path, false);
+    else if (!error.empty())
+        app.toast(error, true);
 }

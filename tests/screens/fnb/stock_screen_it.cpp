@@ -1,6 +1,6 @@
 // The stock page against the loopback cloud: the overview filling the tabs, the exact body of
 // every action, one action at a time, what each reply does (toast, dialog, reload), failures in
-// the banner without signing out, demo actions going to the service, an order made and received
+// the banner without signing out, demo actions answered on this machine, an order made and received
 // raising the F&B stock, and pictures of the four tabs and the three dialogs.
 #include <gtest/gtest.h>
 
@@ -275,6 +275,7 @@ TEST_F(StockOnline, RepliesToastAndKeepTheDialogOnFailure) {
     EXPECT_EQ(screen.dialog, StockDialogSupplier);
     EXPECT_EQ(screen.supplierFields[1].text, L"0812");
     EXPECT_EQ(overviewLoads(), 1u);
+    app().toasts.timeLeft = 0;  // the error has run its time (a new toast waits while it shows)
     type(screen.supplierFields[0], L"CV Sumber Segar 2");
     screen.simpanSupplier(app());
     settle();
@@ -355,34 +356,54 @@ TEST_F(StockOnline, AnActionAnsweredDuringALoadIsFollowedByAnotherLoad) {
     ASSERT_EQ(screen.suppliers.size(), 1u);  // the held load may have answered before the delete
 }
 
-TEST_F(StockOnline, DemoActionsGoToTheServiceWithTheDemoToken) {
+TEST_F(StockOnline, DemoActionsAreAnsweredOnThisMachine) {
     start(true);
     enter();
     EXPECT_EQ(overviewLoads(), 0u);  // the overview is the sample
     ASSERT_EQ(screen.suppliers.size(), 1u);
 
-    // The service does not know the demo token: an error toast, the sample stays.
+    // Each of the six actions changes the sample as the service would, and nothing is sent.
     screen.hapusSupplier(app(), 1);
     screen.hapusSupplier(app(), 1);
-    settle();
-    const auto sent = cloud.requestsTo("stock", "delete_supplier");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bearer(), "demo");
-    EXPECT_EQ(toast(), kSessionRefused);
-    EXPECT_TRUE(toastIsError());
-    ASSERT_EQ(screen.suppliers.size(), 1u);
-    EXPECT_EQ(screen.suppliers[0].nama, L"Supplier Demo");
-
-    // One that accepts it: success, and the reload brings the sample back.
-    cloud.on("stock", "delete_supplier",
-             [](FakeCloudState&, const FakeCloudRequest&) { return okReply(nullptr, "Supplier dihapus"); });
-    screen.hapusSupplier(app(), 1);
-    screen.hapusSupplier(app(), 1);
-    settle();
-    EXPECT_EQ(toast(), L"Supplier dihapus");
+    EXPECT_EQ(toast(), L"Supplier dihapus (demo).");
     EXPECT_FALSE(toastIsError());
+    EXPECT_TRUE(screen.suppliers.empty());
+
+    type(screen.supplierFields[0], L"Toko Sumber Rejeki");
+    type(screen.supplierFields[1], L"0812-1111-2222");
+    screen.simpanSupplier(app());
     ASSERT_EQ(screen.suppliers.size(), 1u);
-    EXPECT_EQ(overviewLoads(), 0u);
+    EXPECT_EQ(screen.suppliers[0].nama, L"Toko Sumber Rejeki");
+
+    // An order for "Mie Instan" (3 in stock, under its minimum of 5), then received.
+    screen.poItemIndex = 1;
+    screen.poSupplierIndex = 0;
+    type(screen.poFields[0], L"10");
+    type(screen.poFields[1], L"Rp 2.500");
+    screen.buatPo(app());
+    ASSERT_EQ(screen.purchaseOrders.size(), 2u);
+    const PurchaseOrder made = screen.purchaseOrders[0];
+    EXPECT_EQ(made.status, L"draft");
+    EXPECT_EQ(made.total, 25000);
+    EXPECT_EQ(made.supplierNama, L"Toko Sumber Rejeki");
+    EXPECT_EQ(screen.lowStockCount, 1);
+    screen.terimaPo(app(), made.id);
+    screen.terimaPo(app(), made.id);
+    EXPECT_EQ(screen.purchaseOrders[0].status, L"received");
+    EXPECT_EQ(screen.items[1].stok, 13);
+    EXPECT_EQ(screen.lowStockCount, 0);
+
+    screen.opnameItemId = 1;
+    type(screen.opnameFields[0], L"40");
+    screen.simpanOpname(app());
+    EXPECT_EQ(screen.items[0].stok, 40);
+
+    screen.hapusPo(app(), made.id);
+    screen.hapusPo(app(), made.id);
+    EXPECT_EQ(screen.purchaseOrders.size(), 1u);
+    EXPECT_FALSE(screen.actionRequest);
+    for (const char* action : {"save_supplier", "delete_supplier", "create_po", "receive_po", "delete_po", "opname"})
+        EXPECT_TRUE(cloud.requestsTo("stock", action).empty()) << action;
 }
 
 // ---- Through the shell, with pictures ---------------------------------------------------------

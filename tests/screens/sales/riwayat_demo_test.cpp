@@ -451,3 +451,21 @@ TEST_F(RiwayatDemo, ReceiptViewTakesEveryKeyAndClick) {
     app().onMouseDown(centre(page->modalButtonRects[2]));
     EXPECT_FALSE(page->receiptOpen) << "Tutup closes";
 }
+
+// An export whose file could not be written says so; a cancelled dialog says nothing.
+TEST_F(RiwayatDemo, ACsvThatCouldNotBeWrittenSaysSo) {
+    testpeers::ScratchDir dir("rilo-csv-fail");
+    SaveDialog dialog;
+    dialog.path = dir.file("tidak-ada/riwayat.csv");  // a folder that does not exist
+    platform::setFileDialogProvider(&dialog);
+    app().toasts.text.clear();
+    page->eksporCsv(app());
+    EXPECT_TRUE(app().toasts.isError);
+    EXPECT_EQ(toastOf(app()), L"Gagal menulis file CSV: " + toWide(dialog.path));
+
+    app().toasts.text.clear();
+    app().toasts.timeLeft = 0;
+    dialog.cancel = true;
+    page->eksporCsv(app());
+    EXPECT_TRUE(app().toasts.text.empty());
+}
