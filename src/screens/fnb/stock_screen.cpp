@@ -156,8 +156,10 @@ void StockScreen::buatPo(App& app) {
         return;
     }
     if (actionInFlight()) return;
-    const NumberReading qty = readNumber(NumberKind::Quantity, poFields[0].text, kPoQuantityLabel);
-    const NumberReading price = readNumber(NumberKind::Rupiah, poFields[1].text, kPoUnitPriceLabel);
+    // An empty quantity is the dialog's one piece; a typed one is read whole or refused.
+    const NumberReading qty = readNumber(NumberKind::Quantity, poFields[0].text, kPoQuantityLabel, false, 1);
+    // The unit price may be left for later (0); a typed one is read whole or refused.
+    const NumberReading price = readNumber(NumberKind::Rupiah, poFields[1].text, kPoUnitPriceLabel, false);
     if (!qty.ok || !price.ok) {
         app.toast(!qty.ok ? qty.error : price.error, true);
         return;
