@@ -136,7 +136,8 @@ void ShiftScreen::tekanTombolCepat(App& app, int index) {
 }
 
 CashStatus ShiftScreen::statusKas() const {
-    if (blankText(kasFisikInput.text)) {
+    const NumberReading counted = readNumber(NumberKind::Rupiah, kasFisikInput.text, L"Kas", false);
+    if (counted.ok && counted.empty) {
         // Nothing counted yet is not a drawer that matches.
         CashStatus s;
         s.state = CashState::BelumDihitung;
