@@ -8,6 +8,7 @@
 #include <charconv>
 #include <limits>
 
+#include "foundation/number_input.h"
 #include "foundation/settings.h"
 
 const wchar_t* const kDayNames[7] = {L"Minggu", L"Senin", L"Selasa", L"Rabu", L"Kamis", L"Jumat", L"Sabtu"};
@@ -206,97 +207,6 @@ std::wstring formatServerDateTime(const std::wstring& text) {
     return out;
 }
 
-namespace {
-
-bool isBlank(wchar_t c) {
-    return isAsciiSpace(c) || c == L'\u00A0';
-}
-
-bool isDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-wchar_t asciiLower(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-// Consumes `word` at `pos` in any letter case.
-bool takeWord(const std::wstring& s, size_t& pos, const wchar_t* word) {
-    size_t i = pos;
-    for (const wchar_t* w = word; *w; ++w, ++i) {
-        if (i >= s.size() || asciiLower(s[i]) != *w) return false;
-    }
-    pos = i;
-    return true;
-}
-
-void skipBlanks(const std::wstring& s, size_t& pos) {
-    while (pos < s.size() && isBlank(s[pos])) ++pos;
-}
-
-// The currency label as formatRupiah writes it ("Rp ", "IDR "), also as "Rp." and without
-// the blank.
-void skipLabel(const std::wstring& s, size_t& pos) {
-    if (takeWord(s, pos, L"rp")) {
-        if (pos < s.size() && s[pos] == L'.') ++pos;
-    } else {
-        takeWord(s, pos, L"idr");
-    }
-    skipBlanks(s, pos);
-}
-
-} // namespace
-
 bool parseRupiahInput(const std::wstring& text, int64_t& out, bool allowNegative) {
-    size_t end = text.size();
-    while (end > 0 && isBlank(text[end - 1])) --end;
-    // "15.000,-" is the shop's way of writing a whole price.
-    if (end >= 2 && text[end - 2] == L',' && text[end - 1] == L'-') end -= 2;
-    const std::wstring s = text.substr(0, end);
-
-    size_t pos = 0;
-    skipBlanks(s, pos);
-    bool negative = false;
-    if (pos < s.size() && s[pos] == L'-') {
-        negative = true;
-        ++pos;
-    }
-    skipLabel(s, pos);
-    // "Rp -2.500" as well as "-Rp 2.500", but only one sign.
-    if (!negative && pos < s.size() && s[pos] == L'-') {
-        negative = true;
-        ++pos;
-    }
-    if (negative && !allowNegative) return false;
-
-    // Digits alone, or a group of one to three digits followed by groups of exactly three
-    // after each ".": "15.00" or "1.5" would be a decimal typed with a point.
-    uint64_t value = 0;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
-    size_t group = 0;
-    bool grouped = false;
-    bool leadingZero = false;
-    const size_t first = pos;
-    for (; pos < s.size(); ++pos) {
-        const wchar_t c = s[pos];
-        if (c == L'.') {
-            if (group == 0 || (grouped ? group != 3 : group > 3)) return false;
-            // "0.500" reads as a decimal, not as five hundred.
-            if (!grouped && leadingZero) return false;
-            grouped = true;
-            group = 0;
-            continue;
-        }
-        if (!isDigit(c)) return false;
-        if (pos == first && c == L'0') leadingZero = true;
-        const uint64_t digit = static_cast<uint64_t>(c - L'0');
-        if (value > (limit - digit) / 10) return false;
-        value = value * 10 + digit;
-        ++group;
-    }
-    if (group == 0 || (grouped && group != 3)) return false;
-
-    out = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
-    return true;
+    return scanWholeNumber(text, WholeNumberRules{true, true, false, allowNegative}, out) == WholeNumberFault::None;
 }

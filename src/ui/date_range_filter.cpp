@@ -32,7 +32,12 @@ bool isValidIsoDate(const std::wstring& s) {
     int year = number(0, 4), month = number(5, 2), day = number(8, 2);
     if (year < 2000 || year > 2100) return false;
     if (month < 1 || month > 12) return false;
-    return day >= 1 && day <= 31;
+    // The day must exist in its month: 2026-02-31 names no day, and a list asked for it would
+    // come back for a date nobody meant.
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = month == 2 && leap ? 29 : kDays[month - 1];
+    return day >= 1 && day <= last;
 }
 
 // ---- Civil dates ----
@@ -173,10 +178,12 @@ void DateRangeFilter::onMouseMove(Vec2 p) {
 
 bool DateRangeFilter::onMouseDown(Vec2 p) {
     if (fromRect.contains(p)) {
+        from.pressAt(p.x);
         setFocus(0);
         return false;
     }
     if (toRect.contains(p)) {
+        to.pressAt(p.x);
         setFocus(1);
         return false;
     }

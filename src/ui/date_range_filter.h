@@ -9,8 +9,8 @@
 #include "ui/text_input.h"
 #include "ui/ui_kit.h"
 
-// True exactly for "YYYY-MM-DD" with a year 2000..2100, a month 1..12 and a day 1..31 (the
-// day is not compared with the month's length).
+// True exactly for "YYYY-MM-DD" with a year 2000..2100, a month 1..12 and a day that exists
+// in that month (29 February only in a leap year).
 bool isValidIsoDate(const std::wstring& s);
 
 // A calendar date; arithmetic goes through day numbers, never through the C library's

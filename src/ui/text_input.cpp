@@ -1,6 +1,7 @@
 // TextInput editing: characters, editing keys and paste.
 #include "ui/text_input.h"
 
+#include "foundation/number_input.h"
 #include "foundation/utf.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
@@ -22,8 +23,47 @@ bool readClipboard(std::string& utf8) {
 
 void setClipboardReader(ClipboardReader reader) { clipboardReader() = std::move(reader); }
 
+void TextInput::noticeFocus() {
+    if (focused == wasFocused) return;
+    wasFocused = focused;
+    if (!focused) {
+        allSelected = false;
+        return;
+    }
+    if (pressX >= 0) return;  // the press places the caret
+    // Any text a number reader would take, whatever its kind: "35.000", "Rp 35.000", "-2".
+    int64_t value = 0;
+    const WholeNumberRules anyNumber{true, true, true, true, true};
+    if (scanWholeNumber(text, anyNumber, value) == WholeNumberFault::None) selectAll();
+}
+
+void TextInput::pressAt(float x) {
+    pressX = x < 0 ? 0 : x;
+    allSelected = false;
+}
+
+void TextInput::selectAll() {
+    allSelected = !text.empty();
+    caret = text.size();
+}
+
+namespace {
+
+// A selected text goes when something replaces it.
+void dropSelected(TextInput& in) {
+    if (!in.allSelected) return;
+    in.allSelected = false;
+    in.text.clear();
+    in.caret = 0;
+}
+
+} // namespace
+
 void TextInput::insertChar(wchar_t ch) {
+    noticeFocus();
+    pressX = -1;  // typed before the press was laid out: the caret stays where it is
     if (static_cast<uint32_t>(ch) < 0x20) return;
+    dropSelected(*this);
     // The owner may have replaced the text under the caret. The second half of a pair lands
     // right after its first half, so only an unpaired caret is moved off a pair's middle.
     if (caret > text.size()) caret = text.size();
@@ -34,6 +74,16 @@ void TextInput::insertChar(wchar_t ch) {
 
 void TextInput::onKey(int virtualKey, bool ctrl) {
     namespace vk = platform::vk;
+    noticeFocus();
+    pressX = -1;
+    if (allSelected) {
+        if (virtualKey == vk::Back || virtualKey == vk::Delete) {
+            dropSelected(*this);
+            return;
+        }
+        if (virtualKey == vk::Home || virtualKey == vk::End || virtualKey == vk::Left || virtualKey == vk::Right)
+            allSelected = false;
+    }
     const size_t length = text.size();
     // Caret moves and deletions step over whole characters: a surrogate pair is never cut.
     // A caret the owner left beyond the text stays there until a key moves it.
@@ -62,7 +112,10 @@ void TextInput::onKey(int virtualKey, bool ctrl) {
         if (caret < length) caret = nextCharStart(text, caret);
         break;
     case 'A':
-        if (ctrl) caret = length;
+        if (ctrl) {
+            allSelected = false;
+            caret = length;
+        }
         break;
     case 'V':
         if (ctrl) paste();
@@ -73,8 +126,11 @@ void TextInput::onKey(int virtualKey, bool ctrl) {
 }
 
 void TextInput::paste() {
+    noticeFocus();
+    pressX = -1;
     std::string utf8;
     if (!readClipboard(utf8)) return;
+    dropSelected(*this);
     std::wstring pasted = toWide(utf8);
     std::wstring kept;
     kept.reserve(pasted.size());

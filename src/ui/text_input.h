@@ -23,17 +23,34 @@ struct TextInput {
     float scrollX = 0;         // horizontal scroll of the text, eased by the field widget
     Spring focusAnim;          // follows `focused`
     Spring revealHover;        // the owner sets its target while the pointer is over the eye
+    bool allSelected = false;  // the whole text is selected: the next character or paste replaces it
+    bool wasFocused = false;   // `focused` as last seen, to notice the field being entered
+    float pressX = -1;         // a press to place the caret at, in window x; < 0 = none pending
 
     // Member-wise copy and move: a move takes the two strings and copies the rest, which is
     // how screens replace a field with a freshly made one.
 
-    // Inserts one character at the caret; control characters (below U+0020) are ignored.
+    // Entering a field: when `focused` turns on, a field that holds a number (a pre-filled
+    // amount, count or minutes) gets the whole number selected, so the first typed digit
+    // replaces it instead of joining it; a pending press puts the caret where it landed
+    // instead. Every editing call and drawTextField notice the change themselves; owners
+    // just set `focused`.
+    void noticeFocus();
+    // A press on the field at window x: drawTextField puts the caret at the nearest
+    // character boundary (it knows the text's layout) and drops the selection.
+    void pressAt(float x);
+    // Selects the whole text (nothing when it is empty); the caret goes to the end.
+    void selectAll();
+
+    // Inserts one character at the caret, or in place of a selected text; control
+    // characters (below U+0020) are ignored.
     void insertChar(wchar_t ch);
-    // Backspace, Delete, Home, End, Left, Right; Ctrl+A moves to the end (there is no
-    // selection); Ctrl+V pastes. Every other key does nothing.
+    // Backspace, Delete (both clear a selected text), Home, End, Left, Right (drop the
+    // selection); Ctrl+A moves to the end; Ctrl+V pastes. Every other key does nothing.
     void onKey(int virtualKey, bool ctrl);
-    // Inserts the clipboard's text at the caret without CR, LF and TAB (other control
-    // characters stay). Nothing happens when the clipboard cannot be read.
+    // Inserts the clipboard's text at the caret (or in place of a selected text) without
+    // CR, LF and TAB (other control characters stay). Nothing happens when the clipboard
+    // cannot be read.
     void paste();
 };
 

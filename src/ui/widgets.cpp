@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "foundation/utf.h"
 #include "ui/ui_preferences.h"
 
 namespace {
@@ -102,6 +103,7 @@ bool drawSecondaryButton(Renderer& r, const Rect& rect, const std::wstring& labe
 
 Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon, const std::wstring& label, float dt) {
     float x = rect.x, y = rect.y, w = rect.w, h = rect.h;
+    input.noticeFocus();
     input.focusAnim.target = input.focused ? 1.0f : 0.0f;
     input.focusAnim.step(dt);
     input.revealHover.step(dt);
@@ -126,8 +128,27 @@ Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon,
         r.drawText(label, {textX, y + h / 2 - 8, A, 16}, TextStyle(12.5f, 600), labelColour);
 
     float caretX = 0;
+    TextStyle valueStyle(13.5f, 500);
+    if (input.pressX >= 0) {
+        // The caret goes to the character boundary nearest the press. Prefix widths grow
+        // with the prefix, so the boundary is found by halving.
+        const float want = input.pressX - (textX - input.scrollX);
+        size_t lo = 0, hi = shown.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (r.measureText(shown.substr(0, mid), valueStyle, 10000).x <= want) lo = mid;
+            else hi = mid - 1;
+        }
+        if (lo < shown.size()) {
+            const float left = lo == 0 ? 0.0f : r.measureText(shown.substr(0, lo), valueStyle, 10000).x;
+            const float right = r.measureText(shown.substr(0, lo + 1), valueStyle, 10000).x;
+            if (want - left > right - want) ++lo;
+        }
+        input.caret = wholeCharCut(input.text, lo);
+        input.pressX = -1;
+        input.allSelected = false;
+    }
     if (!shown.empty()) {
-        TextStyle valueStyle(13.5f, 500);
         size_t upto = input.caret < shown.size() ? input.caret : shown.size();
         caretX = upto == 0 ? 0.0f : r.measureText(shown.substr(0, upto), valueStyle, 10000).x;
         // Ease towards the least scroll that keeps the caret in view. The step is capped at
@@ -143,6 +164,8 @@ Rect drawTextField(Renderer& r, const Rect& rect, TextInput& input, IconId icon,
         Rect area{textX, y + 21, A, h - 24};
         float fullWidth = r.measureText(shown, valueStyle, 10000).x;
         r.pushClip(area);
+        if (input.allSelected && input.focused)
+            r.fillRoundRect({textX - input.scrollX - 2, y + 23, fullWidth + 4, h - 28}, 3, withAlpha(accentMid(), 0.35f));
         r.drawText(shown, {textX - input.scrollX, y + 21, std::fmax(fullWidth + 4, A + input.scrollX), h - 24},
                    valueStyle, Palette::text());
         r.popClip();

@@ -95,7 +95,9 @@ FakeReply save(FakeCloudState& s, const FakeCloudRequest& r) {
         if (!item) return errorReply(404, "Menu tidak ditemukan", "NOT_FOUND");
     }
     int64_t stock = 0, minimum = 0;
-    numberIn(body, "stok", stock);
+    // An update without "stok" keeps the stock the shop has now (sales since the form opened).
+    const bool stockSent = numberIn(body, "stok", stock);
+    if (!stockSent && item) stock = (*item)["stok"].get<int64_t>();
     numberIn(body, "stok_minimum", minimum);
     if (stock > kMaxStock || stock < -kMaxStock || minimum > kMaxStock || minimum < -kMaxStock)
         return errorReply(422, "Stok melebihi batas", "VALIDATION");

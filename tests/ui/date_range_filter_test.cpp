@@ -51,7 +51,9 @@ TEST(IsValidIsoDate, Table) {
         bool valid;
     };
     const Case cases[] = {
-        {L"2025-01-31", true},  {L"2025-02-30", true},  {L"2024-02-31", true},  {L"2000-01-01", true},
+        {L"2025-01-31", true},  {L"2025-02-30", false}, {L"2024-02-31", false}, {L"2000-01-01", true},
+        {L"2024-02-29", true},  {L"2025-02-29", false}, {L"2000-02-29", true},  {L"2100-02-29", false},
+        {L"2026-04-31", false}, {L"2026-04-30", true},  {L"2026-02-28", true},
         {L"2100-12-31", true},  {L"1999-12-31", false}, {L"2101-01-01", false}, {L"2025-13-01", false},
         {L"2025-00-10", false}, {L"2025-01-00", false}, {L"2025-01-32", false}, {L"2025-1-01", false},
         {L"2025/01/01", false}, {L"2025-01-011", false}, {L"", false},          {L"2025-0a-01", false},

@@ -204,3 +204,51 @@ TEST(TextInput, MoveTakesTheStringsAndCopiesTheRest) {
     EXPECT_FALSE(b.password);
     EXPECT_EQ(b.caret, 0u);
 }
+
+TEST(TextInput, EnteringAFieldThatHoldsANumberSelectsIt) {
+    ClipboardStub clipboard("20.000");
+    struct Case {
+        const char* name;
+        std::wstring text;
+        int key;        // 0: type '7'; 'V': Ctrl+V
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {"a digit replaces the amount", L"35.000", 0, L"7"},
+        {"an amount with its label", L"Rp 35.000", 0, L"7"},
+        {"a negative count", L"-2", 0, L"7"},
+        {"backspace clears it", L"35.000", vk::Back, L""},
+        {"delete clears it", L"35.000", vk::Delete, L""},
+        {"a paste replaces it", L"35.000", 'V', L"20.000"},
+        {"a caret key keeps it and ends the selection", L"35.000", vk::Left, L"35.000"},
+        {"a name is not selected", L"Budi", 0, L"Budi7"},
+        {"a date is not selected", L"2026-11-09", 0, L"2026-11-097"},
+    };
+    for (const Case& c : cases) {
+        TextInput in = withText(c.text, c.text.size());
+        in.focused = true;
+        if (c.key == 0) in.insertChar(L'7');
+        else in.onKey(c.key, c.key == 'V');
+        EXPECT_EQ(in.text, c.want) << c.name;
+        EXPECT_FALSE(in.allSelected) << c.name;
+    }
+    // Only entering selects: a field that stays focused keeps adding digits.
+    TextInput in = withText(L"35.000", 6);
+    in.focused = true;
+    in.insertChar(L'1');
+    in.insertChar(L'2');
+    EXPECT_EQ(in.text, L"12");
+    // Leaving and entering again selects again; a press entering the field places the caret
+    // instead (the field widget lays it out), so nothing is selected.
+    in.focused = false;
+    in.noticeFocus();
+    in.focused = true;
+    in.noticeFocus();
+    EXPECT_TRUE(in.allSelected);
+    in.focused = false;
+    in.noticeFocus();
+    in.pressAt(10);
+    in.focused = true;
+    in.insertChar(L'3');
+    EXPECT_EQ(in.text, L"123");
+}

@@ -202,6 +202,41 @@ TEST(TextField, LabelRaisesWhenFocusedOrFilledAndTheCaretBlinks) {
     EXPECT_FLOAT_EQ(textsNamed(p, L"Nama").at(0).box.y, 7);
 }
 
+TEST(TextField, APressPutsTheCaretAtTheNearestCharacterBoundary) {
+    // 13.5 px text at half its size per character: 6.75 px each, from x = 42.
+    const struct {
+        float x;
+        size_t caret;
+    } cases[] = {
+        {0, 0}, {42, 0}, {42 + 3, 0}, {42 + 4, 1}, {42 + 6.75f * 3 + 1, 3}, {42 + 6.75f * 3 - 1, 3},
+        {42 + 6.75f * 5.6f, 6}, {290, 6},
+    };
+    for (const auto& c : cases) {
+        Probe p;
+        TextInput in;
+        in.text = L"150000";
+        in.caret = 2;
+        in.focused = true;
+        in.pressAt(c.x);
+        drawTextField(p.r, {0, 0, 300, 48}, in, IconMoney, L"Harga", kDt);
+        EXPECT_EQ(in.caret, c.caret) << c.x;
+        EXPECT_LT(in.pressX, 0) << "the press is used once";
+        EXPECT_FALSE(in.allSelected);
+    }
+    // A field entered without a press shows its number selected.
+    Probe p;
+    TextInput in;
+    in.text = L"150.000";
+    in.focused = true;
+    drawTextField(p.r, {0, 0, 300, 48}, in, IconMoney, L"Harga", kDt);
+    EXPECT_TRUE(in.allSelected);
+    const size_t selected = p.named("fillRoundRect").size();
+    p.forget();
+    in.allSelected = false;
+    drawTextField(p.r, {0, 0, 300, 48}, in, IconMoney, L"Harga", kDt);
+    EXPECT_EQ(selected, p.named("fillRoundRect").size() + 1) << "the selection is drawn behind the text";
+}
+
 TEST(TextField, ScrollKeepsTheCaretInViewAndEasesBack) {
     Probe p;
     TextInput in;

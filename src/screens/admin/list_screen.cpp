@@ -39,37 +39,6 @@ int moduleKindOf(const std::wstring& title) {
     return ModuleGeneric;
 }
 
-bool readLeadingInt(const std::wstring& text, int64_t& out) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    if (i >= text.size() || text[i] < L'0' || text[i] > L'9') return false;
-    // Accumulate toward the sign's side so INT64_MIN reads without overflow.
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        const int d = text[i] - L'0';
-        if (negative) {
-            if (v < (INT64_MIN + d) / 10) return false;
-            v = v * 10 - d;
-        } else {
-            if (v > (INT64_MAX - d) / 10) return false;
-            v = v * 10 + d;
-        }
-    }
-    out = v;
-    return true;
-}
-
-bool isAmountField(const char* key) {
-    static const char* const kAmountKeys[] = {"harga", "tarif_open_per_menit", "total_harga", "nominal",
-                                              "harga_sewa_per_hari", "harga_sewa_per_jam", "deposit_default"};
-    if (!key) return false;
-    for (const char* k : kAmountKeys)
-        if (std::string_view(key) == k) return true;
-    return false;
-}
-
 void tambahBarisDemo(std::vector<ListRow>& rows, int64_t id, const std::wstring& title, const std::wstring& subtitle,
                      const std::wstring& status, int64_t amount, const std::wstring& extra1,
                      const std::wstring& extra2, const std::wstring& extra3) {
@@ -142,8 +111,11 @@ ListRow parseListRow(const ModuleDef& m, const JsonValue& item) {
             row.extras[i] = jsonText(item, m.extraKeys[i]);
         }
     }
+    const std::wstring voucherType = jsonText(item, "tipe");
     for (int j = 0; j < std::min(m.fieldCount, 6); ++j) {
-        std::wstring v = jsonText(item, m.fieldKeys[j]);
+        std::wstring v = m.fieldKinds[j] == FieldNumber
+                             ? numberMemberText(item, m.fieldKeys[j], fieldNumberKind(m, j, voucherType))
+                             : jsonText(item, m.fieldKeys[j]);
         if (v.empty() && std::string_view(m.fieldKeys[j]) == "nama") v = jsonText(item, "nama_device");
         row.values.push_back(std::move(v));
     }

@@ -185,14 +185,6 @@ void sortRowsByAmount(std::vector<int>& indices, const std::vector<ListRow>& row
 ListRow parseListRow(const ModuleDef& m, const JsonValue& item);
 // The module kind of a title.
 int moduleKindOf(const std::wstring& title);
-// A whole number typed into a form: blanks, an optional sign, then digits up to the first
-// other character ("12abc" 12, "15.000" 15). False when no digit comes first or it does not
-// fit 64 bits.
-bool readLeadingInt(const std::wstring& text, int64_t& out);
-// A rupiah amount field of the forms and dialogs: read like the program shows amounts
-// ("15.000" is fifteen thousand). Empty gives 0.
-bool isAmountField(const char* key);
-
 class ListScreen : public Screen {
 public:
     explicit ListScreen(int moduleIndex);
@@ -210,6 +202,8 @@ public:
 
     // ---- form (list_screen_form.cpp) -----------------------------------------------------
     void bukaForm(App& app, int64_t id);
+    // Whether form field i has a text box to type in (false for the fields drawn as chips).
+    bool formFieldTypable(int i) const;
     void tutupForm();
     void simpanForm(App& app);
     void hapusData(App& app, int64_t id);

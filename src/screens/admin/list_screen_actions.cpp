@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "foundation/utf.h"
 #include "screens/admin/list_screen.h"
 
@@ -160,8 +161,8 @@ void ListScreen::pilihPaketTopUp(int index) {
     const PaketOption& p = paketOptions[static_cast<size_t>(index)];
     memberPaketId = p.id;
     if (modalInputs.size() >= 3) {
-        setText(modalInputs[0], std::to_wstring(p.durasiMenit));
-        setText(modalInputs[1], std::to_wstring(p.harga));
+        setText(modalInputs[0], numberFieldText(NumberKind::Minutes, p.durasiMenit));
+        setText(modalInputs[1], numberFieldText(NumberKind::Rupiah, p.harga));
         setText(modalInputs[2], L"Top up paket " + p.nama);
     }
     modalError.clear();
@@ -192,23 +193,22 @@ void ListScreen::topUpSaldo(App& app, int64_t rowId) {
     if (modalInputs.size() < 3) return;
     const bool demo = isDemo(app);
     if (!demo && writePending()) return;
-    int64_t minutes = 0;
-    if (!readLeadingInt(modalInputs[0].text, minutes)) minutes = 0;
+    const NumberReading minutesRead = readNumber(NumberKind::Minutes, modalInputs[0].text, L"Jumlah menit");
+    if (!minutesRead.ok) {
+        modalError = minutesRead.error;
+        return;
+    }
+    const int64_t minutes = minutesRead.value;
     if (minutes < 1) {
         modalError = L"Jumlah menit harus lebih dari 0.";
         return;
     }
-    // The payment is money: read the way amounts are shown ("10.000" is ten thousand).
-    int64_t paid = 0;
-    const std::wstring& paidText = modalInputs[1].text;
-    if (!paidText.empty() && !parseRupiahInput(paidText, paid, true)) {
-        modalError = L"Nominal bayar tidak valid.";
+    const NumberReading paidRead = readNumber(NumberKind::Rupiah, modalInputs[1].text, L"Nominal bayar", false);
+    if (!paidRead.ok) {
+        modalError = paidRead.error;
         return;
     }
-    if (paid < 0) {
-        modalError = L"Nominal bayar tidak boleh minus.";
-        return;
-    }
+    const int64_t paid = paidRead.value;
     if (demo) {
         modal = ModalNone;
         app.toast(L"Top up +" + std::to_wstring(minutes) + L" menit (" + formatRupiah(paid) +
@@ -232,13 +232,12 @@ void ListScreen::koreksiSaldo(App& app, int64_t rowId) {
     if (modalInputs.size() < 2) return;
     const bool demo = isDemo(app);
     if (!demo && writePending()) return;
-    int64_t balance = -1;
-    const std::wstring& text = modalInputs[0].text;
-    if (!text.empty() && !readLeadingInt(text, balance)) balance = -1;
-    if (balance < 0) {
-        modalError = L"Saldo baru (menit) wajib diisi (>= 0).";
+    const NumberReading read = readNumber(NumberKind::Minutes, modalInputs[0].text, L"Saldo baru (menit)");
+    if (!read.ok) {
+        modalError = read.error;
         return;
     }
+    const int64_t balance = read.value;
     if (demo) {
         modal = ModalNone;
         app.toast(L"Saldo waktu dikoreksi menjadi " + std::to_wstring(balance) + L" menit.", false);
@@ -257,9 +256,12 @@ void ListScreen::catatPembayaran(App& app, int64_t rowId) {
     if (modalInputs.size() < 4) return;
     const bool demo = isDemo(app);
     if (!demo && writePending()) return;
-    int64_t amount = 0;
-    const std::wstring& text = modalInputs[1].text;
-    if (!text.empty() && !parseRupiahInput(text, amount, false)) amount = 0;
+    const NumberReading read = readNumber(NumberKind::Rupiah, modalInputs[1].text, L"Nominal pembayaran");
+    if (!read.ok) {
+        modalError = read.error;
+        return;
+    }
+    const int64_t amount = read.value;
     if (amount < 1) {
         modalError = L"Nominal pembayaran harus lebih dari 0.";
         return;

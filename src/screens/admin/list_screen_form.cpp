@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "foundation/utf.h"
 #include "screens/admin/list_screen.h"
 
@@ -17,20 +18,18 @@ void setText(TextInput& in, const std::wstring& text) {
     in.caret = in.text.size();
 }
 
-// The number sent for a Number field; false with the message when an amount field holds
-// something that is not a rupiah amount.
-bool numberFor(const ModuleDef& m, int i, const std::wstring& text, int64_t& out, std::wstring& error) {
-    out = 0;
-    if (text.empty()) return true;
-    if (isAmountField(m.fieldKeys[i])) {
-        // Amounts are typed the way the counter shows them ("15.000"); a plain leading-digit
-        // read would send fifteen rupiah for that.
-        if (parseRupiahInput(text, out, false)) return true;
-        error = std::wstring(m.fieldLabels[i]) + L" tidak valid.";
+// The number sent for a Number field, read by the field's kind; false with the message (naming
+// the field) when the text is not one such number.
+bool numberFor(const ModuleDef& m, int i, const std::vector<TextInput>& inputs, int64_t& out, std::wstring& error) {
+    const std::wstring& voucherType = inputs.size() > 1 ? inputs[1].text : std::wstring();
+    const NumberReading n =
+        readNumber(fieldNumberKind(m, i, voucherType), inputs[static_cast<size_t>(i)].text, m.fieldLabels[i],
+                   m.numberRequired[i]);
+    if (!n.ok) {
+        error = n.error;
         return false;
     }
-    int64_t v = 0;
-    if (readLeadingInt(text, v)) out = v;
+    out = n.value;
     return true;
 }
 
@@ -96,6 +95,18 @@ void ListScreen::bukaForm(App& app, int64_t id) {
     }
 }
 
+bool ListScreen::formFieldTypable(int i) const {
+    const ModuleDef& m = modul();
+    if (i < 0 || i >= std::min(m.fieldCount, 6)) return false;
+    const std::string_view key = m.fieldKeys[i];
+    // These are chosen with chips, not typed: the category picker, the voucher's use, and a
+    // new member's opening balance (a package, paid for).
+    if (showKategoriPicker && key == "kategori_id") return false;
+    if (std::wstring_view(m.title) == L"Voucher" && i == 1) return false;
+    if (moduleKind == ModuleMember && formId == 0 && i == 2) return false;
+    return true;
+}
+
 void ListScreen::tutupForm() {
     formOpen = false;
     formInputRects.clear();
@@ -153,7 +164,7 @@ void ListScreen::simpanForm(App& app) {
         if (m.fieldKinds[i] == FieldNumber) {
             int64_t v = 0;
             std::wstring error;
-            if (!numberFor(m, i, text, v, error)) {
+            if (!numberFor(m, i, formInputs, v, error)) {
                 modalError = error;
                 return;
             }
@@ -167,6 +178,12 @@ void ListScreen::simpanForm(App& app) {
         if (bookingUnitId > 0) body.set("unit_id", JsonValue(static_cast<long long>(bookingUnitId)));
     }
     if (moduleKind == ModuleMember && formId == 0) {
+        // The opening balance is the chosen package's minutes, paid for below; it is never typed.
+        int64_t minutes = 0;
+        for (const PaketOption& p : paketOptions)
+            if (memberPaketId > 0 && p.id == memberPaketId) minutes = p.durasiMenit;
+        if (m.fieldCount > 2 && std::string_view(m.fieldKeys[2]) == "saldo_menit")
+            body.set("saldo_menit", JsonValue(static_cast<long long>(minutes)));
         body.set("nominal_bayar", JsonValue(static_cast<long long>(std::max<int64_t>(memberNominal, 0))));
         if (!memberKeterangan.empty()) body.set("keterangan", JsonValue(memberKeterangan));
         actionRequest = apiPost("member.php", {paramAction("create_member")}, body, app.session.token);
@@ -250,7 +267,7 @@ void ListScreen::pilihSaldoAwal(int chip) {
     memberPaketId = p.id;
     memberNominal = p.harga;
     memberKeterangan = L"Saldo awal paket " + p.nama;
-    if (formInputs.size() >= 3) setText(formInputs[2], std::to_wstring(p.durasiMenit));
+    if (formInputs.size() >= 3) setText(formInputs[2], numberFieldText(NumberKind::Minutes, p.durasiMenit));
 }
 
 bool ListScreen::bookingTakeHome() const {
@@ -260,16 +277,21 @@ bool ListScreen::bookingTakeHome() const {
 }
 
 void ListScreen::pilihUnitBooking(int index) {
+    const ModuleDef& m = modul();
     int64_t duration = 1;
+    // A duration that does not read gives no total: the cashier fixes the duration (saving
+    // says what is wrong with it) rather than getting a total for some other one.
+    bool durationRead = true;
     if (formInputs.size() >= 5) {
-        int64_t v = 0;
-        if (readLeadingInt(formInputs[4].text, v)) duration = std::max<int64_t>(v, 1);
+        const NumberReading n = readNumber(NumberKind::Quantity, formInputs[4].text, m.fieldLabels[4], false, 1);
+        durationRead = n.ok;
+        if (n.ok) duration = std::max<int64_t>(n.value, 1);
     }
     // A total past the 64-bit range would wrap; it is left for the cashier to type instead.
     auto total = [&](int64_t a, int64_t b, std::wstring& out) {
         int64_t t = 0;
         if (__builtin_mul_overflow(a, b, &t)) return false;
-        out = std::to_wstring(t);
+        out = numberFieldText(NumberKind::Rupiah, t);
         return true;
     };
     std::wstring text;
@@ -278,7 +300,7 @@ void ListScreen::pilihUnitBooking(int index) {
         const UnitOption& u = unitOptions[static_cast<size_t>(index)];
         bookingUnitId = u.id;
         bookingTvId = 0;
-        if (formInputs.size() >= 6 && u.hargaPerHari >= 1 && total(duration, u.hargaPerHari, text))
+        if (durationRead && formInputs.size() >= 6 && u.hargaPerHari >= 1 && total(duration, u.hargaPerHari, text))
             setText(formInputs[5], text);
     } else {
         if (index < 0 || index >= static_cast<int>(tvOptions.size())) return;
@@ -286,7 +308,8 @@ void ListScreen::pilihUnitBooking(int index) {
         bookingTvId = t.id;
         bookingUnitId = 0;
         int64_t perHour = 0;
-        if (formInputs.size() >= 6 && t.tarifPerMenit >= 1 && !__builtin_mul_overflow(t.tarifPerMenit, 60, &perHour) &&
+        if (durationRead && formInputs.size() >= 6 && t.tarifPerMenit >= 1 &&
+            !__builtin_mul_overflow(t.tarifPerMenit, 60, &perHour) &&
             total(duration, perHour, text))
             setText(formInputs[5], text);
     }

@@ -147,6 +147,7 @@ bool ListScreen::onModalMouseDown(App& app, Vec2 p) {
     for (size_t m = 0; m < modalRects.size() && m < modalInputs.size(); ++m)
         if (hits(modalRects[m], p)) {
             modalFocus = static_cast<int>(m);
+            modalInputs[m].pressAt(p.x);
             focusOnly(modalInputs, modalFocus);
             break;
         }
@@ -197,8 +198,8 @@ bool ListScreen::onFormMouseDown(App& app, Vec2 p) {
     for (size_t m = 0; m < formInputRects.size() && m < formInputs.size(); ++m)
         if (formInputRects[m].w > 0 && hits(formInputRects[m], p)) {
             formFocus = static_cast<int>(m);
+            formInputs[m].pressAt(p.x);
             focusOnly(formInputs, formFocus);
-            formInputs[m].caret = formInputs[m].text.size();
             break;
         }
     return true;
@@ -327,9 +328,13 @@ void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
         else dateRange.onKeyDown(vk);
         return;
     }
-    auto cycle = [&](std::vector<TextInput>& inputs, int count, int& focus) {
+    auto cycle = [&](std::vector<TextInput>& inputs, int count, int& focus, bool form = false) {
         if (count <= 0) return;
-        focus = shift ? (focus + count - 1) % count : (focus + 1) % count;
+        // A field drawn as choice chips has no text box: Tab passes it by.
+        for (int step = 0; step < count; ++step) {
+            focus = shift ? (focus + count - 1) % count : (focus + 1) % count;
+            if (!form || formFieldTypable(focus)) break;
+        }
         focusOnly(inputs, focus);
     };
     if (modal != ModalNone) {
@@ -359,8 +364,9 @@ void ListScreen::onKeyDown(App& app, int vk, bool ctrl, bool shift) {
         const int n = std::min(modul().fieldCount, static_cast<int>(formInputs.size()));
         if (vk == kVkEscape) tutupForm();
         else if (vk == kVkReturn) simpanForm(app);
-        else if (vk == kVkTab) cycle(formInputs, n, formFocus);
-        else if (formFocus >= 0 && formFocus < n) formInputs[static_cast<size_t>(formFocus)].onKey(vk, ctrl);
+        else if (vk == kVkTab) cycle(formInputs, n, formFocus, true);
+        else if (formFocus >= 0 && formFocus < n && formFieldTypable(formFocus))
+            formInputs[static_cast<size_t>(formFocus)].onKey(vk, ctrl);
         return;
     }
     if (search.focused) {
@@ -393,7 +399,8 @@ void ListScreen::onChar(App& app, wchar_t c) {
         return;
     }
     if (formOpen) {
-        if (formFocus >= 0 && formFocus < std::min(modul().fieldCount, static_cast<int>(formInputs.size())))
+        if (formFocus >= 0 && formFocus < std::min(modul().fieldCount, static_cast<int>(formInputs.size())) &&
+            formFieldTypable(formFocus))
             formInputs[static_cast<size_t>(formFocus)].insertChar(c);
         return;
     }

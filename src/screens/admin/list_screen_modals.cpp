@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "screens/admin/list_screen.h"
 #include "ui/widgets.h"
 
@@ -242,8 +243,8 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
         const std::string_view key = m.fieldKeys[i];
         if (showKategoriPicker && key == "kategori_id") {
             r.drawText(L"Kategori", {x, at, fw, 14}, TextStyle(10, 600), Color::fromRgb(0x8B8D94, 0.9f));
-            int64_t selectedId = 0;
-            if (!readLeadingInt(input.text, selectedId)) selectedId = 0;
+            const NumberReading read = readNumber(NumberKind::Id, input.text, m.fieldLabels[i]);
+            const int64_t selectedId = read.ok ? read.value : 0;
             if (kategoriOptions.empty()) {
                 r.drawText(L"Memuat kategori\u2026 / belum ada kategori", {x, at + 18, fw, 28}, TextStyle(10, 400),
                            Color::fromRgb(0x52545B, 0.9f));
@@ -260,7 +261,8 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
                 drawChip(r, chip, name, id == selectedId, pickerChipAnim, accent());
                 cx += cw + 8;
             }
-            at += 44;
+            // Every row of chips gets its room, so none lies over the next field.
+            at = std::max(at + 44, cy + 28 + 10);
             continue;
         }
         if (title == L"Voucher" && i == 1) {
@@ -281,7 +283,7 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
                 drawChip(r, chip, kLabels[k], input.text == kKinds[k], pickerChipAnim, Color::fromRgb(0x10B981));
                 cx += cw + 8;
             }
-            at += 82;
+            at = std::max(at + 82, cy + 26 + 12);
             continue;
         }
         if (moduleKind == ModuleMember && formId == 0 && i == 2) {
@@ -302,7 +304,7 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
             addPaketChoiceChip(L"Tanpa Saldo (0 mnt)", memberPaketId == 0);
             for (const PaketOption& option : paketOptions)
                 addPaketChoiceChip(paketLabel(option), option.id == memberPaketId);
-            at += 82;
+            at = std::max(at + 82, cy + 26 + 12);
             continue;
         }
         const Rect f{x, at, fw, 54};

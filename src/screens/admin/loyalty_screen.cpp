@@ -58,25 +58,13 @@ const wchar_t* loyaltyTabLabel(int tab) {
     }
 }
 
-int64_t loyaltyFieldInt(const std::wstring& text, int64_t fallback) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    if (i >= text.size() || text[i] < L'0' || text[i] > L'9') return fallback;
-    // Accumulated toward the sign's side so the most negative value reads without overflow.
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        const int d = text[i] - L'0';
-        if (negative) {
-            if (v < (INT64_MIN + d) / 10) return fallback;
-            v = v * 10 - d;
-        } else {
-            if (v > (INT64_MAX - d) / 10) return fallback;
-            v = v * 10 + d;
-        }
-    }
-    return v;
+const wchar_t* const kLoyaltySettingLabels[5] = {
+    L"Aktifkan loyalty (1 = ya, 0 = tidak)", L"Menit per 1 poin", L"Poin per kelipatan",
+    L"Minimal menit dapat poin",             L"Poin bonus daftar member",
+};
+
+NumberKind loyaltyRewardValueKind(const std::wstring& type) {
+    return type.find(L"waktu") != std::wstring::npos ? NumberKind::Minutes : NumberKind::Rupiah;
 }
 
 LoyaltyMember parseLoyaltyMember(const JsonValue& item) {
@@ -274,8 +262,9 @@ void LoyaltyScreen::takeTabReply(App& app) {
             if (i == 0)
                 text = v.asBool(false) ? L"1" : L"0";
             else
-                text = decimal(data.contains(kSettings[i].key) ? v.asInt64(kSettings[i].fallback)
-                                                               : kSettings[i].fallback);
+                text = numberFieldText(NumberKind::Quantity,
+                                       data.contains(kSettings[i].key) ? v.asInt64(kSettings[i].fallback)
+                                                                       : kSettings[i].fallback);
             settings[i].text = text;
             settings[i].caret = text.size();
         }
@@ -298,9 +287,22 @@ void LoyaltyScreen::simpanPengaturan(App& app) {
         app.toast(L"Pengaturan poin loyalty disimpan (Mode Demo).", false);
         return;
     }
+    int64_t values[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const NumberReading n = readNumber(NumberKind::Quantity, settings[i].text, kLoyaltySettingLabels[i]);
+        if (!n.ok) {
+            app.toast(n.error, true);
+            return;
+        }
+        values[i] = n.value;
+    }
+    if (values[0] > 1) {
+        app.toast(std::wstring(kLoyaltySettingLabels[0]) + L": isi 1 atau 0.", true);
+        return;
+    }
     JsonValue body = JsonValue::makeObject();
-    body.set("aktif", num(loyaltyFieldInt(settings[0].text, 0) != 0 ? 1 : 0));
-    for (int i = 1; i < 5; ++i) body.set(kSettings[i].key, num(loyaltyFieldInt(settings[i].text, 0)));
+    body.set("aktif", num(values[0]));
+    for (int i = 1; i < 5; ++i) body.set(kSettings[i].key, num(values[i]));
     startWrite(app, "loyalty.php", "save_settings", body);
 }
 
@@ -323,11 +325,16 @@ void LoyaltyScreen::bukaDialogPoin(int64_t memberId, const std::wstring& memberN
 }
 
 void LoyaltyScreen::bukaDialogHadiah(int64_t rewardId) {
-    std::vector<std::wstring> texts = {L"", L"voucher_diskon", L"20", L"10000", L"-1", L""};
+    std::vector<std::wstring> texts = {L"", L"voucher_diskon", L"20", L"10.000", L"-1", L""};
     if (rewardId > 0) {
         for (const LoyaltyReward& r : rewards) {
             if (r.id != rewardId) continue;
-            texts = {r.name, r.type, decimal(r.pointsRequired), decimal(r.value), decimal(r.stock), r.description};
+            texts = {r.name,
+                     r.type,
+                     numberFieldText(NumberKind::Quantity, r.pointsRequired),
+                     numberFieldText(loyaltyRewardValueKind(r.type), r.value),
+                     numberFieldText(NumberKind::SignedCount, r.stock),
+                     r.description};
             break;
         }
     }
@@ -361,7 +368,7 @@ void LoyaltyScreen::pilihPaket(int chip) {
         chosenPackageId = p.id;
         paymentAmount = p.price;
         paymentNote = L"Saldo awal paket " + p.name;
-        minutes.text = decimal(p.minutes);
+        minutes.text = numberFieldText(NumberKind::Minutes, p.minutes);
     }
     minutes.caret = minutes.text.size();
 }
@@ -376,7 +383,12 @@ void LoyaltyScreen::kirimDialog(App& app) {
     }
 
     if (dialog == LoyaltyDialogAdjust) {
-        const int64_t value = loyaltyFieldInt(field(0), 0);
+        const NumberReading read = readNumber(NumberKind::SignedCount, field(0), L"Jumlah poin");
+        if (!read.ok) {
+            dialogError = read.error;
+            return;
+        }
+        const int64_t value = read.value;
         if (value == 0) {
             dialogError = L"Masukkan jumlah poin (positif tambah, negatif kurangi).";
             return;
@@ -425,14 +437,32 @@ void LoyaltyScreen::kirimDialog(App& app) {
             dialogError = L"Nama hadiah wajib diisi.";
             return;
         }
-        const int64_t points = loyaltyFieldInt(field(2), 0);
+        const NumberReading pointsRead = readNumber(NumberKind::Quantity, field(2), L"Poin dibutuhkan");
+        if (!pointsRead.ok) {
+            dialogError = pointsRead.error;
+            return;
+        }
+        const int64_t points = pointsRead.value;
         if (points <= 0) {
             dialogError = L"Poin dibutuhkan harus lebih dari 0.";
             return;
         }
         const std::wstring type = field(1).empty() ? std::wstring(L"custom") : field(1);
-        const int64_t value = loyaltyFieldInt(field(3), 0);
-        const int64_t stock = loyaltyFieldInt(field(4), -1);
+        const NumberReading valueRead =
+            readNumber(loyaltyRewardValueKind(type), field(3), L"Nilai (Rp atau menit)", false);
+        if (!valueRead.ok) {
+            dialogError = valueRead.error;
+            return;
+        }
+        const int64_t value = valueRead.value;
+        // -1 is the catalogue's "no limit"; an empty field means the same.
+        const NumberReading stockRead =
+            readNumber(NumberKind::SignedCount, field(4), L"Stok (-1 = tak terbatas)", false, -1);
+        if (!stockRead.ok || stockRead.value < -1) {
+            dialogError = stockRead.ok ? L"Stok (-1 = tak terbatas) tidak boleh di bawah -1." : stockRead.error;
+            return;
+        }
+        const int64_t stock = stockRead.value;
         if (demo) {
             if (dialogId < 1) {
                 const int64_t id = rewards.empty() ? 1 : rewards.back().id + 1;
@@ -472,8 +502,17 @@ void LoyaltyScreen::kirimDialog(App& app) {
         dialogError = L"Nama lengkap dan No. WhatsApp wajib diisi.";
         return;
     }
-    const int64_t minutes = std::max<int64_t>(0, loyaltyFieldInt(field(2), 0));
-    const int64_t points = std::max<int64_t>(0, loyaltyFieldInt(field(3), 0));
+    // The opening balance is the chosen package's minutes, paid for; it is never typed.
+    int64_t minutes = 0;
+    for (const LoyaltyPackage& p : packages)
+        if (chosenPackageId > 0 && p.id == chosenPackageId) minutes = p.minutes;
+    const NumberReading pointsRead =
+        readNumber(NumberKind::Quantity, field(3), L"Poin awal (opsional, 0 = bonus daftar)", false);
+    if (!pointsRead.ok) {
+        dialogError = pointsRead.error;
+        return;
+    }
+    const int64_t points = pointsRead.value;
     if (demo) {
         const int64_t id = members.empty() ? 1 : members.back().id + 1;
         members.push_back({id, field(0), field(1), points, points, 0});

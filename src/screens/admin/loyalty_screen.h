@@ -17,6 +17,7 @@
 #include "app/screen.h"
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
+#include "foundation/number_input.h"
 #include "ui/text_input.h"
 
 class App;
@@ -96,9 +97,10 @@ const wchar_t* loyaltyTabLabel(int tab);
 LoyaltyMember parseLoyaltyMember(const JsonValue& item);
 LoyaltyReward parseLoyaltyReward(const JsonValue& item);
 LoyaltyRedemption parseLoyaltyRedemption(const JsonValue& item);
-// A number typed into a field: blanks, a sign, digits up to the first other character; the
-// default for an empty text, a text that does not start with a number, or one out of range.
-int64_t loyaltyFieldInt(const std::wstring& text, int64_t fallback);
+// The labels of the five settings fields, as drawn and as named in a refusal.
+extern const wchar_t* const kLoyaltySettingLabels[5];
+// The reward dialog's value is rupiah for a discount voucher and minutes for the time ones.
+NumberKind loyaltyRewardValueKind(const std::wstring& type);
 
 class LoyaltyScreen : public Screen {
 public:
@@ -116,6 +118,11 @@ public:
     void bukaDialogHadiah(int64_t rewardId);
     void bukaDialogMember(App& app);
     void tutupDialog() { dialog = LoyaltyDialogNone; }
+    // The dialog field drawn as chips (the reward's type, a new member's opening balance), -1
+    // for none: it takes no typing and Tab passes it by.
+    int dialogChipField() const {
+        return dialog == LoyaltyDialogReward ? 1 : dialog == LoyaltyDialogMember ? 2 : -1;
+    }
     // Package chip of the add-member dialog: 0 = no starting balance, k = packages[k - 1].
     void pilihPaket(int chip);
     void kirimDialog(App& app);

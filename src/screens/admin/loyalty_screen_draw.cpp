@@ -12,10 +12,7 @@
 
 namespace {
 
-const wchar_t* const kSettingLabels[5] = {
-    L"Aktifkan loyalty (1 = ya, 0 = tidak)", L"Menit per 1 poin", L"Poin per kelipatan",
-    L"Minimal menit dapat poin",             L"Poin bonus daftar member",
-};
+const wchar_t* const* const kSettingLabels = kLoyaltySettingLabels;
 
 // The small tinted row button; brighter while the pointer is on it.
 void tintedPill(Renderer& r, const Rect& rect, const std::wstring& label, const Color& c, bool active) {
@@ -294,7 +291,7 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
                                    : dialog == LoyaltyDialogReset ? kReset
                                    : dialog == LoyaltyDialogReward ? kReward
                                                                    : kMember;
-    const int chipField = dialog == LoyaltyDialogReward ? 1 : dialog == LoyaltyDialogMember ? 2 : -1;
+    const int chipField = dialogChipField();
     float cy = Y + 62;
     for (size_t i = 0; i < dialogFields.size(); ++i) {
         if (static_cast<int>(i) != chipField) {
@@ -335,7 +332,8 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
             chx += w + gap;
             firstOnLine = false;
         }
-        cy += 82;
+        // Every line of chips gets its room, so none lies over the next field.
+        cy = std::max(cy + 82, chy + h + 14);
     }
     if (!dialogError.empty()) drawErrorBanner(r, Rect(X + 22, cy, W - 44, 30), dialogError);
 
@@ -391,8 +389,11 @@ bool LoyaltyScreen::onMouseDown(App& app, Vec2 p) {
                 pilihPaket(static_cast<int>(i));
                 chipTaken = true;
             }
-            for (size_t i = 0; !chipTaken && i < dialogFieldRects.size(); ++i)
-                if (hits(dialogFieldRects[i], p)) dialogFocus = static_cast<int>(i);
+            for (size_t i = 0; !chipTaken && i < dialogFieldRects.size() && i < dialogFields.size(); ++i)
+                if (hits(dialogFieldRects[i], p)) {
+                    dialogFocus = static_cast<int>(i);
+                    dialogFields[i].pressAt(p.x);
+                }
         }
         return true;  // the dialog takes every click while it is open
     }
@@ -424,6 +425,7 @@ bool LoyaltyScreen::onMouseDown(App& app, Vec2 p) {
         for (int k = 0; k < 5; ++k) {
             if (!hits(settingsRects[k], p)) continue;
             settingsFocus = k;
+            settings[k].pressAt(p.x);
             return true;
         }
     } else if (hits(addRect, p)) {
@@ -462,8 +464,12 @@ void LoyaltyScreen::onKeyDown(App& app, int key, bool ctrl, bool shift) {
         } else if (key == Return) {
             kirimDialog(app);
         } else if (key == Tab && n > 0) {
-            dialogFocus = ((dialogFocus + (shift ? -1 : 1)) % n + n) % n;
-        } else if (dialogFocus >= 0 && dialogFocus < n) {
+            // The chips (reward type, opening balance) have no text box: Tab passes them by.
+            for (int step = 0; step < n; ++step) {
+                dialogFocus = ((dialogFocus + (shift ? -1 : 1)) % n + n) % n;
+                if (dialogFocus != dialogChipField()) break;
+            }
+        } else if (dialogFocus >= 0 && dialogFocus < n && dialogFocus != dialogChipField()) {
             dialogFields[static_cast<size_t>(dialogFocus)].onKey(key, ctrl);
         }
         return;
@@ -486,7 +492,8 @@ void LoyaltyScreen::onKeyDown(App& app, int key, bool ctrl, bool shift) {
 
 void LoyaltyScreen::onChar(App&, wchar_t c) {
     if (dialog != LoyaltyDialogNone) {
-        if (dialogFocus >= 0 && dialogFocus < static_cast<int>(dialogFields.size()))
+        if (dialogFocus >= 0 && dialogFocus < static_cast<int>(dialogFields.size()) &&
+            dialogFocus != dialogChipField())
             dialogFields[static_cast<size_t>(dialogFocus)].insertChar(c);
     } else if (tab != LoyaltyTabSettings) {
         if (searchFocused) search.insertChar(c);

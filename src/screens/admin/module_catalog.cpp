@@ -1,6 +1,8 @@
 #include "screens/admin/module_catalog.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "app/module_catalog.h"
 #include "foundation/format.h"
@@ -29,6 +31,8 @@ struct Field {
     const wchar_t* label;
     const char* key;
     FieldKind kind;
+    NumberKind number = NumberKind::Quantity;
+    bool required = false;
 };
 
 ModuleDef make(const wchar_t* title, const wchar_t* subtitle, int icon, uint32_t accent, const char* endpoint,
@@ -66,6 +70,8 @@ ModuleDef make(const wchar_t* title, const wchar_t* subtitle, int icon, uint32_t
         d.fieldLabels[n] = f.label;
         d.fieldKeys[n] = f.key;
         d.fieldKinds[n] = f.kind;
+        d.numberKinds[n] = f.number;
+        d.numberRequired[n] = f.required;
         ++n;
     }
     d.fieldCount = n;
@@ -78,6 +84,9 @@ constexpr Actions kReadOnly{"", "", false, ""};
 
 std::vector<ModuleDef> buildCatalog() {
     const FieldKind T = FieldText, N = FieldNumber, P = FieldPassword;
+    const NumberKind Rp = NumberKind::Rupiah, Min = NumberKind::Minutes, Qty = NumberKind::Quantity,
+                     Signed = NumberKind::SignedCount, Id = NumberKind::Id;
+    const bool must = true;
     std::vector<ModuleDef> c;
     c.reserve(kModuleCount);
     // 0
@@ -85,23 +94,23 @@ std::vector<ModuleDef> buildCatalog() {
                      "", "nama_paket", "kategori_nama", "harga", "", {1, {"durasi_menit", "", ""}, {L"menit", L"", L""}},
                      {"save", "", false, "delete"},
                      {{L"Nama paket", "nama_paket", T},
-                      {L"Harga (Rp)", "harga", N},
-                      {L"Durasi (menit)", "durasi_menit", N},
-                      {L"Kategori ID", "kategori_id", N}}));
+                      {L"Harga (Rp)", "harga", N, Rp, must},
+                      {L"Durasi (menit)", "durasi_menit", N, Min, must},
+                      {L"Kategori ID", "kategori_id", N, Id}}));
     // 1
     c.push_back(make(L"Kategori Unit", L"Kategori + tarif open billing", IconBox, 0x6C63F2, "kategori.php",
                      kNoParams, "", "nama_kategori", "", "tarif_open_per_menit", "",
                      {2, {"jumlah_paket", "jumlah_unit", ""}, {L"paket", L"unit", L""}}, {"save", "", false, "delete"},
                      {{L"Nama kategori", "nama_kategori", T},
-                      {L"Tarif open / menit (Rp)", "tarif_open_per_menit", N},
-                      {L"Urutan tampil (kecil = atas)", "urutan", N}}));
+                      {L"Tarif open / menit (Rp)", "tarif_open_per_menit", N, Rp, must},
+                      {L"Urutan tampil (kecil = atas)", "urutan", N, Signed}}));
     // 2
     c.push_back(make(L"Voucher", L"Kode promo, tambah waktu & main gratis", IconTag, 0x35B37A, "voucher.php",
                      kNoParams, "", "kode", "tipe", "nilai", "is_active", kNoExtras, {"save", "", false, "delete"},
                      {{L"Kode", "kode", T},
                       {L"Kegunaan Voucher", "tipe", T},
-                      {L"Nilai (Rp / % / Menit)", "nilai", N},
-                      {L"Kuota (0 = bebas)", "kuota", N},
+                      {L"Nilai (Rp / % / Menit)", "nilai", N, Rp, must},
+                      {L"Kuota (0 = bebas)", "kuota", N, Qty},
                       {L"Keterangan (opsional)", "keterangan", T}}));
     // 3
     c.push_back(make(L"Pelanggan", L"Data pelanggan & kontak", IconPerson, 0x2AA79B, "pelanggan.php",
@@ -121,16 +130,16 @@ std::vector<ModuleDef> buildCatalog() {
                       {L"WhatsApp penyewa", "no_wa_penyewa", T},
                       {L"Tipe (di_tempat / gamekoper)", "tipe_booking", T},
                       {L"Tanggal mulai (YYYY-MM-DD HH:MM)", "tanggal_mulai", T},
-                      {L"Durasi (jam/hari)", "durasi", N},
-                      {L"Total harga (Rp)", "total_harga", N}}));
+                      {L"Durasi (jam/hari)", "durasi", N, Qty},
+                      {L"Total harga (Rp)", "total_harga", N, Rp}}));
     // 5
     c.push_back(make(L"Member & Saldo", L"Saldo waktu & status member", IconPerson, 0x35B37A, "pelanggan.php",
                      {1, {"limit", "", ""}, {"50", "", ""}}, "items", "nama_lengkap", "no_whatsapp", "", "is_member",
                      {1, {"saldo_waktu_detik", "", ""}, {L"saldo", L"", L""}}, {"create_member", "", false, ""},
                      {{L"Nama lengkap", "nama_lengkap", T},
                       {L"No. WhatsApp (sinkron RILO Rental)", "no_whatsapp", T},
-                      {L"Saldo waktu awal (menit, opsional)", "saldo_menit", N},
-                      {L"Poin awal (opsional, 0 = bonus daftar)", "poin_awal", N}}));
+                      {L"Saldo waktu awal (menit, opsional)", "saldo_menit", N, Min},
+                      {L"Poin awal (opsional, 0 = bonus daftar)", "poin_awal", N, Qty}}));
     // 6
     c.push_back(make(L"Loyalitas & Poin", L"Member loyalty, katalog hadiah & poin", IconBolt, 0x6C63F2, "loyalty.php",
                      {1, {"action", "", ""}, {"members", "", ""}}, "items", "nama_lengkap", "no_whatsapp", "", "",
@@ -163,7 +172,7 @@ std::vector<ModuleDef> buildCatalog() {
                       {L"Device ID Tuya", "device_id", T},
                       {L"IP Address lokal", "ip_address", T},
                       {L"Local Key", "local_key", P},
-                      {L"ID Unit TV (0 = tidak terhubung)", "tv_id", N},
+                      {L"ID Unit TV (0 = tidak terhubung)", "tv_id", N, Id},
                       {L"Versi protokol (3.3 / 3.4)", "version", T}}));
     // 12
     c.push_back(make(L"Pengeluaran", L"Catat kas keluar & biaya operasional", IconMoney, 0xE05A5A, "pengeluaran.php",
@@ -171,7 +180,7 @@ std::vector<ModuleDef> buildCatalog() {
                      {1, {"tanggal", "", ""}, {L"tgl", L"", L""}}, {"save", "", false, "delete"},
                      {{L"Kategori (Listrik/Gaji/Internet/Lainnya)", "kategori", T},
                       {L"Keterangan", "keterangan", T},
-                      {L"Nominal (Rp)", "nominal", N},
+                      {L"Nominal (Rp)", "nominal", N, Rp, must},
                       {L"Tanggal (YYYY-MM-DD, kosong = hari ini)", "tanggal", T}}));
     // 13
     c.push_back(make(L"Unit Sewa", L"Inventaris unit GameKoper / konsol sewa bawa pulang", IconBox, 0x2AA79B,
@@ -182,9 +191,9 @@ std::vector<ModuleDef> buildCatalog() {
                      {{L"Nomor / kode unit", "nomor_unit", T},
                       {L"Tipe unit (PS4 / PS5 / GameKoper)", "tipe_unit", T},
                       {L"Kondisi (baik / rusak_ringan / maintenance)", "kondisi", T},
-                      {L"Harga sewa per hari (Rp)", "harga_sewa_per_hari", N},
-                      {L"Harga sewa per jam (Rp)", "harga_sewa_per_jam", N},
-                      {L"Deposit default (Rp)", "deposit_default", N}}));
+                      {L"Harga sewa per hari (Rp)", "harga_sewa_per_hari", N, Rp},
+                      {L"Harga sewa per jam (Rp)", "harga_sewa_per_jam", N, Rp},
+                      {L"Deposit default (Rp)", "deposit_default", N, Rp}}));
     // 14
     c.push_back(make(L"Log Aktivitas", L"Riwayat aktivitas kasir, admin & sistem", IconDocument, 0x6C63F2,
                      "aktivitas.php", {2, {"action", "limit", ""}, {"list", "80", ""}}, "", "keterangan", "nama_user",
@@ -199,6 +208,7 @@ std::vector<ModuleDef> buildCatalog() {
                      kReadOnly, {}));
     (void)N;
     (void)P;
+    (void)Qty;
     return c;
 }
 
@@ -279,6 +289,37 @@ std::wstring jsonText(const JsonValue& object, const char* key) {
     default:
         return {};
     }
+}
+
+NumberKind fieldNumberKind(const ModuleDef& m, int field, const std::wstring& voucherType) {
+    if (field < 0 || field >= 6) return NumberKind::Quantity;
+    if (std::string_view(m.fieldKeys[field]) == "nilai" && std::string_view(m.endpoint) == "voucher.php") {
+        if (voucherType.find(L"persen") != std::wstring::npos) return NumberKind::Percent;
+        if (voucherType.find(L"menit") != std::wstring::npos || voucherType.find(L"gratis") != std::wstring::npos)
+            return NumberKind::Minutes;
+        return NumberKind::Rupiah;
+    }
+    return m.numberKinds[field];
+}
+
+std::wstring numberMemberText(const JsonValue& object, const char* key, NumberKind kind) {
+    if (!key || !*key) return {};
+    const JsonValue& v = object.get(key);
+    double number = 0;
+    if (v.kind == JsonNumber) {
+        number = v.number;
+    } else if (v.kind == JsonString) {
+        // "15000" or "15000.00", as a decimal column comes back from some services.
+        const std::string_view t = v.text.view();
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), number, std::chars_format::fixed);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return v.asWString();
+    } else {
+        return jsonText(object, key);
+    }
+    const double limit = 9007199254740992.0;  // 2^53: whole and exact below it
+    if (number == std::trunc(number) && number > -limit && number < limit)
+        return numberFieldText(kind, static_cast<int64_t>(number));
+    return jsonText(object, key);
 }
 
 std::wstring firstTextMember(const JsonValue& object) {

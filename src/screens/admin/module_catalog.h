@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/json_value.h"
+#include "foundation/number_input.h"
 #include "foundation/operator.h"
 #include "ui/renderer.h"
 #include "ui/ui_kit.h"
@@ -47,6 +48,11 @@ struct ModuleDef {
     const wchar_t* fieldLabels[6] = {L"", L"", L"", L"", L"", L""};
     const char* fieldKeys[6] = {"", "", "", "", "", ""};
     FieldKind fieldKinds[6] = {FieldText, FieldText, FieldText, FieldText, FieldText, FieldText};
+    // For a Number field: the kind of number it holds (how it is read and shown) and whether
+    // it may be left empty (sent as 0 then).
+    NumberKind numberKinds[6] = {NumberKind::Quantity, NumberKind::Quantity, NumberKind::Quantity,
+                                 NumberKind::Quantity, NumberKind::Quantity, NumberKind::Quantity};
+    bool numberRequired[6] = {false, false, false, false, false, false};
 };
 
 inline constexpr int kModuleCount = 17;
@@ -68,6 +74,15 @@ bool moduleEditAllowed(const Operator& op, const std::wstring& title);
 // Whether the module's list may be loaded at all: the activity log shows what every cashier
 // and the owner did, so it needs its viewing right; every other module may be read.
 bool moduleViewAllowed(const Operator& op, const std::wstring& title);
+
+// The number kind of a Number field given the form's texts: the voucher's value is rupiah, a
+// percent or minutes after its "tipe" field; every other field has the kind of the table.
+NumberKind fieldNumberKind(const ModuleDef& m, int field, const std::wstring& voucherType);
+// A Number field's member as its form shows it: the form readNumber reads back, so an edit
+// saved unchanged sends what was loaded. A whole number (or a string of one, as some replies
+// send them) is written by numberFieldText; anything else keeps its text, to be refused on
+// saving rather than silently changed.
+std::wstring numberMemberText(const JsonValue& object, const char* key, NumberKind kind);
 
 // A member for display: a string as its text, a number grouped (1500 -> "1.500", truncated
 // toward zero), a bool "ya"/"tidak", anything else (and an empty or absent key) "".

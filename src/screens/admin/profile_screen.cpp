@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "foundation/printing.h"
 #include "foundation/settings.h"
 #include "foundation/storage.h"
@@ -112,8 +113,8 @@ void ProfilScreen::muatProfil(App& app) {
     if (loading) return;
     if (isDemo(app)) {
         setText(whatsappInput, kDemoWhatsApp);
-        setText(feePerKmInput, L"3000");
-        setText(feeMinInput, L"10000");
+        setText(feePerKmInput, numberFieldText(NumberKind::Rupiah, 3000));
+        setText(feeMinInput, numberFieldText(NumberKind::Rupiah, 10000));
         autoConfirm = true;
         publicListed = true;
         return;
@@ -143,8 +144,8 @@ void ProfilScreen::takeProfile(App& app, const HttpResult& result) {
     autoConfirm = d.get("auto_confirm_booking").asBool(false);
     publicListed = d.get("is_public_listed").asBool(false);
     setText(whatsappInput, d.get("whatsapp").asWString());
-    setText(feePerKmInput, std::to_wstring(d.get("delivery_fee_per_km").asInt64(0)));
-    setText(feeMinInput, std::to_wstring(d.get("delivery_fee_minimum").asInt64(0)));
+    setText(feePerKmInput, numberFieldText(NumberKind::Rupiah, d.get("delivery_fee_per_km").asInt64(0)));
+    setText(feeMinInput, numberFieldText(NumberKind::Rupiah, d.get("delivery_fee_minimum").asInt64(0)));
     applyPermissionReply(permissionEditor, d.get("operator_permissions"));
     if (d.contains("logo_url")) {
         const std::wstring url = d.get("logo_url").asWString();
@@ -316,11 +317,12 @@ void ProfilScreen::simpanOngkir(App& app) {
     int64_t fees[2] = {0, 0};
     const std::wstring* texts[2] = {&feePerKmInput.text, &feeMinInput.text};
     for (int i = 0; i < 2; ++i) {
-        if (blank(*texts[i])) continue;
-        if (!parseRupiahInput(*texts[i], fees[i])) {
-            app.toast(L"Tarif ongkir harus berupa angka rupiah bulat, misalnya 3.000. Belum disimpan.", true);
+        const NumberReading n = readNumber(NumberKind::Rupiah, *texts[i], kProfilFeeLabels[i], false);
+        if (!n.ok) {
+            app.toast(n.error + L" Belum disimpan.", true);
             return;
         }
+        fees[i] = n.value;
     }
     JsonValue body = JsonValue::makeObject();
     body.set("delivery_fee_per_km", JsonValue(static_cast<long long>(fees[0])));

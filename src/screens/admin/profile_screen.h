@@ -71,6 +71,9 @@ bool isBackupDownload(const HttpResult& result);
 // the new one is complete. False when it could not be written.
 bool writeBackupFile(const std::string& path, const std::string& bytes);
 
+// The labels of the two delivery-fee fields, as drawn and as named in a refusal.
+inline constexpr const wchar_t* kProfilFeeLabels[2] = {L"Ongkir / KM (Rp)", L"Ongkir Min (Rp)"};
+
 class ProfilScreen : public Screen {
 public:
     ProfilScreen();

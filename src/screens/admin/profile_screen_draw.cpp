@@ -344,8 +344,8 @@ void ProfilScreen::drawContactCard(Renderer& r, const Rect& card, float dt) {
     fieldRects[ProfilFieldFeeMinimum] = Rect(card.x + kInner + half + 10, card.y + 120, half, 46);
     feePerKmInput.focused = focusIndex == ProfilFieldFeePerKm;
     feeMinInput.focused = focusIndex == ProfilFieldFeeMinimum;
-    drawTextField(r, fieldRects[ProfilFieldFeePerKm], feePerKmInput, IconMoney, L"Ongkir / KM (Rp)", dt);
-    drawTextField(r, fieldRects[ProfilFieldFeeMinimum], feeMinInput, IconMoney, L"Ongkir Min (Rp)", dt);
+    drawTextField(r, fieldRects[ProfilFieldFeePerKm], feePerKmInput, IconMoney, kProfilFeeLabels[0], dt);
+    drawTextField(r, fieldRects[ProfilFieldFeeMinimum], feeMinInput, IconMoney, kProfilFeeLabels[1], dt);
     feeSaveRect = Rect(card.right() - kInner - 150, card.y + 176, 150, 44);
     drawAccentButton(r, feeSaveRect, L"Simpan Ongkir", feeSaveAnim.hover.value);
     drawNote(r, Rect(card.x + kInner, card.y + 180, inner - 162, 32),

@@ -118,7 +118,7 @@ bool ProfilScreen::onMouseDown(App& app, Vec2 p) {
         return false;
     }
     for (int i = 0; i < kProfilFieldCount; ++i) {
-        if (hitsContent(fieldRects[i], p)) return focusField(i), true;
+        if (hitsContent(fieldRects[i], p)) return field(i).pressAt(p.x), focusField(i), true;
     }
     if (hitsContent(whatsappSaveRect, p)) return simpanWhatsApp(app), true;
     if (hitsContent(feeSaveRect, p)) return simpanOngkir(app), true;

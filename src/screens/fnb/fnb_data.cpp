@@ -84,6 +84,7 @@ void FnbData::takeQueueReply() {
     qrOrdersRequest.reset();
     // A failed or odd reply keeps the queue the kitchen is looking at.
     if (reply.ok && reply.data.isArray()) qrOrders = qrOrdersFromJson(reply.data);
+    stageAwaitingReload = 0;
 }
 
 FnbWriteOutcome FnbData::takeWriteReply(App& app, bool& signedOut) {
@@ -104,6 +105,7 @@ FnbWriteOutcome FnbData::takeWriteReply(App& app, bool& signedOut) {
         return outcome;
     }
     outcome.text = reply.message.empty() ? L"Aksi gagal." : reply.message;
+    stageAwaitingReload = 0;  // nothing changed: the order may be pressed again
     app.toast(outcome.text, true);
     if (reply.httpStatus == 401 && !fnbDemoMode(app)) {
         signedOut = true;
@@ -185,10 +187,13 @@ void FnbData::prosesPesananQr(App& app, int64_t orderId) {
     static const char* const kStatusSent[] = {"diproses", "siap", "selesai"};
     const int stage = std::clamp<int>(order->stage, QrOrderNew, QrOrderReady);
     if (!fnbDemoMode(app)) {
+        // The order's stage shown is the one before the last write until the queue reloads:
+        // a second press in between would send that old step again.
+        if (stageAwaitingReload == orderId) return;
         JsonValue body = JsonValue::makeObject();
         body.set("id", JsonValue(orderId));
         body.set("status", JsonValue(kStatusSent[stage]));
-        kirimAksi(app, "qr_order_proses", body);
+        if (kirimAksi(app, "qr_order_proses", body)) stageAwaitingReload = orderId;
         return;
     }
     const std::wstring unit = order->unit;

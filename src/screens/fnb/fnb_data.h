@@ -93,6 +93,7 @@ public:
     std::shared_ptr<HttpRequest> menuRequest;
     std::shared_ptr<HttpRequest> qrOrdersRequest;
     std::shared_ptr<HttpRequest> actionRequest;  // every write of the page, one at a time
+    int64_t stageAwaitingReload = 0;  // the QR order whose stage write waits for the queue to reload
     // A write succeeded while a menu load was already on its way; that load may have been
     // answered before the write landed, so one more follows it.
     bool menuReloadQueued = false;

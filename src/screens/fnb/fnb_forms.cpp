@@ -13,26 +13,14 @@ const wchar_t* fnbPaymentLabel(int index) {
     return (index >= 0 && index < kFnbPaymentMethodCount) ? fnbPaymentMethods[index] : fnbPaymentMethods[0];
 }
 
+const wchar_t* const kFnbItemFieldLabels[6] = {
+    L"Nama barang", L"Kategori (Makanan / Minuman / Snack)", L"Harga beli (Rp)", L"Harga jual (Rp)",
+    L"Stok awal",   L"Stok minimum",
+};
+
 namespace {
 
 bool isSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
-
-// A leading integer the way the standard string-to-integer conversion reads it, except that
-// too many digits hold at the end of the range. `found` tells whether any digit was read.
-int64_t leadingInteger(const std::wstring& text, bool& found) {
-    size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    found = false;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        found = true;
-        const int digit = int(text[i] - L'0');
-        value = saturatingAdd(saturatingMul(value, 10), negative ? -digit : digit);
-    }
-    return value;
-}
 
 std::wstring digits(int64_t value) {
     char buf[24];
@@ -49,26 +37,30 @@ bool isBlank(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), isSpace);
 }
 
-// Stock counts are 32-bit in the catalogue; a typed count beyond that holds at its end.
-int32_t stockFrom(const TextInput& input) { return clampToStock(textInputInt64(input)); }
-
 } // namespace
 
-int64_t typedInt64(const std::wstring& text) {
-    int64_t value = 0;
-    if (parseRupiahInput(text, value, true)) return value;
-    bool found = false;
-    return leadingInteger(text, found);
+bool FnbForms::readField(NumberKind kind, const TextInput& input, const wchar_t* label, bool required,
+                         int64_t& out) {
+    const NumberReading n = readNumber(kind, input.text, label, required);
+    if (!n.ok) {
+        modalError = n.error;
+        return false;
+    }
+    out = n.value;
+    return true;
 }
 
-int64_t textInputInt64(const TextInput& input) { return typedInt64(input.text); }
+void FnbForms::send(App& app, const char* action, const JsonValue& body) {
+    if (!data_.kirimAksi(app, action, body)) return;
+    awaitingReply = true;
+    modalError.clear();
+}
 
-bool textInputHasNumber(const TextInput& input) {
-    int64_t value = 0;
-    if (parseRupiahInput(input.text, value, true)) return true;
-    bool found = false;
-    leadingInteger(input.text, found);
-    return found;
+void FnbForms::takeWriteAnswer(bool ok, const std::wstring& message) {
+    if (!awaitingReply) return;
+    awaitingReply = false;
+    if (ok) tutupEditor();
+    else modalError = message;
 }
 
 // ---- Opening and closing ----------------------------------------------------------------
@@ -82,6 +74,8 @@ void FnbForms::openForm(int mode, int64_t id, size_t inputCount) {
     noteInput.focused = false;
     cashInput.focused = false;
     modalError.clear();
+    awaitingReply = false;
+    loadedStockText.clear();
 }
 
 void FnbForms::bukaEditorMenu(int64_t id) {
@@ -92,10 +86,11 @@ void FnbForms::bukaEditorMenu(int64_t id) {
     if (!found) return;
     setText(editorInputs[0], found->nama_barang);
     setText(editorInputs[1], found->kategori);
-    setText(editorInputs[2], digits(found->harga_beli));
-    setText(editorInputs[3], digits(found->harga_jual));
-    setText(editorInputs[4], digits(found->stok));
-    setText(editorInputs[5], digits(found->stok_minimum));
+    setText(editorInputs[2], numberFieldText(NumberKind::Rupiah, found->harga_beli));
+    setText(editorInputs[3], numberFieldText(NumberKind::Rupiah, found->harga_jual));
+    setText(editorInputs[4], numberFieldText(NumberKind::SignedCount, found->stok));
+    setText(editorInputs[5], numberFieldText(NumberKind::Quantity, found->stok_minimum));
+    loadedStockText = editorInputs[4].text;
     photoUrl = found->foto_url;
     // The address is used as the service gave it, without the session's authorisation.
     if (!photoUrl.empty())
@@ -111,14 +106,16 @@ void FnbForms::bukaJual(int64_t id) {
     openForm(FnbEditorSale, id, 1);
     setText(editorInputs[0], L"1");
     const FnbItem* found = item();
-    setText(cashInput, digits(found ? found->harga_jual : 0));
+    setText(cashInput, numberFieldText(NumberKind::Rupiah, found ? found->harga_jual : 0));
     paymentMethod = 0;
 }
 
 void FnbForms::bukaOpname(int64_t id) {
     openForm(FnbEditorStockCount, id, 1);
     const FnbItem* found = item();
-    setText(editorInputs[0], found ? digits(found->stok) : std::wstring());
+    // A stock below zero is no count anybody made: the field starts empty then.
+    setText(editorInputs[0], found && found->stok >= 0 ? numberFieldText(NumberKind::Quantity, found->stok)
+                                                       : std::wstring());
     setText(noteInput, std::wstring());
 }
 
@@ -126,6 +123,8 @@ void FnbForms::tutupEditor() {
     editorMode = FnbEditorClosed;
     editorItemId = 0;
     modalError.clear();
+    awaitingReply = false;
+    loadedStockText.clear();
     clearPhoto();
 }
 
@@ -205,10 +204,21 @@ void FnbForms::simpanMenu(App& app) {
     }
     const std::wstring& name = editorInputs[0].text;
     const std::wstring& category = editorInputs[1].text;
-    const int64_t buy = textInputInt64(editorInputs[2]);
-    const int64_t sell = textInputInt64(editorInputs[3]);
-    const int32_t stock = stockFrom(editorInputs[4]);
-    const int32_t minimum = stockFrom(editorInputs[5]);
+    const bool editing = editorMode == FnbEditorEdit;
+    int64_t buy = 0, sell = 0, stockRead = 0, minimumRead = 0;
+    // Prices are always typed; an edit also keeps its stock fields filled (an emptied one is
+    // a slip, not a zero), while a new item may leave them empty for 0.
+    if (!readField(NumberKind::Rupiah, editorInputs[2], kFnbItemFieldLabels[2], true, buy) ||
+        !readField(NumberKind::Rupiah, editorInputs[3], kFnbItemFieldLabels[3], true, sell) ||
+        !readField(editing ? NumberKind::SignedCount : NumberKind::Quantity, editorInputs[4], kFnbItemFieldLabels[4],
+                   editing, stockRead) ||
+        !readField(NumberKind::Quantity, editorInputs[5], kFnbItemFieldLabels[5], editing, minimumRead))
+        return;
+    const int32_t stock = clampToStock(stockRead);
+    const int32_t minimum = clampToStock(minimumRead);
+    // A sale or QR order booked since the form opened changed the stock: an edit of the name
+    // or price must not put the old count back. The stock goes only when the person changed it.
+    const bool sendStock = !editing || editorInputs[4].text != loadedStockText;
 
     if (fnbDemoMode(app)) {
         auto fill = [&](FnbItem& target) {
@@ -216,7 +226,7 @@ void FnbForms::simpanMenu(App& app) {
             target.kategori = category.empty() ? L"Makanan" : category;
             target.harga_beli = buy;
             target.harga_jual = sell;
-            target.stok = stock;
+            if (sendStock) target.stok = stock;
             target.stok_minimum = minimum;
         };
         if (editorItemId > 0) {
@@ -238,19 +248,19 @@ void FnbForms::simpanMenu(App& app) {
     body.set("kategori", JsonValue(category));
     body.set("harga_beli", JsonValue(buy));
     body.set("harga_jual", JsonValue(sell));
-    body.set("stok", JsonValue(stock));
+    if (sendStock) body.set("stok", JsonValue(stock));
     body.set("stok_minimum", JsonValue(minimum));
     if (!photoBase64.empty())
         body.set("photo_base64", JsonValue(photoBase64));
     else if (removePhoto)
         body.set("remove_photo", JsonValue(true));
-    data_.kirimAksi(app, "save", body);
-    tutupEditor();
+    send(app, "save", body);
 }
 
 void FnbForms::stokMasuk(App& app) {
     if (editorMode != FnbEditorStockIn || editorInputs.empty()) return;
-    const int64_t quantity = textInputInt64(editorInputs[0]);
+    int64_t quantity = 0;
+    if (!readField(NumberKind::Quantity, editorInputs[0], kFnbStockInLabel, true, quantity)) return;
     if (quantity <= 0) {
         modalError = L"Jumlah stok masuk harus lebih dari 0.";
         return;
@@ -270,16 +280,27 @@ void FnbForms::stokMasuk(App& app) {
     body.set("id", JsonValue(editorItemId));
     body.set("qty", JsonValue(added));
     body.set("keterangan", JsonValue(noteInput.text));
-    data_.kirimAksi(app, "stok_masuk", body);
-    tutupEditor();
+    send(app, "stok_masuk", body);
 }
 
 void FnbForms::jualLangsung(App& app) {
     if (editorMode != FnbEditorSale || editorInputs.empty()) return;
-    const int64_t quantity = textInputInt64(editorInputs[0]);
+    int64_t quantity = 0;
+    if (!readField(NumberKind::Quantity, editorInputs[0], kFnbSaleQtyLabel, true, quantity)) return;
     if (quantity < 1) {
         modalError = L"Jumlah porsi harus lebih dari 0.";
         return;
+    }
+    // Nothing is sold that is not on the shelf; the service refuses it too, this says it first.
+    if (const FnbItem* target = item()) {
+        if (target->stok <= 0) {
+            modalError = target->nama_barang + L" habis: stok 0.";
+            return;
+        }
+        if (quantity > target->stok) {
+            modalError = L"Stok " + target->nama_barang + L" tinggal " + formatInt(target->stok) + L".";
+            return;
+        }
     }
     const int32_t portions = clampToStock(quantity);
     const std::wstring method = fnbPaymentLabel(paymentMethod);
@@ -311,18 +332,15 @@ void FnbForms::jualLangsung(App& app) {
     body.set("qty", JsonValue(portions));
     body.set("bayar_sekarang", JsonValue(true));
     body.set("payment_method", JsonValue(method));
-    data_.kirimAksi(app, "jual", body);
-    tutupEditor();
+    send(app, "jual", body);
 }
 
 void FnbForms::stokOpname(App& app) {
     if (editorMode != FnbEditorStockCount || editorInputs.empty()) return;
     // An empty count is a slip of the hand, not a count of zero: it would wipe the stock.
-    if (!textInputHasNumber(editorInputs[0])) {
-        modalError = L"Jumlah stok fisik wajib diisi dengan angka.";
-        return;
-    }
-    const int32_t counted = std::max<int32_t>(stockFrom(editorInputs[0]), 0);
+    int64_t countedRead = 0;
+    if (!readField(NumberKind::Quantity, editorInputs[0], kFnbStockCountLabel, true, countedRead)) return;
+    const int32_t counted = clampToStock(countedRead);
     if (fnbDemoMode(app)) {
         std::wstring toast;
         if (FnbItem* target = data_.findItem(editorItemId)) {
@@ -337,8 +355,7 @@ void FnbForms::stokOpname(App& app) {
     body.set("id", JsonValue(editorItemId));
     body.set("stok_fisik", JsonValue(counted));
     body.set("keterangan", JsonValue(noteInput.text.empty() ? std::wstring(L"Stok opname") : noteInput.text));
-    data_.kirimAksi(app, "stok_opname", body);
-    tutupEditor();
+    send(app, "stok_opname", body);
 }
 
 void FnbForms::hapusMenu(App& app) {
@@ -365,17 +382,25 @@ void FnbForms::stepTimers(float dt) {
 
 // ---- Sale helpers -----------------------------------------------------------------------
 
-int64_t FnbForms::totalJual() const {
-    const FnbItem* found = item();
-    const int64_t quantity = editorInputs.empty() ? 0 : textInputInt64(editorInputs[0]);
-    return saturatingMul(found ? found->harga_jual : 0, std::max<int64_t>(1, quantity));
+int64_t FnbForms::typedQuantity() const {
+    if (editorInputs.empty()) return 0;
+    const NumberReading n = readNumber(NumberKind::Quantity, editorInputs[0].text, kFnbSaleQtyLabel);
+    return n.ok ? n.value : 0;
 }
 
-int64_t FnbForms::kembalian() const { return saturatingSub(textInputInt64(cashInput), totalJual()); }
+int64_t FnbForms::totalJual() const {
+    const FnbItem* found = item();
+    return saturatingMul(found ? found->harga_jual : 0, std::max<int64_t>(1, typedQuantity()));
+}
+
+int64_t FnbForms::kembalian() const {
+    const NumberReading cash = readNumber(NumberKind::Rupiah, cashInput.text, kFnbCashLabel);
+    return saturatingSub(cash.ok ? cash.value : 0, totalJual());
+}
 
 void FnbForms::pilihUangCepat(int chip) {
     if (editorMode != FnbEditorSale || chip < 0 || chip >= kFnbCashChipCount) return;
-    setText(cashInput, digits(chip == 0 ? totalJual() : kFnbCashChipAmounts[chip]));
+    setText(cashInput, numberFieldText(NumberKind::Rupiah, chip == 0 ? totalJual() : kFnbCashChipAmounts[chip]));
     editorFocus = 1;
     cashInput.focused = true;
     if (!editorInputs.empty()) editorInputs[0].focused = false;

@@ -4,14 +4,17 @@
 // mode, the local change and its toast instead.
 //
 // Index
-//   FnbEditorMode, fnbPaymentMethods, textInputInt64 ... shared with the drawing and input
+//   FnbEditorMode, fnbPaymentMethods, field labels ..... shared with the drawing and input
 //   Opening and closing ........ buka*, tutupEditor
 //   Photo ...................... pilihFoto, hapusFoto, takePhotoDownload
 //   Submitting ................. simpanMenu, stokMasuk, jualLangsung, stokOpname, hapusMenu
 //   Sale helpers ............... totalJual, kembalian, pilihUangCepat, pilihMetodeBayar
 //
-// Online, a submit starts the write and closes the form at once; the reply is taken by
-// FnbData (toast, reload, sign-out on 401) and a failure comes back into modalError.
+// Every number field is read by the foundation's reader of its kind; a refused one keeps the
+// form open with what was typed and says why in modalError. Online, a submit starts the write
+// and the form waits for its answer (awaitingReply): the reply is taken by FnbData (toast,
+// reload, sign-out on 401); a success closes the form, a refusal comes back into modalError
+// with the form still holding what was typed.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "foundation/http_client.h"
+#include "foundation/number_input.h"
 #include "screens/fnb/fnb_data.h"
 #include "ui/text_input.h"
 
@@ -43,16 +47,13 @@ const wchar_t* fnbPaymentLabel(int index);
 inline constexpr int kFnbCashChipCount = 4;
 inline constexpr int64_t kFnbCashChipAmounts[kFnbCashChipCount] = {0, 20000, 50000, 100000};
 
-// The number in a form input. Text written the way the program shows numbers ("15.000",
-// "Rp 1.250.000") is read whole; any other text is read from its start (blanks skipped, an
-// optional sign, digits up to the first other character, so "15.5" reads 15). Empty or not
-// starting with a number: 0. Too many digits hold at the largest 64-bit value instead of
-// wrapping.
-int64_t textInputInt64(const TextInput& input);
-// The same reading of a plain text.
-int64_t typedInt64(const std::wstring& text);
-// Whether the input holds a number at all by the same reading (an empty text does not).
-bool textInputHasNumber(const TextInput& input);
+// The labels of the add/edit form's six fields, as drawn and as named in a refusal.
+extern const wchar_t* const kFnbItemFieldLabels[6];
+// The labels of the other forms' number fields.
+inline constexpr const wchar_t* kFnbStockInLabel = L"Jumlah masuk";
+inline constexpr const wchar_t* kFnbStockCountLabel = L"Jumlah stok fisik sebenarnya";
+inline constexpr const wchar_t* kFnbSaleQtyLabel = L"Jumlah porsi (qty)";
+inline constexpr const wchar_t* kFnbCashLabel = L"Uang Tunai Diterima (Rp)";
 
 class FnbForms {
 public:
@@ -93,8 +94,13 @@ public:
     // ---- Sale helpers ----------------------------------------------------------------
     // Price × max(1, quantity) of the item on sale (price 0 when it is not known).
     int64_t totalJual() const;
-    // Cash received less the total; negative when the guest has not paid enough.
+    // Cash received less the total; negative when the guest has not paid enough (a cash text
+    // that is not an amount counts as nothing received).
     int64_t kembalian() const;
+    // The quantity typed in the form's first field, or 0 when it is not one.
+    int64_t typedQuantity() const;
+    // Takes the answer to the form's write: a success closes the form, a refusal stays in it.
+    void takeWriteAnswer(bool ok, const std::wstring& message);
     // A cash chip fills the cash input with its amount and moves the focus there.
     void pilihUangCepat(int chip);
     void pilihMetodeBayar(int index);
@@ -109,6 +115,8 @@ public:
     int paymentMethod = 0;
     std::wstring modalError;
     float editDeleteTimer = 0;
+    bool awaitingReply = false;  // the form's write is out; the form closes on its success
+    std::wstring loadedStockText;  // the edit form's stock as opened: sent only when changed
 
     std::wstring photoUrl;         // the item's stored photo
     std::string photoBase64;       // a newly picked photo, to be uploaded
@@ -122,6 +130,10 @@ private:
     // Demo mode's end of a submit: statistics, the toast (when there is one), form closed.
     void finishLocally(App& app, const std::wstring& toast);
     const FnbItem* item() const { return data_.findItem(editorItemId); }
+    // Reads field `input` by `kind`; false with the message in modalError when refused.
+    bool readField(NumberKind kind, const TextInput& input, const wchar_t* label, bool required, int64_t& out);
+    // Sends the form's write and waits for its answer with the form open.
+    void send(App& app, const char* action, const JsonValue& body);
 
     FnbData& data_;
 };

@@ -31,7 +31,10 @@ void FnbScreen::update(App& app, float dt) {
     shimmerTime += dt;
     scroll += (scrollTarget - scroll) * std::clamp(14.0f * dt, 0.0f, 1.0f);
     const FnbWriteOutcome write = data.takeReplies(app);
-    if (write.answered && !write.ok) forms.modalError = write.text;
+    if (write.answered) {
+        if (forms.awaitingReply) forms.takeWriteAnswer(write.ok, write.text);
+        else if (!write.ok) forms.modalError = write.text;
+    }
     qr.takeReplies(app);
 }
 

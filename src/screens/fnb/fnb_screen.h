@@ -52,7 +52,8 @@ struct FnbHits {
     std::array<Rect, kFnbSortCount> sorts{};
     Rect refresh, tambah, kitchen, generateQr;
     // forms
-    Rect simpan, batal, hapusMenu, photo, photoHapus, qtyField, cashField, panel;
+    Rect simpan, batal, hapusMenu, photo, photoHapus, qtyField, cashField, noteField, panel;
+    std::array<Rect, 6> itemFields{};  // the add/edit form's fields
     std::array<Rect, kFnbCashChipCount> cashChips{};
     std::vector<Rect> paymentChips;
     // QR modal

@@ -30,11 +30,7 @@ struct FieldLook {
     const wchar_t* label;
     IconId icon;
 };
-const FieldLook kItemFields[6] = {
-    {L"Nama barang", IconBurger},     {L"Kategori (Makanan / Minuman / Snack)", IconTag},
-    {L"Harga beli (Rp)", IconMoney},  {L"Harga jual (Rp)", IconMoney},
-    {L"Stok awal", IconBox},          {L"Stok minimum", IconWarning},
-};
+const IconId kItemFieldIcons[6] = {IconBurger, IconTag, IconMoney, IconMoney, IconBox, IconWarning};
 
 const wchar_t* const kCashChipLabels[kFnbCashChipCount] = {L"Uang Pas", L"Rp 20rb", L"Rp 50rb", L"Rp 100rb"};
 
@@ -76,29 +72,37 @@ void FnbScreen::drawForm(Renderer& r, float dt) {
     forms.noteInput.focused = (mode == FnbEditorStockIn || mode == FnbEditorStockCount) && forms.editorFocus == 1;
     forms.cashInput.focused = mode == FnbEditorSale && forms.editorFocus == 1;
 
-    hits.qtyField = hits.cashField = Rect();
+    hits.qtyField = hits.cashField = hits.noteField = Rect();
+    hits.itemFields = {};
     hits.cashChips = {};
     hits.paymentChips.clear();
     hits.photo = hits.photoHapus = Rect();
 
     if (mode == FnbEditorStockIn || mode == FnbEditorStockCount) {
         const bool in = mode == FnbEditorStockIn;
+        // The item the form changes, with the stock the system holds now.
+        if (const FnbItem* item = data.findItem(forms.editorItemId))
+            r.drawText(item->nama_barang + L"  \u2022  Stok sistem: " + formatInt(item->stok),
+                       Rect(x + 22, y + 40, fw - 44, 14), TextStyle(10.5f, 700), Palette::emerald());
+        hits.qtyField = Rect(x + 22, y + 58, fw - 44, 54);
         if (!forms.editorInputs.empty())
-            drawTextField(r, Rect(x + 22, y + 52, fw - 44, 54), forms.editorInputs[0], IconBox,
-                          in ? L"Jumlah masuk" : L"Jumlah stok fisik sebenarnya", dt);
-        drawTextField(r, Rect(x + 22, y + 116, fw - 44, 54), forms.noteInput, IconCheck,
+            drawTextField(r, hits.qtyField, forms.editorInputs[0], IconBox, in ? kFnbStockInLabel : kFnbStockCountLabel,
+                          dt);
+        hits.noteField = Rect(x + 22, y + 120, fw - 44, 54);
+        drawTextField(r, hits.noteField, forms.noteInput, IconCheck,
                       in ? L"Keterangan (opsional)" : L"Catatan opname", dt);
     } else if (mode == FnbEditorSale) {
         const FnbItem* item = data.findItem(forms.editorItemId);
         const int64_t price = item ? item->harga_jual : 0;
         r.drawText((item ? item->nama_barang : std::wstring(L"Menu F&B")) + L"  \u2022  Harga: " + formatRupiah(price) +
-                       L"  \u2022  Total: " + formatRupiah(forms.totalJual()),
+                       L"  \u2022  Stok: " + formatInt(item ? item->stok : 0) + L"  \u2022  Total: " +
+                       formatRupiah(forms.totalJual()),
                    Rect(x + 22, y + 38, fw - 44, 16), TextStyle(10.5f, 700), Palette::emerald());
         hits.qtyField = Rect(x + 22, y + 62, fw - 44, 50);
         if (!forms.editorInputs.empty())
-            drawTextField(r, hits.qtyField, forms.editorInputs[0], IconBurger, L"Jumlah porsi (qty)", dt);
+            drawTextField(r, hits.qtyField, forms.editorInputs[0], IconBurger, kFnbSaleQtyLabel, dt);
         hits.cashField = Rect(x + 22, y + 120, fw - 44, 50);
-        drawTextField(r, hits.cashField, forms.cashInput, IconMoney, L"Uang Tunai Diterima (Rp)", dt);
+        drawTextField(r, hits.cashField, forms.cashInput, IconMoney, kFnbCashLabel, dt);
         const float chipW = (fw - 62) / 4;
         for (int i = 0; i < kFnbCashChipCount; ++i) {
             const Rect chip(x + 22 + float(i) * (chipW + 6), y + 176, chipW, 26);
@@ -128,9 +132,10 @@ void FnbScreen::drawForm(Renderer& r, float dt) {
                        chosen ? Palette::accentLight() : rgb(0x8B8D94));
         }
     } else if (itemForm) {
-        for (size_t i = 0; i < forms.editorInputs.size() && i < 6; ++i)
-            drawTextField(r, Rect(x + 22, y + 52 + 60.0f * float(i), fw - 44, 52), forms.editorInputs[i],
-                          kItemFields[i].icon, kItemFields[i].label, dt);
+        for (size_t i = 0; i < forms.editorInputs.size() && i < 6; ++i) {
+            hits.itemFields[i] = Rect(x + 22, y + 52 + 60.0f * float(i), fw - 44, 52);
+            drawTextField(r, hits.itemFields[i], forms.editorInputs[i], kItemFieldIcons[i], kFnbItemFieldLabels[i], dt);
+        }
         const float b = y + 52 + 6 * 60;
         const Rect thumb(x + 22, b + 2, 44, 44);
         r.fillRoundRect(thumb, 6, white(0.04f));

@@ -16,7 +16,6 @@
 
 namespace {
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool over(ButtonAnim& anim, const Rect& rect, Vec2 p) {
     const bool inside = rect.contains(p);
@@ -63,15 +62,29 @@ bool FnbScreen::clickForm(App& app, Vec2 p) {
         forms.kirimForm(app);
         return true;
     }
-    if (mode == FnbEditorSale) {
+    // A press on a field focuses it with the caret where it landed.
+    if (mode == FnbEditorAdd || mode == FnbEditorEdit) {
+        for (size_t i = 0; i < hits.itemFields.size() && i < forms.editorInputs.size(); ++i)
+            if (hits.itemFields[i].contains(p)) {
+                forms.editorInputs[i].pressAt(p.x);
+                forms.editorFocus = int(i);
+                for (size_t k = 0; k < forms.editorInputs.size(); ++k) forms.editorInputs[k].focused = k == i;
+                return true;
+            }
+    } else {
         if (hits.qtyField.contains(p)) {
+            if (!forms.editorInputs.empty()) forms.editorInputs[0].pressAt(p.x);
             focusFormInput(0);
             return true;
         }
-        if (hits.cashField.contains(p)) {
+        const Rect second = mode == FnbEditorSale ? hits.cashField : hits.noteField;
+        if (second.contains(p)) {
+            (mode == FnbEditorSale ? forms.cashInput : forms.noteInput).pressAt(p.x);
             focusFormInput(1);
             return true;
         }
+    }
+    if (mode == FnbEditorSale) {
         for (int i = 0; i < kFnbCashChipCount; ++i)
             if (hits.cashChips[size_t(i)].contains(p)) {
                 forms.pilihUangCepat(i);
@@ -272,7 +285,6 @@ void FnbScreen::onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) {
 void FnbScreen::onChar(App&, wchar_t ch) {
     if (uint32_t(ch) < 32) return;
     if (forms.isOpen()) {
-        if (forms.editorMode == FnbEditorSale && !isDigit(ch)) return;
         if (TextInput* input = focusedFormInput()) input->insertChar(ch);
         return;
     }

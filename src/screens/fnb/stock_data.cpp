@@ -46,16 +46,6 @@ std::vector<T> listFrom(const JsonValue& array, Read read) {
     return out;
 }
 
-// Every decimal digit of the text in order, the others skipped, held at `limit`.
-int64_t digitsOf(const std::wstring& text, int64_t limit) {
-    int64_t value = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') continue;
-        value = std::min(saturatingAdd(saturatingMul(value, 10), int64_t(c - L'0')), limit);
-    }
-    return value;
-}
-
 } // namespace
 
 StockOverview stockOverviewFromJson(const JsonValue& data) {
@@ -96,24 +86,4 @@ StockOverview stockDemoOverview() {
         {1, L"PO-20261109-0001", L"Supplier Demo", L"draft", 45000, 1, L"2026-11-09 10:00:00"});
     o.lowStockCount = 1;
     return o;
-}
-
-// ---- Dialog numbers --------------------------------------------------------------------
-
-int32_t poQuantityFrom(const std::wstring& text) {
-    const int64_t value = typedInt64(text);
-    if (value < 1 || value > std::numeric_limits<int32_t>::max()) return 1;
-    return int32_t(value);
-}
-
-int64_t unitPriceFrom(const std::wstring& text) { return digitsOf(text, std::numeric_limits<int64_t>::max()); }
-
-int32_t countedStockFrom(const std::wstring& text) {
-    return int32_t(digitsOf(text, std::numeric_limits<int32_t>::max()));
-}
-
-bool hasDigit(const std::wstring& text) {
-    for (wchar_t c : text)
-        if (c >= L'0' && c <= L'9') return true;
-    return false;
 }

@@ -7,7 +7,7 @@
 //   Reading replies ......... stockOverviewFromJson
 //   Order status ............ poStatusLabel, poStatusColor, poIsOpen; isLowStock
 //   Demo sample ............. stockDemoOverview
-//   Dialog numbers .......... poQuantityFrom, unitPriceFrom, countedStockFrom
+//   Dialog fields ........... the number fields' labels
 #pragma once
 #include <cstdint>
 #include <string>
@@ -71,13 +71,9 @@ inline bool isLowStock(const StockItem& item) { return item.stok <= item.stokMin
 // One supplier, two items (one of them under its minimum) and one draft order.
 StockOverview stockDemoOverview();
 
-// ---- Dialog numbers --------------------------------------------------------------------
-// The ordered quantity: the number at the start of the text (or a whole "1.000" written the
-// way the program shows numbers); empty, unreadable, below 1 or beyond 32 bits gives 1.
-int32_t poQuantityFrom(const std::wstring& text);
-// The unit price: every decimal digit in order, others skipped ("Rp 4.500" is 4500); no
-// digit gives 0. Too many digits hold at the largest 64-bit value.
-int64_t unitPriceFrom(const std::wstring& text);
-// The counted stock, read like the unit price but held at the largest 32-bit value.
-int32_t countedStockFrom(const std::wstring& text);
-bool hasDigit(const std::wstring& text);
+// ---- Dialog fields ---------------------------------------------------------------------
+// The labels of the purchase-order and stock-count dialogs' number fields, as drawn and as
+// named in a refusal; the numbers themselves are read by the foundation's readers.
+inline constexpr const wchar_t* kPoQuantityLabel = L"Qty";
+inline constexpr const wchar_t* kPoUnitPriceLabel = L"Harga beli / unit (Rp)";
+inline constexpr const wchar_t* kCountedStockLabel = L"Jumlah stok fisik";

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/number_input.h"
 #include "screens/fnb/fnb_data.h"
 
 namespace {
@@ -128,7 +129,9 @@ bool StockScreen::confirmed(App& app, int rowAction, int64_t id, const wchar_t* 
 }
 
 void StockScreen::simpanSupplier(App& app) {
-    if (supplierFields[0].text.empty()) {
+    // A name of blanks only names nobody.
+    if (std::all_of(supplierFields[0].text.begin(), supplierFields[0].text.end(),
+                    [](wchar_t c) { return c == L' ' || c == L'\u00A0' || (c >= L'\t' && c <= L'\r'); })) {
         app.toast(L"Nama supplier wajib diisi.", true);
         return;
     }
@@ -158,12 +161,24 @@ void StockScreen::buatPo(App& app) {
         return;
     }
     if (actionInFlight()) return;
+    // An empty quantity is the dialog's one piece; a typed one is read whole or refused.
+    const NumberReading qty = readNumber(NumberKind::Quantity, poFields[0].text, kPoQuantityLabel, false, 1);
+    // The unit price may be left for later (0); a typed one is read whole or refused.
+    const NumberReading price = readNumber(NumberKind::Rupiah, poFields[1].text, kPoUnitPriceLabel, false);
+    if (!qty.ok || !price.ok) {
+        app.toast(!qty.ok ? qty.error : price.error, true);
+        return;
+    }
+    if (qty.value < 1) {
+        app.toast(std::wstring(kPoQuantityLabel) + L" harus lebih dari 0.", true);
+        return;
+    }
     JsonValue body = JsonValue::makeObject();
     if (poSupplierIndex >= 0 && size_t(poSupplierIndex) < suppliers.size())
         body.set("supplier_id", JsonValue(suppliers[size_t(poSupplierIndex)].id));
     body.set("fnb_id", JsonValue(items[size_t(poItemIndex)].id));
-    body.set("qty", JsonValue(int64_t(poQuantityFrom(poFields[0].text))));
-    body.set("harga_beli", JsonValue(unitPriceFrom(poFields[1].text)));
+    body.set("qty", JsonValue(qty.value));
+    body.set("harga_beli", JsonValue(price.value));
     kirim(app, "create_po", body);
 }
 
@@ -187,13 +202,14 @@ void StockScreen::kirimDialog(App& app) {
 void StockScreen::simpanOpname(App& app) {
     if (opnameItemId <= 0 || actionInFlight()) return;
     // An emptied field is a slip of the hand, not a count of zero: it would wipe the stock.
-    if (!hasDigit(opnameFields[0].text)) {
-        app.toast(L"Jumlah stok fisik wajib diisi dengan angka.", true);
+    const NumberReading counted = readNumber(NumberKind::Quantity, opnameFields[0].text, kCountedStockLabel);
+    if (!counted.ok) {
+        app.toast(counted.error, true);
         return;
     }
     JsonValue body = JsonValue::makeObject();
     body.set("fnb_id", JsonValue(opnameItemId));
-    body.set("stok_fisik", JsonValue(int64_t(countedStockFrom(opnameFields[0].text))));
+    body.set("stok_fisik", JsonValue(counted.value));
     body.set("keterangan", JsonValue(opnameFields[1].text));
     kirim(app, "opname", body);
 }
@@ -223,7 +239,7 @@ void StockScreen::bukaDialogPo() {
     poItemIndex = items.empty() ? -1 : 0;
     resetFields(poFields);
     setText(poFields[0], L"1");
-    if (poItemIndex >= 0) setText(poFields[1], std::to_wstring(items[0].hargaBeli));
+    if (poItemIndex >= 0) setText(poFields[1], numberFieldText(NumberKind::Rupiah, items[0].hargaBeli));
     focusField(0);
 }
 
@@ -236,7 +252,10 @@ void StockScreen::bukaDialogOpname(int64_t itemId) {
     for (const StockItem& item : items)
         if (item.id == itemId) {
             opnameItemName = item.namaBarang;
-            setText(opnameFields[0], std::to_wstring(item.stok));
+            opnameSystemStock = item.stok;
+            // A stock below zero is no count anybody made: the field starts empty then, so
+            // the count is typed rather than read from a sign-less copy of it.
+            setText(opnameFields[0], item.stok >= 0 ? numberFieldText(NumberKind::Quantity, item.stok) : L"");
             break;
         }
     focusField(0);
@@ -258,7 +277,7 @@ void StockScreen::pilihSupplierPo(int chip) {
 void StockScreen::pilihBarangPo(int chip) {
     if (chip < 0 || size_t(chip) >= std::min(items.size(), kPoItemChips)) return;
     poItemIndex = chip;
-    setText(poFields[1], std::to_wstring(items[size_t(chip)].hargaBeli));
+    setText(poFields[1], numberFieldText(NumberKind::Rupiah, items[size_t(chip)].hargaBeli));
 }
 
 TextInput* StockScreen::focusedField() {

@@ -130,6 +130,7 @@ public:
     int poFocus = 0;
     int64_t opnameItemId = 0;
     std::wstring opnameItemName;
+    int64_t opnameSystemStock = 0;  // the item's stock as the overview gave it
     std::array<TextInput, 2> opnameFields;  // counted stock, note
     int opnameFocus = 0;
 

@@ -318,20 +318,20 @@ void StockScreen::drawPoDialog(Renderer& r, float dt) {
     dialogFieldRects[0] = Rect(bx + 20, fy, 226, 52);
     dialogFieldRects[1] = Rect(bx + 254, fy, 226, 52);
     dialogFieldRects[2] = Rect();
-    drawTextField(r, dialogFieldRects[0], poFields[0], IconBox, L"Qty", dt);
-    drawTextField(r, dialogFieldRects[1], poFields[1], IconMoney, L"Harga beli / unit (Rp)", dt);
+    drawTextField(r, dialogFieldRects[0], poFields[0], IconBox, kPoQuantityLabel, dt);
+    drawTextField(r, dialogFieldRects[1], poFields[1], IconMoney, kPoUnitPriceLabel, dt);
     drawDialogButtons(r, 120, L"Buat PO", 2, dt);
 }
 
 void StockScreen::drawOpnameDialog(Renderer& r, float dt) {
     drawDialogFrame(r, 430, 300, Palette::emerald(), L"Stok Opname");
     const float bx = dialogBox.x, by = dialogBox.y;
-    r.drawText(ellipsize(opnameItemName, 46), Rect(bx + 20, by + 42, 390, 16), TextStyle(10.5f, 600),
-               Palette::textMuted());
+    r.drawText(ellipsize(opnameItemName, 34) + L"  \u2022  Stok sistem: " + formatInt(opnameSystemStock),
+               Rect(bx + 20, by + 42, 390, 16), TextStyle(10.5f, 600), Palette::textMuted());
     dialogFieldRects[0] = Rect(bx + 20, by + 68, 390, 52);
     dialogFieldRects[1] = Rect(bx + 20, by + 128, 390, 52);
     dialogFieldRects[2] = Rect();
-    drawTextField(r, dialogFieldRects[0], opnameFields[0], IconBox, L"Jumlah stok fisik", dt);
+    drawTextField(r, dialogFieldRects[0], opnameFields[0], IconBox, kCountedStockLabel, dt);
     drawTextField(r, dialogFieldRects[1], opnameFields[1], IconDocument, L"Catatan (opsional)", dt);
     r.drawText(L"Stok sistem akan disesuaikan dengan hasil hitung fisik.", Rect(bx + 20, by + 188, 390, 14),
                TextStyle(9, 500), tinted(Palette::textDim(), 0.9f));

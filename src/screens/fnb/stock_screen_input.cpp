@@ -9,8 +9,6 @@
 
 namespace {
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 void hover(ButtonAnim& anim, const Rect& rect, Vec2 p, bool& hand) {
     const bool over = rect.contains(p);
     anim.hover.target = over ? 1.0f : 0.0f;
@@ -53,6 +51,10 @@ bool StockScreen::onMouseDown(App& app, Vec2 p) {
         const int fields = dialog == StockDialogSupplier ? 3 : 2;
         for (int i = 0; i < fields; ++i)
             if (dialogFieldRects[size_t(i)].contains(p)) {
+                TextInput* fields3 = dialog == StockDialogSupplier ? supplierFields.data()
+                                     : dialog == StockDialogPurchaseOrder ? poFields.data()
+                                                                          : opnameFields.data();
+                fields3[i].pressAt(p.x);
                 focusField(i);
                 return true;
             }
@@ -129,8 +131,6 @@ void StockScreen::onChar(App&, wchar_t c) {
     if (c < 32) return;
     TextInput* field = focusedField();
     if (!field) return;
-    const bool digitsOnly = dialog == StockDialogPurchaseOrder || (dialog == StockDialogOpname && opnameFocus == 0);
-    if (digitsOnly && !isDigit(c)) return;
     field->insertChar(c);
 }
 

@@ -125,17 +125,6 @@ bool readDailyTargetText(const std::string& text, int64_t& target) {
     return true;
 }
 
-int64_t targetFromDigits(const std::wstring& text) {
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-    int64_t value = 0;
-    for (wchar_t ch : text) {
-        if (ch < L'0' || ch > L'9') continue;
-        const int64_t d = ch - L'0';
-        value = value > (kMax - d) / 10 ? kMax : value * 10 + d;
-    }
-    return value;
-}
-
 std::wstring dashboardGreeting(int hour) { return greetingForHour(hour); }
 
 TargetProgress targetProgress(int64_t omset, int64_t target) {

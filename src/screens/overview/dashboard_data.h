@@ -58,9 +58,8 @@ std::string dailyTargetPath();
 // The first number of the file the way a text stream reads one (leading white space, a
 // sign, digits, anything after ignored); true with a value above the minimum.
 bool readDailyTargetText(const std::string& text, int64_t& target);
-// The typed target: its digits in order, everything else ignored; stops growing at the
-// largest 64-bit value instead of overflowing.
-int64_t targetFromDigits(const std::wstring& text);
+// The label of the target field, as drawn and as named in a refusal.
+inline constexpr const wchar_t* kDailyTargetLabel = L"Target Harian (Rp)";
 
 // "Selamat pagi/siang/sore/malam" of a local hour, the rule every page greets by.
 std::wstring dashboardGreeting(int hour);

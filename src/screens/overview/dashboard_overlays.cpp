@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "foundation/number_input.h"
 #include "platform/input.h"
 #include "screens/overview/dashboard_screen.h"
 #include "ui/widgets.h"
@@ -37,7 +38,8 @@ void DashboardScreen::drawTargetDialog(Renderer& r, float dt) {
     r.drawText(L"Tentukan target pemasukan harian untuk memantau progres omset rental.",
                Rect(lx, panel.y + 44, lw, 18), TextStyle(10.5f, 500), Palette::textMuted());
     r.drawText(L"NOMINAL TARGET (RP)", Rect(lx, panel.y + 74, 220, 14), TextStyle(9.5f, 700), Palette::textMuted());
-    drawTextField(r, Rect(lx, panel.y + 92, lw, 42), targetInput, IconMoney, L"Target Harian (Rp)", dt);
+    targetFieldRect = Rect(lx, panel.y + 92, lw, 42);
+    drawTextField(r, targetFieldRect, targetInput, IconMoney, kDailyTargetLabel, dt);
 
     const float qw = (w - 44 - 24) / 4;
     for (int i = 0; i < 4; ++i) {
@@ -64,9 +66,14 @@ void DashboardScreen::dialogMouseMove(Vec2 p) {
 bool DashboardScreen::dialogMouseDown(App& app, Vec2 p) {
     for (int i = 0; i < 4; ++i) {
         if (quickAmountRects[i].contains(p)) {
-            targetInput.text = std::to_wstring(kQuickAmounts[i].amount);
+            targetInput.text = numberFieldText(NumberKind::Rupiah, kQuickAmounts[i].amount);
+            targetInput.selectAll();
             return true;
         }
+    }
+    if (targetFieldRect.contains(p)) {
+        targetInput.pressAt(p.x);
+        return true;
     }
     if (saveButtonRect.contains(p)) {
         saveDailyTarget(app);

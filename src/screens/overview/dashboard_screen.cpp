@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr int64_t kTargetFileLimit = 4096;
 } // namespace
 
 DashboardScreen::DashboardScreen() {
-    targetInput.placeholder = L"Contoh: 1000000";
+    targetInput.placeholder = L"Contoh: 1.000.000";
     loadDailyTarget();
 }
 
@@ -102,13 +103,20 @@ void DashboardScreen::loadDailyTarget() {
 }
 
 void DashboardScreen::openTargetDialog() {
-    targetInput.text = std::to_wstring(dailyTarget);
+    targetInput.text = numberFieldText(NumberKind::Rupiah, dailyTarget);
     targetInput.focused = true;
+    // The shown target is selected: the first digit typed starts a new one.
+    targetInput.selectAll();
     targetDialogOpen = true;
 }
 
 bool DashboardScreen::saveDailyTarget(App& app) {
-    const int64_t value = targetFromDigits(targetInput.text);
+    const NumberReading read = readNumber(NumberKind::Rupiah, targetInput.text, kDailyTargetLabel);
+    if (!read.ok) {
+        app.toast(read.error, true);
+        return false;
+    }
+    const int64_t value = read.value;
     if (value < kMinimumDailyTarget) {
         app.toast(L"Target minimal Rp 50.000", true);
         return false;

@@ -111,6 +111,7 @@ public:
     ButtonAnim saveButtonAnim;
     ButtonAnim cancelButtonAnim;
     Rect saveButtonRect;
+    Rect targetFieldRect;
     Rect cancelButtonRect;
     std::array<Rect, 4> quickAmountRects{};
     float scroll = 0;

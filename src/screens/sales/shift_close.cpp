@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "foundation/operator.h"
 #include "screens/sales/sales_shell.h"
 #include "screens/sales/shift_screen.h"
@@ -88,9 +89,8 @@ void ShiftScreen::bukaDialog() {
         // The service refused the last close: what the cashier counted and wrote comes back.
         keepFieldsOnOpen = false;
         for (int i = 0; i < 4; ++i) fieldAt(i).text = sentFields[size_t(i)];
-    } else {
-        kasFisikInput.text = std::to_wstring(totalTunai);
     }
+    // The count starts empty: the drawer is counted, not copied from the system's figure.
     kasFisikInput.caret = kasFisikInput.text.size();
     focusIndex = 1;
     applyFocus();
@@ -118,7 +118,7 @@ void ShiftScreen::applyFocus() {
 void ShiftScreen::tekanTombolCepat(App& app, int index) {
     if (index < 0 || index > 4) return;
     if (index == 3) {
-        kasFisikInput.text = std::to_wstring(totalTunai);
+        kasFisikInput.text = numberFieldText(NumberKind::Rupiah, totalTunai);
     } else if (index == 4) {
         kasFisikInput.text = L"0";
     } else {
@@ -127,7 +127,7 @@ void ShiftScreen::tekanTombolCepat(App& app, int index) {
             // Adding to a number nobody can read would invent one; the cashier fixes it first.
             app.toast(L"Jumlah Kas Tunai Fisik tidak terbaca. Tulis angka rupiah saja, mis. 1.500.000.", true);
         } else {
-            kasFisikInput.text = std::to_wstring(std::min(*now + kQuick[index].add, kShiftCashMax));
+            kasFisikInput.text = numberFieldText(NumberKind::Rupiah, std::min(*now + kQuick[index].add, kShiftCashMax));
         }
     }
     kasFisikInput.caret = kasFisikInput.text.size();
@@ -135,7 +135,18 @@ void ShiftScreen::tekanTombolCepat(App& app, int index) {
     applyFocus();
 }
 
-CashStatus ShiftScreen::statusKas() const { return cashStatusOf(parseCashInput(kasFisikInput), totalTunai); }
+CashStatus ShiftScreen::statusKas() const {
+    const NumberReading counted = readNumber(NumberKind::Rupiah, kasFisikInput.text, L"Kas", false);
+    if (counted.ok && counted.empty) {
+        // Nothing counted yet is not a drawer that matches.
+        CashStatus s;
+        s.state = CashState::BelumDihitung;
+        s.text = L"STATUS KAS: BELUM DIHITUNG (isi jumlah kas tunai fisik)";
+        s.colour = 0xF59E0B;
+        return s;
+    }
+    return cashStatusOf(parseCashInput(kasFisikInput), totalTunai);
+}
 
 // ---- The dialog as drawn --------------------------------------------------------------------
 
@@ -156,13 +167,14 @@ void ShiftScreen::drawDialog(App&, Renderer& r, float dt) {
 
     applyFocus();
     const float half = (dw - 44 - 12) / 2;
-    drawTextField(r, Rect(dx + 22, dy + 64, half, 50), kasAwalInput, IconMoney, L"Modal Kas Awal (Rp)", dt);
-    drawTextField(r, Rect(dx + 22 + half + 12, dy + 64, half, 50), kasSetorInput, IconMoney, L"Kas Disetor (Rp)",
-                  dt);
-    drawTextField(r, Rect(dx + 22, dy + 124, dw - 44, 50), kasFisikInput, IconMoney,
-                  L"Jumlah Kas Tunai Fisik di Laci (Rp)", dt);
-    drawTextField(r, Rect(dx + 22, dy + 258, dw - 44, 50), catatanInput, IconCheck,
-                  L"Catatan Shift / Alasan Selisih", dt);
+    fieldRects[2] = Rect(dx + 22, dy + 64, half, 50);
+    fieldRects[3] = Rect(dx + 22 + half + 12, dy + 64, half, 50);
+    fieldRects[1] = Rect(dx + 22, dy + 124, dw - 44, 50);
+    fieldRects[0] = Rect(dx + 22, dy + 258, dw - 44, 50);
+    drawTextField(r, fieldRects[2], kasAwalInput, IconMoney, L"Modal Kas Awal (Rp)", dt);
+    drawTextField(r, fieldRects[3], kasSetorInput, IconMoney, L"Kas Disetor (Rp)", dt);
+    drawTextField(r, fieldRects[1], kasFisikInput, IconMoney, L"Jumlah Kas Tunai Fisik di Laci (Rp)", dt);
+    drawTextField(r, fieldRects[0], catatanInput, IconCheck, L"Catatan Shift / Alasan Selisih", dt);
 
     const float bw = (dw - 44 - 24) / 5;
     for (int i = 0; i < 5; ++i) {
@@ -194,6 +206,13 @@ bool ShiftScreen::onDialogMouseDown(App& app, Vec2 p) {
     for (int i = 0; i < 5; ++i)
         if (hits(quickRects[size_t(i)], p)) {
             tekanTombolCepat(app, i);
+            return true;
+        }
+    for (int i = 0; i < 4; ++i)
+        if (hits(fieldRects[size_t(i)], p)) {
+            fieldAt(i).pressAt(p.x);
+            focusIndex = i;
+            applyFocus();
             return true;
         }
     if (hits(cancelRect, p)) {

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/format.h"
+#include "foundation/number_input.h"
 #include "foundation/operator.h"
 #include "screens/sales/sales_shell.h"
 
@@ -219,9 +220,9 @@ void ShiftScreen::ubahJaga(App& app) {
 
 std::optional<int64_t> ShiftScreen::parseCashInput(const TextInput& field) {
     if (blankText(field.text)) return int64_t(0);
-    int64_t value = 0;
-    if (!parseRupiahInput(field.text, value, false) || value < 0 || value > kShiftCashMax) return std::nullopt;
-    return value;
+    const NumberReading n = readNumber(NumberKind::Rupiah, field.text, L"Kas");
+    if (!n.ok || n.value > kShiftCashMax) return std::nullopt;
+    return n.value;
 }
 
 std::optional<JsonValue> ShiftScreen::closeBody(std::wstring* bad) const {
@@ -231,10 +232,20 @@ std::optional<JsonValue> ShiftScreen::closeBody(std::wstring* bad) const {
         {"kas_fisik", &kasFisikInput}, {"kas_awal", &kasAwalInput}, {"kas_setor", &kasSetorInput}};
     const wchar_t* const names[] = {L"Jumlah Kas Tunai Fisik", L"Modal Kas Awal", L"Kas Disetor"};
     for (size_t i = 0; i < 3; ++i) {
-        if (blankText(cash[i].second->text)) continue;
+        // The drawer's count is what the close is for: it is never left out. The two other
+        // figures may be.
+        if (blankText(cash[i].second->text)) {
+            if (i != 0) continue;
+            if (bad) *bad = std::wstring(names[i]) + L" wajib diisi: hitung uang di laci dulu.";
+            return std::nullopt;
+        }
+        const NumberReading n = readNumber(NumberKind::Rupiah, cash[i].second->text, names[i]);
         const std::optional<int64_t> v = parseCashInput(*cash[i].second);
         if (!v) {
-            if (bad) *bad = names[i];
+            if (bad)
+                *bad = !n.ok ? n.error
+                             : std::wstring(names[i]) + L" terlalu besar (paling besar " +
+                                   formatInt(kShiftCashMax) + L").";
             return std::nullopt;
         }
         body.set(cash[i].first, JsonValue(static_cast<long long>(*v)));
@@ -247,11 +258,11 @@ void ShiftScreen::tutupShift(App& app) {
     std::wstring bad;
     const std::optional<JsonValue> body = closeBody(&bad);
     if (!body) {
-        app.toast(bad + L" tidak terbaca. Tulis angka rupiah saja, mis. 1.500.000.", true);
+        app.toast(bad, true);
         return;
     }
     if (salesDemoMode(app)) {
-        const int64_t counted = blankText(kasFisikInput.text) ? totalTunai : parseCashInput(kasFisikInput).value_or(0);
+        const int64_t counted = parseCashInput(kasFisikInput).value_or(0);
         ShiftHistoryRow row;
         row.id = int64_t(history.size()) + 1;
         row.namaKasir = namaKasir.empty() ? std::wstring(L"Kasir Demo") : namaKasir;

@@ -60,7 +60,7 @@ struct ShiftHistoryRow {
 ShiftHistoryRow shiftHistoryRowFromJson(const JsonValue& v);
 
 // The three states of the cash status line, and the fourth of a field that does not read.
-enum class CashState { Pas, Lebih, Kurang, TidakTerbaca };
+enum class CashState { Pas, Lebih, Kurang, TidakTerbaca, BelumDihitung };
 struct CashStatus {
     CashState state = CashState::Pas;
     int64_t difference = 0;  // counted minus system cash
@@ -141,6 +141,7 @@ public:
     ButtonAnim closeAnim, dutyAnim, refreshAnim, cancelAnim, printAnim, csvAnim;
     Rect closeRect, dutyRect, refreshRect, cancelRect, submitRect, printRect, csvRect;
     std::array<Rect, 5> quickRects{};
+    std::array<Rect, 4> fieldRects{};  // by focus index: catatan, kas fisik, kas awal, kas setor
     bool dialogOpen = false;
     TextInput catatanInput;   // focus 0
     TextInput kasFisikInput;  // focus 1

@@ -152,7 +152,7 @@ TEST_F(ModuleOnline, RequestShapesOfFormsAndDeletes) {
     EXPECT_EQ(lastPost().second, R"({"id":5})");
     settle(*paket);
 
-    // Number fields: leading digits, 0 for none; the price is an amount typed as shown.
+    // Number fields are read by their kind, whole or not at all; an empty optional one is 0.
     paket->bukaForm(app(), 0);
     settle(*paket);  // the category picker
     EXPECT_FALSE(paket->kategoriOptions.empty());
@@ -162,11 +162,16 @@ TEST_F(ModuleOnline, RequestShapesOfFormsAndDeletes) {
     paket->formInputs[3].text = L"";
     paket->pilihKategori(1);
     EXPECT_EQ(paket->formInputs[3].text, L"2");
-    paket->formInputs[3].text = L"abc";
+    const size_t postsBefore = cloud.posts().size();
+    paket->simpanForm(app());
+    EXPECT_EQ(paket->modalError, L"Durasi (menit) harus berupa satu angka bulat, misalnya 90.");
+    EXPECT_EQ(cloud.posts().size(), postsBefore);
+    paket->formInputs[2].text = L"1.440";
+    paket->formInputs[3].text = L"";
     paket->simpanForm(app());
     settle(*paket);
     EXPECT_EQ(lastPost().first, "paket?action=save");
-    EXPECT_EQ(lastPost().second, R"({"nama_paket":"Paket Uji","harga":15000,"durasi_menit":90,"kategori_id":0})");
+    EXPECT_EQ(lastPost().second, R"({"nama_paket":"Paket Uji","harga":15000,"durasi_menit":1440,"kategori_id":0})");
     settle(*paket);
 
     // An amount that is not one reaches nobody; the form stays open with the reason.
@@ -175,7 +180,7 @@ TEST_F(ModuleOnline, RequestShapesOfFormsAndDeletes) {
     const size_t posts = cloud.posts().size();
     paket->simpanForm(app());
     EXPECT_TRUE(paket->formOpen);
-    EXPECT_EQ(paket->modalError, L"Harga (Rp) tidak valid.");
+    EXPECT_EQ(paket->modalError, L"Harga (Rp) harus berupa satu angka bulat, misalnya 15.000.");
     EXPECT_EQ(cloud.posts().size(), posts);
 
     // Operators: the password goes only when typed, as new_password on edit.
@@ -266,6 +271,7 @@ TEST_F(ModuleOnline, DatedListQueryAndReplyHandling) {
     });
     const size_t loads = cloud.requestsTo("pengeluaran", "list").size();
     s->bukaForm(app(), 0);
+    s->formInputs[2].text = L"1.000";  // the amount is required
     s->simpanForm(app());
     settle(*s);
     EXPECT_EQ(app().toasts.text, L"Link QR Menu disalin ke Clipboard!");
@@ -308,7 +314,7 @@ TEST_F(ModuleOnline, BookingConfirmAndPayment) {
     s->formInputs[2].text = L"gamekoper";
     s->formInputs[4].text = L"2";
     s->pilihUnitBooking(0);
-    EXPECT_EQ(s->formInputs[5].text, L"150000");
+    EXPECT_EQ(s->formInputs[5].text, L"150.000");
     s->simpanForm(app());
     settle(*s);
     EXPECT_EQ(lastPost().first, "booking?action=create");

@@ -97,25 +97,41 @@ TEST(ListRows, SortsByTitleInCodeUnitOrderAndByAmountDescending) {
     EXPECT_EQ(idx, (std::vector<int>{1, 0, 2, 3}));
 }
 
-TEST(ListRows, LeadingNumbersAndAmountFields) {
+TEST(ListRows, EveryNumberFieldNamesItsKind) {
+    // Each number field of the catalogue is read as its kind of number; the voucher's value
+    // follows its use.
     const struct {
-        const wchar_t* text;
-        bool ok;
-        int64_t value;
+        const wchar_t* module;
+        const char* key;
+        NumberKind kind;
     } cases[] = {
-        {L"12abc", true, 12},   {L"abc", false, 0},     {L"", false, 0},    {L"  -7", true, -7},
-        {L"+5x", true, 5},      {L"15.000", true, 15},  {L"- 5", false, 0}, {L"9223372036854775807", true, INT64_MAX},
-        {L"9223372036854775808", false, 0},             {L"-9223372036854775808", true, INT64_MIN},
+        {L"Paket & Harga", "harga", NumberKind::Rupiah},
+        {L"Paket & Harga", "durasi_menit", NumberKind::Minutes},
+        {L"Paket & Harga", "kategori_id", NumberKind::Id},
+        {L"Kategori Unit", "urutan", NumberKind::SignedCount},
+        {L"Voucher", "kuota", NumberKind::Quantity},
+        {L"Member & Saldo", "saldo_menit", NumberKind::Minutes},
+        {L"Tuya \u2014 Perangkat", "tv_id", NumberKind::Id},
+        {L"Pengeluaran", "nominal", NumberKind::Rupiah},
+        {L"Unit Sewa", "deposit_default", NumberKind::Rupiah},
     };
     for (const auto& c : cases) {
-        int64_t v = 0;
-        EXPECT_EQ(readLeadingInt(c.text, v), c.ok) << toUtf8(c.text);
-        if (c.ok) EXPECT_EQ(v, c.value) << toUtf8(c.text);
+        bool found = false;
+        for (const ModuleDef& m : moduleCatalog()) {
+            if (std::wstring(m.title) != c.module) continue;
+            for (int i = 0; i < m.fieldCount; ++i)
+                if (std::string(m.fieldKeys[i]) == c.key) {
+                    found = true;
+                    EXPECT_EQ(m.fieldKinds[i], FieldNumber) << c.key;
+                    EXPECT_EQ(fieldNumberKind(m, i, L""), c.kind) << c.key;
+                }
+        }
+        EXPECT_TRUE(found) << c.key;
     }
-    EXPECT_TRUE(isAmountField("harga"));
-    EXPECT_TRUE(isAmountField("nominal"));
-    EXPECT_FALSE(isAmountField("durasi_menit"));
-    EXPECT_FALSE(isAmountField("kuota"));
+    const ModuleDef& voucher = moduleCatalog()[2];
+    EXPECT_EQ(fieldNumberKind(voucher, 2, L"diskon_nominal"), NumberKind::Rupiah);
+    EXPECT_EQ(fieldNumberKind(voucher, 2, L"diskon_persen"), NumberKind::Percent);
+    EXPECT_EQ(fieldNumberKind(voucher, 2, L"saldo_waktu_menit"), NumberKind::Minutes);
 }
 
 class DemoPage : public ::testing::Test {
@@ -240,16 +256,22 @@ TEST_F(DemoPage, FormPresetsAndPickers) {
     b.formInputs[4].text = L"3";
     b.pilihUnitBooking(0);
     EXPECT_EQ(b.bookingTvId, 11);
-    EXPECT_EQ(b.formInputs[5].text, L"90000");
+    EXPECT_EQ(b.formInputs[5].text, L"90.000");
     b.formInputs[4].text = L"0";
     b.pilihUnitBooking(0);
-    EXPECT_EQ(b.formInputs[5].text, L"30000");
+    EXPECT_EQ(b.formInputs[5].text, L"30.000");
     b.formInputs[2].text = L"gamekoper";
-    b.formInputs[4].text = L"2 hari";
+    b.formInputs[4].text = L"2";
     b.pilihUnitBooking(0);
     EXPECT_EQ(b.bookingTvId, 0);
     EXPECT_EQ(b.bookingUnitId, 21);
-    EXPECT_EQ(b.formInputs[5].text, L"150000");
+    EXPECT_EQ(b.formInputs[5].text, L"150.000");
+    // A duration that does not read gives no total for some other duration.
+    b.formInputs[4].text = L"2 hari";
+    b.formInputs[5].text = L"";
+    b.pilihUnitBooking(0);
+    EXPECT_EQ(b.bookingUnitId, 21);
+    EXPECT_EQ(b.formInputs[5].text, L"");
     b.pilihUnitBooking(5);  // beyond the list
     EXPECT_EQ(b.bookingUnitId, 21);
 }
@@ -262,10 +284,11 @@ TEST_F(DemoPage, TopUpCorrectionAndPaymentValidation) {
         const wchar_t* error;
     } topUps[] = {
         {L"0", L"0", L"Jumlah menit harus lebih dari 0."},
-        {L"", L"0", L"Jumlah menit harus lebih dari 0."},
-        {L"abc", L"0", L"Jumlah menit harus lebih dari 0."},
-        {L"30", L"-5", L"Nominal bayar tidak boleh minus."},
-        {L"30", L"lima ribu", L"Nominal bayar tidak valid."},
+        {L"", L"0", L"Jumlah menit wajib diisi."},
+        {L"abc", L"0", L"Jumlah menit harus berupa satu angka bulat, misalnya 90."},
+        {L"1.500,5", L"0", L"Jumlah menit harus angka bulat, tanpa pecahan di belakang koma."},
+        {L"30", L"-5", L"Nominal bayar tidak boleh negatif."},
+        {L"30", L"lima ribu", L"Nominal bayar harus berupa satu angka bulat, misalnya 15.000."},
     };
     for (const auto& t : topUps) {
         m.bukaTopUp(app(), 1);
@@ -280,7 +303,7 @@ TEST_F(DemoPage, TopUpCorrectionAndPaymentValidation) {
     EXPECT_EQ(m.modalInputs[2].text, L"Top up saldo waktu");
     m.pilihPaketTopUp(0);
     EXPECT_EQ(m.modalInputs[0].text, L"60");
-    EXPECT_EQ(m.modalInputs[1].text, L"5000");
+    EXPECT_EQ(m.modalInputs[1].text, L"5.000");
     EXPECT_EQ(m.modalInputs[2].text, L"Top up paket 1 JAM");
     m.topUpSaldo(app(), 1);
     EXPECT_EQ(m.modal, ModalNone);
@@ -288,7 +311,7 @@ TEST_F(DemoPage, TopUpCorrectionAndPaymentValidation) {
 
     m.bukaKoreksi(1);
     m.koreksiSaldo(app(), 1);
-    EXPECT_EQ(m.modalError, L"Saldo baru (menit) wajib diisi (>= 0).");
+    EXPECT_EQ(m.modalError, L"Saldo baru (menit) wajib diisi.");
     m.modalInputs[0].text = L"-3";
     m.koreksiSaldo(app(), 1);
     EXPECT_EQ(m.modal, ModalKoreksi);
@@ -298,13 +321,19 @@ TEST_F(DemoPage, TopUpCorrectionAndPaymentValidation) {
     EXPECT_EQ(lastToast(), L"Saldo waktu dikoreksi menjadi 0 menit.");
 
     ListScreen b = open(L"Booking");
-    for (const wchar_t* amount : {L"", L"0", L"abc"}) {
+    const std::pair<const wchar_t*, const wchar_t*> payments[] = {
+        {L"", L"Nominal pembayaran wajib diisi."},
+        {L"0", L"Nominal pembayaran harus lebih dari 0."},
+        {L"abc", L"Nominal pembayaran harus berupa satu angka bulat, misalnya 15.000."},
+        {L"50.000,50", L"Nominal pembayaran harus angka bulat, tanpa pecahan di belakang koma."},
+    };
+    for (const auto& [amount, message] : payments) {
         b.bukaPembayaran(2);
         EXPECT_EQ(b.modalInputs[0].text, L"dp");
         EXPECT_EQ(b.modalFocus, 1);
         b.modalInputs[1].text = amount;
         b.catatPembayaran(app(), 2);
-        EXPECT_EQ(b.modalError, L"Nominal pembayaran harus lebih dari 0.");
+        EXPECT_EQ(b.modalError, message);
     }
     b.modalInputs[1].text = L"50.000";
     b.catatPembayaran(app(), 2);

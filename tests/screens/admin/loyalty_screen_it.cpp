@@ -115,9 +115,20 @@ TEST_F(LoyaltyOnline, ASwitchDuringALoadRequestsTheNewTabAndNeverFillsItWithTheO
     const wchar_t* defaults[5] = {L"0", L"60", L"1", L"0", L"0"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.settings[i].text, defaults[i]) << i;
     cloud.clearFaults();
+    // A field that is not one whole number is refused with its name; nothing is sent.
     s.settings[0].text = L"ya";
     s.settings[1].text = L"45 menit";
     s.settings[4].text = L"";
+    const size_t postsBefore = cloud.posts().size();
+    s.simpanPengaturan(app());
+    EXPECT_EQ(app().toasts.text,
+              L"Aktifkan loyalty (1 = ya, 0 = tidak) harus berupa satu angka bulat, misalnya 12.");
+    EXPECT_EQ(cloud.posts().size(), postsBefore);
+    s.settings[0].text = L"0";
+    s.simpanPengaturan(app());
+    EXPECT_EQ(app().toasts.text, L"Menit per 1 poin harus berupa satu angka bulat, misalnya 12.");
+    s.settings[1].text = L"45";
+    s.settings[4].text = L"0";
     s.simpanPengaturan(app());
     settle();
     EXPECT_EQ(lastPost(), R"(loyalty?save_settings {"aktif":0,"menit_per_poin":45,"poin_per_kelipatan":1,)"

@@ -47,16 +47,11 @@ TEST(LoyaltyReplies, RewardsDefaultToUnlimitedAndActiveAndNumbersReadLeniently) 
     EXPECT_EQ(claim.voucherCode, L"7");
 }
 
-TEST(LoyaltyFields, TypedNumbersReadUpToTheFirstOtherCharacter) {
-    const struct {
-        const wchar_t* text;
-        int64_t expected;
-    } cases[] = {
-        {L"+5", 5},   {L"  -12abc", -12},         {L"abc", 99},  {L"", 99},
-        {L"0", 0},    {L"15.000", 15},            {L"-", 99},    {L"99999999999999999999", 99},
-        {L"\t7", 7},  {L"-9223372036854775808", INT64_MIN},
-    };
-    for (const auto& c : cases) EXPECT_EQ(loyaltyFieldInt(c.text, 99), c.expected) << c.text;
+TEST(LoyaltyFields, RewardValueIsRupiahOrMinutesByType) {
+    EXPECT_EQ(loyaltyRewardValueKind(L"voucher_diskon"), NumberKind::Rupiah);
+    EXPECT_EQ(loyaltyRewardValueKind(L"voucher_waktu"), NumberKind::Minutes);
+    EXPECT_EQ(loyaltyRewardValueKind(L"waktu_gratis"), NumberKind::Minutes);
+    EXPECT_EQ(loyaltyRewardValueKind(L"custom"), NumberKind::Rupiah);
 }
 
 class LoyaltyDemo : public ::testing::Test {
@@ -87,13 +82,22 @@ TEST_F(LoyaltyDemo, SampleProgrammeAndItsFigures) {
 }
 
 TEST_F(LoyaltyDemo, PointAdjustmentsValidateAndNeverGoBelowZero) {
+    const wchar_t* const zero = L"Masukkan jumlah poin (positif tambah, negatif kurangi).";
     const struct {
         const wchar_t* typed;
         int64_t points, earned;
         bool accepted;
+        const wchar_t* error;
     } cases[] = {
-        {L"+5", 50, 70, true},  {L"abc", 45, 65, false}, {L"0", 45, 65, false},
-        {L"", 45, 65, false},   {L"-50", 0, 65, true},   {L"10 poin", 55, 75, true},
+        {L"+5", 50, 70, true, L""},
+        {L"abc", 45, 65, false, L"Jumlah poin harus berupa satu angka bulat, misalnya -3."},
+        {L"0", 45, 65, false, zero},
+        {L"", 45, 65, false, L"Jumlah poin wajib diisi."},
+        {L"-50", 0, 65, true, L""},
+        {L"1.000", 1045, 1065, true, L""},
+        // Not one whole number: refused rather than read up to the first other character.
+        {L"10 poin", 45, 65, false, L"Jumlah poin harus berupa satu angka bulat, misalnya -3."},
+        {L"2,5", 45, 65, false, L"Jumlah poin harus angka bulat, tanpa pecahan di belakang koma."},
     };
     for (const auto& c : cases) {
         s.members[0].points = 45;
@@ -106,7 +110,7 @@ TEST_F(LoyaltyDemo, PointAdjustmentsValidateAndNeverGoBelowZero) {
         EXPECT_EQ(member(1).totalEarned, c.earned) << c.typed;
         EXPECT_EQ(s.dialog, c.accepted ? LoyaltyDialogNone : LoyaltyDialogAdjust) << c.typed;
         if (!c.accepted) {
-            EXPECT_EQ(s.dialogError, L"Masukkan jumlah poin (positif tambah, negatif kurangi).");
+            EXPECT_EQ(s.dialogError, c.error) << c.typed;
         }
         s.tutupDialog();
     }
@@ -174,7 +178,12 @@ TEST_F(LoyaltyDemo, NewMemberNeedsNameAndNumberAndPackagesSetTheBalance) {
     s.kirimDialog(app());
     EXPECT_EQ(s.dialogError, L"Nama lengkap dan No. WhatsApp wajib diisi.");
     s.dialogFields[1].text = L"0812";
+    // Negative opening points are refused with the form kept, not turned into 0.
     s.dialogFields[3].text = L"-4";
+    s.kirimDialog(app());
+    EXPECT_EQ(s.dialogError, L"Poin awal (opsional, 0 = bonus daftar) tidak boleh negatif.");
+    EXPECT_EQ(s.members.size(), 4u);
+    s.dialogFields[3].text = L"";
     s.kirimDialog(app());
     ASSERT_EQ(s.members.size(), 5u);
     EXPECT_EQ(s.members.back().id, 5);

@@ -132,8 +132,8 @@ protected:
 
 TEST_F(ProfileOnline, ProfileReplyFillsThePageAndMissingMembersFollowTheirRules) {
     EXPECT_EQ(s->whatsappInput.text, L"081299887766");
-    EXPECT_EQ(s->feePerKmInput.text, L"2500");
-    EXPECT_EQ(s->feeMinInput.text, L"10000");
+    EXPECT_EQ(s->feePerKmInput.text, L"2.500");
+    EXPECT_EQ(s->feeMinInput.text, L"10.000");
     EXPECT_TRUE(s->autoConfirm);
     EXPECT_FALSE(s->publicListed);
     EXPECT_EQ(s->rentalName, toWide(fake_accounts::kRentalName));
@@ -288,7 +288,7 @@ TEST_F(ProfileOnline, ShopSettingsSendTheirBodiesOneAtATime) {
     }
     s->muatProfil(app());
     settle();
-    EXPECT_EQ(s->feePerKmInput.text, L"3000") << "the service kept the last good save";
+    EXPECT_EQ(s->feePerKmInput.text, L"3.000") << "the service kept the last good save";
 
     // The switch flips at once; a second press while the save runs is refused.
     cloud.inject("auth", "update_auto_confirm", FaultPlan().untilReleased().once());

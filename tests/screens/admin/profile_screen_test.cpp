@@ -207,8 +207,8 @@ TEST_F(ProfilePage, DemoShopShowsSamplesAndSendsNothing) {
     ASSERT_TRUE(s);
     App& app = h.app();
     EXPECT_FALSE(s->whatsappInput.text.empty());
-    EXPECT_EQ(s->feePerKmInput.text, L"3000");
-    EXPECT_EQ(s->feeMinInput.text, L"10000");
+    EXPECT_EQ(s->feePerKmInput.text, L"3.000");
+    EXPECT_EQ(s->feeMinInput.text, L"10.000");
     EXPECT_TRUE(s->autoConfirm && s->publicListed);
 
     const struct {

@@ -71,32 +71,41 @@ TEST_F(FnbDemo, SampleDataIsThereAtOnceWithoutRequests) {
 TEST_F(FnbDemo, SaleLowersStockAndPutsTheOrderFirstInTheKitchen) {
     forms().bukaJual(7);  // Roti Bakar Coklat Keju: 3 in stock at Rp 15.000
     EXPECT_EQ(forms().editorInputs[0].text, L"1");
-    EXPECT_EQ(forms().cashInput.text, L"15000");
+    EXPECT_EQ(forms().cashInput.text, L"15.000");
+    // Five with three on the shelf is refused, and the form keeps what was typed.
     type(forms().editorInputs[0], L"5");
     forms().pilihMetodeBayar(1);
     forms().kirimForm(app());
+    EXPECT_EQ(forms().modalError, L"Stok Roti Bakar Coklat Keju tinggal 3.");
+    EXPECT_EQ(forms().editorInputs[0].text, L"5");
+    EXPECT_EQ(data().findItem(7)->stok, 3);
+    type(forms().editorInputs[0], L"3");
+    forms().kirimForm(app());
 
     EXPECT_FALSE(forms().isOpen());
-    EXPECT_EQ(data().findItem(7)->stok, 0) << "a sale never takes the stock below 0";
+    EXPECT_EQ(data().findItem(7)->stok, 0);
     const QrOrder& order = data().qrOrders.front();
     EXPECT_EQ(order.id, 106);
     EXPECT_EQ(order.unit, L"Kasir POS");
     EXPECT_EQ(order.nama_pemesan, L"QRIS");
-    EXPECT_EQ(order.items, L"5x Roti Bakar Coklat Keju");
+    EXPECT_EQ(order.items, L"3x Roti Bakar Coklat Keju");
     EXPECT_EQ(order.time, L"Baru masuk \u2022 Baru saja");
-    EXPECT_EQ(order.total_harga, 75000);
+    EXPECT_EQ(order.total_harga, 45000);
     EXPECT_EQ(order.stage, QrOrderNew);
-    expectToast(L"Terjual 5x Roti Bakar Coklat Keju (Rp 75.000 \u2022 Masuk Antrean Dapur).");
+    expectToast(L"Terjual 3x Roti Bakar Coklat Keju (Rp 45.000 \u2022 Masuk Antrean Dapur).");
     EXPECT_EQ(data().outOfStockCount, 1);
     EXPECT_EQ(data().lowStockCount, 1);
 
-    // On an empty queue the first counter order is 101; a stock already below zero stays.
+    // On an empty queue the first counter order is 101; a stock already below zero sells nothing.
     data().qrOrders.clear();
-    data().findItem(1)->stok = -2;
     forms().bukaJual(1);
     forms().kirimForm(app());
     EXPECT_EQ(data().qrOrders.front().id, 101);
     EXPECT_EQ(data().qrOrders.front().nama_pemesan, L"Cash");
+    data().findItem(1)->stok = -2;
+    forms().bukaJual(1);
+    forms().kirimForm(app());
+    EXPECT_TRUE(forms().isOpen());
     EXPECT_EQ(data().findItem(1)->stok, -2);
     expectNothingSent();
 }
@@ -120,7 +129,7 @@ TEST_F(FnbDemo, EveryFormChangesTheSampleDataWithItsToast) {
 
     forms().bukaEditorMenu(2);
     EXPECT_EQ(forms().editorMode, FnbEditorEdit);
-    const std::vector<std::wstring> shown = {L"Kopi Hitam", L"Minuman", L"5000", L"10000", L"18", L"8"};
+    const std::vector<std::wstring> shown = {L"Kopi Hitam", L"Minuman", L"5.000", L"10.000", L"18", L"8"};
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(forms().editorInputs[i].text, shown[i]);
         EXPECT_EQ(forms().editorInputs[i].caret, shown[i].size());
@@ -141,9 +150,14 @@ TEST_F(FnbDemo, EveryFormChangesTheSampleDataWithItsToast) {
 
     forms().bukaOpname(3);
     EXPECT_EQ(forms().editorInputs[0].text, L"18");
+    // A count below zero is refused, not taken as some other count.
     type(forms().editorInputs[0], L"-5");
     forms().kirimForm(app());
-    EXPECT_EQ(data().findItem(3)->stok, 0) << "a count below zero is taken as zero";
+    EXPECT_EQ(forms().modalError, L"Jumlah stok fisik sebenarnya tidak boleh negatif.");
+    EXPECT_EQ(data().findItem(3)->stok, 18);
+    type(forms().editorInputs[0], L"0");
+    forms().kirimForm(app());
+    EXPECT_EQ(data().findItem(3)->stok, 0);
     expectToast(L"Stok opname Mie Instan Goreng disesuaikan menjadi 0.");
     EXPECT_EQ(data().outOfStockCount, 1);
 
@@ -167,13 +181,19 @@ TEST_F(FnbDemo, ValidationKeepsTheFormOpenWithItsMessage) {
         {FnbEditorAdd, L"", L"Nama barang wajib diisi."},
         {FnbEditorAdd, L"   ", L"Nama barang wajib diisi."},
         {FnbEditorStockIn, L"0", L"Jumlah stok masuk harus lebih dari 0."},
-        {FnbEditorStockIn, L"banyak", L"Jumlah stok masuk harus lebih dari 0."},
-        {FnbEditorStockIn, L"-3", L"Jumlah stok masuk harus lebih dari 0."},
+        {FnbEditorStockIn, L"banyak", L"Jumlah masuk harus berupa satu angka bulat, misalnya 12."},
+        {FnbEditorStockIn, L"-3", L"Jumlah masuk tidak boleh negatif."},
+        {FnbEditorStockIn, L"4.500,50", L"Jumlah masuk harus angka bulat, tanpa pecahan di belakang koma."},
+        {FnbEditorStockIn, L"12,5", L"Jumlah masuk harus angka bulat, tanpa pecahan di belakang koma."},
         {FnbEditorSale, L"0", L"Jumlah porsi harus lebih dari 0."},
-        {FnbEditorSale, L"", L"Jumlah porsi harus lebih dari 0."},
-        {FnbEditorStockCount, L"", L"Jumlah stok fisik wajib diisi dengan angka."},
-        {FnbEditorStockCount, L"  ", L"Jumlah stok fisik wajib diisi dengan angka."},
-        {FnbEditorStockCount, L"habis", L"Jumlah stok fisik wajib diisi dengan angka."},
+        {FnbEditorSale, L"", L"Jumlah porsi (qty) wajib diisi."},
+        // Above the stock (6 left): refused before anything is sold.
+        {FnbEditorSale, L"7", L"Stok Mie Instan Goreng tinggal 6."},
+        {FnbEditorSale, L"2147483647", L"Stok Mie Instan Goreng tinggal 6."},
+        {FnbEditorStockCount, L"", L"Jumlah stok fisik sebenarnya wajib diisi."},
+        {FnbEditorStockCount, L"  ", L"Jumlah stok fisik sebenarnya wajib diisi."},
+        {FnbEditorStockCount, L"habis", L"Jumlah stok fisik sebenarnya harus berupa satu angka bulat, misalnya 12."},
+        {FnbEditorStockCount, L"-2", L"Jumlah stok fisik sebenarnya tidak boleh negatif."},
     };
     const std::vector<FnbItem> before = fnbDemoItems();
     for (const Case& c : cases) {
@@ -193,6 +213,54 @@ TEST_F(FnbDemo, ValidationKeepsTheFormOpenWithItsMessage) {
     // Opening the next form clears the message.
     forms().bukaJual(1);
     EXPECT_TRUE(forms().modalError.empty());
+
+    // A sold-out item sells nothing.
+    data().findItem(3)->stok = 0;
+    forms().bukaJual(3);
+    forms().kirimForm(app());
+    EXPECT_EQ(forms().modalError, L"Mie Instan Goreng habis: stok 0.");
+    EXPECT_EQ(forms().editorMode, FnbEditorSale);
+}
+
+TEST_F(FnbDemo, ItemPricesAndStockAreReadWholeOrRefused) {
+    struct Case {
+        const wchar_t* sell;
+        const wchar_t* stock;
+        int64_t wantSell;  // -1: refused with `message`
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"15.000", L"18", 15000, L""},
+        {L"12.500,00", L"18", 12500, L""},
+        {L"Rp 1.500.000", L"18", 1500000, L""},
+        {L"15.000,50", L"18", -1, L"Harga jual (Rp) harus angka bulat, tanpa pecahan di belakang koma."},
+        {L"12,500", L"18", -1, L"Harga jual (Rp) harus angka bulat, tanpa pecahan di belakang koma."},
+        {L"15k", L"18", -1, L"Harga jual (Rp) harus berupa satu angka bulat, misalnya 15.000."},
+        {L"-5000", L"18", -1, L"Harga jual (Rp) tidak boleh negatif."},
+        {L"", L"18", -1, L"Harga jual (Rp) wajib diisi."},
+        // An emptied stock on the edit form is a slip, not a stock of zero.
+        {L"15.000", L"", -1, L"Stok awal wajib diisi."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.sell) + " / " + toUtf8(c.stock));
+        data().findItem(1)->harga_jual = 5000;
+        data().findItem(1)->stok = 42;
+        forms().bukaEditorMenu(1);
+        type(forms().editorInputs[3], c.sell);
+        type(forms().editorInputs[4], c.stock);
+        forms().kirimForm(app());
+        if (c.wantSell < 0) {
+            EXPECT_EQ(forms().modalError, c.message);
+            EXPECT_EQ(forms().editorMode, FnbEditorEdit) << "the form stays with what was typed";
+            EXPECT_EQ(forms().editorInputs[3].text, c.sell);
+            EXPECT_EQ(data().findItem(1)->harga_jual, 5000);
+            forms().tutupEditor();
+        } else {
+            EXPECT_FALSE(forms().isOpen());
+            EXPECT_EQ(data().findItem(1)->harga_jual, c.wantSell);
+            EXPECT_EQ(data().findItem(1)->stok, 18);
+        }
+    }
 }
 
 TEST_F(FnbDemo, DeletionsNeedASecondClickWithinFourSeconds) {
@@ -249,8 +317,8 @@ TEST_F(FnbDemo, SaleFormCashAndChange) {
     EXPECT_EQ(forms().totalJual(), 30000);
     EXPECT_EQ(forms().kembalian(), -15000) << "the cash starts at one portion's price";
     forms().pilihUangCepat(0);
-    EXPECT_EQ(forms().cashInput.text, L"30000");
-    EXPECT_EQ(forms().cashInput.caret, 5u);
+    EXPECT_EQ(forms().cashInput.text, L"30.000");
+    EXPECT_EQ(forms().cashInput.caret, 6u);
     EXPECT_EQ(forms().editorFocus, 1);
     EXPECT_TRUE(forms().cashInput.focused);
     EXPECT_FALSE(forms().editorInputs[0].focused);

@@ -277,22 +277,25 @@ TEST_F(FnbPageTest, SearchFieldFiltersAndScrollsBackToTheTop) {
 
 TEST_F(FnbPageTest, FormsTakeKeysCharactersAndClicksInTheirOwnWay) {
     makeDemoApp();
-    // Sale: letters are dropped, digits go to the focused input; Tab moves between the two.
+    // Sale: characters go to the focused input; Tab moves between the two.
     click(actionRect(FnbRowSell, 1));
     ASSERT_EQ(page().forms.editorMode, FnbEditorSale);
-    // The quantity starts as "1" and the cash as the total, carets at the end.
-    typeText(L"a2b");
+    // The quantity starts as "1" and the cash as the total, each selected when entered, so
+    // what is typed replaces it.
+    typeText(L"12");
     EXPECT_EQ(page().forms.editorInputs[0].text, L"12");
     h->saveFrame("fnb_form_sale_short.png");
     key(vk::Tab);
     EXPECT_EQ(page().forms.editorFocus, 1);
     EXPECT_TRUE(page().forms.cashInput.focused);
-    for (int i = 0; i < 8; ++i) key(vk::Back);
+    key(vk::Back);
+    EXPECT_TRUE(page().forms.cashInput.text.empty()) << "one Backspace clears the selected amount";
+    // Letters are kept as typed; they read as no cash at all.
     typeText(L"x1");
-    EXPECT_EQ(page().forms.cashInput.text, L"1");
+    EXPECT_EQ(page().forms.cashInput.text, L"x1");
     EXPECT_LT(page().forms.kembalian(), 0);
     click(page().hits.cashChips[0]);
-    EXPECT_EQ(page().forms.cashInput.text, L"96000");
+    EXPECT_EQ(page().forms.cashInput.text, L"96.000");
     EXPECT_EQ(page().forms.kembalian(), 0);
     click(page().hits.qtyField);
     EXPECT_EQ(page().forms.editorFocus, 0);
@@ -314,7 +317,7 @@ TEST_F(FnbPageTest, FormsTakeKeysCharactersAndClicksInTheirOwnWay) {
     key(vk::Back);
     EXPECT_TRUE(page().forms.editorInputs[0].text.empty());
     click(page().hits.cashChips[0]);
-    EXPECT_EQ(page().forms.cashInput.text, L"18000");
+    EXPECT_EQ(page().forms.cashInput.text, L"18.000");
     click(page().hits.batal);
     EXPECT_FALSE(page().forms.isOpen());
 
@@ -339,9 +342,14 @@ TEST_F(FnbPageTest, FormsTakeKeysCharactersAndClicksInTheirOwnWay) {
     typeText(L"Es Jeruk");
     key(vk::Back);
     EXPECT_EQ(page().forms.editorInputs[0].text, L"Es Jeru");
-    // A click on an input of this form moves nothing.
+    // A click on an input of this form focuses it: what is typed next goes there.
     click(Vec2(page().hits.panel.x + 40, page().hits.panel.y + 52 + 60 * 3 + 20));
-    EXPECT_EQ(page().forms.editorFocus, 0);
+    EXPECT_EQ(page().forms.editorFocus, 3);
+    EXPECT_TRUE(page().forms.editorInputs[3].focused);
+    EXPECT_FALSE(page().forms.editorInputs[0].focused);
+    typeText(L"12.000");
+    EXPECT_EQ(page().forms.editorInputs[3].text, L"12.000");
+    EXPECT_EQ(page().forms.editorInputs[0].text, L"Es Jeru");
     key(vk::Escape);
     EXPECT_FALSE(page().forms.isOpen());
 }

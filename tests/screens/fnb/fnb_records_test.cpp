@@ -163,35 +163,7 @@ TEST(FnbRecords, SampleKitchenQueue) {
     EXPECT_EQ(orders[2].time.substr(orders[2].time.size() - 11), L" 5 mnt lalu");
 }
 
-TEST(FnbFormNumbers, TypedTextReadsAsTheCashierMeantIt) {
-    struct Case {
-        std::wstring text;
-        int64_t value;
-        bool hasNumber;
-    };
-    const std::vector<Case> cases = {
-        {L"15.000", 15000, true},      // as the program shows it
-        {L"15000", 15000, true},
-        {L"1.250.000", 1250000, true},
-        {L"Rp 20.000", 20000, true},
-        {L"15.5", 15, true},           // not a grouped number: read up to the dot
-        {L"12.50", 12, true},
-        {L"  42 porsi", 42, true},
-        {L"-5", -5, true},
-        {L"+7", 7, true},
-        {L"abc", 0, false},
-        {L"", 0, false},
-        {L"   ", 0, false},
-        {L"-", 0, false},
-        {L"99999999999999999999", kMax, true},  // holds at the end instead of wrapping
-        {L"-99999999999999999999", kMin, true},
-    };
-    for (const Case& c : cases) {
-        TextInput input;
-        input.text = c.text;
-        EXPECT_EQ(textInputInt64(input), c.value) << toUtf8(c.text);
-        EXPECT_EQ(textInputHasNumber(input), c.hasNumber) << toUtf8(c.text);
-    }
+TEST(FnbFormNumbers, SaturatingArithmeticHoldsAtTheEnds) {
     EXPECT_EQ(saturatingMul(kMax, -2), kMin);
     EXPECT_EQ(saturatingSub(kMin, 1), kMin);
     EXPECT_EQ(saturatingAdd(kMax, 1), kMax);

@@ -177,7 +177,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
              forms().kirimForm(app());
          },
          R"({"id":1,"nama_barang":"Es Teh Manis","kategori":"Minuman","harga_beli":4000,"harga_jual":8000,)"
-         R"("stok":42,"stok_minimum":10,"photo_base64":")" + photo + R"("})"},
+         R"("stok_minimum":10,"photo_base64":")" + photo + R"("})"},
         {"save",
          [&] {
              forms().bukaEditorMenu(1);
@@ -185,7 +185,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
              forms().kirimForm(app());
          },
          R"({"id":1,"nama_barang":"Es Teh Manis","kategori":"Minuman","harga_beli":4000,"harga_jual":8000,)"
-         R"("stok":42,"stok_minimum":10,"remove_photo":true})"},
+         R"("stok_minimum":10,"remove_photo":true})"},
         {"save",
          [&] {
              forms().bukaEditorMenu(1);
@@ -194,7 +194,7 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
              forms().kirimForm(app());
          },
          R"({"id":1,"nama_barang":"Es Teh Manis","kategori":"Minuman","harga_beli":4000,"harga_jual":8000,)"
-         R"("stok":42,"stok_minimum":10,"photo_base64":")" + photo + R"("})"},
+         R"("stok_minimum":10,"photo_base64":")" + photo + R"("})"},
         {"stok_masuk",
          [&] {
              forms().bukaStokMasuk(3);
@@ -206,10 +206,10 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
         {"stok_opname",
          [&] {
              forms().bukaOpname(3);
-             type(forms().editorInputs[0], L"-5");
+             type(forms().editorInputs[0], L"5");
              forms().kirimForm(app());
          },
-         R"({"id":3,"stok_fisik":0,"keterangan":"Stok opname"})"},
+         R"({"id":3,"stok_fisik":5,"keterangan":"Stok opname"})"},
         {"jual",
          [&] {
              forms().bukaJual(1);
@@ -237,8 +237,8 @@ TEST_F(FnbOnline, EveryWriteSendsExactlyItsBody) {
     for (const Case& c : cases) {
         sentBefore = cloud.posts().size();
         c.act();
-        EXPECT_FALSE(forms().isOpen()) << c.body;
         settle();
+        EXPECT_FALSE(forms().isOpen()) << "closed once the service took it: " << c.body;
         const std::vector<FakeCloudRequest> sent = cloud.posts();
         ASSERT_EQ(sent.size(), sentBefore + 1) << c.body;
         EXPECT_EQ(sent.back().action, c.action);
@@ -343,8 +343,12 @@ TEST_F(FnbOnline, WriteRepliesToastReloadOrSignOut) {
          },
          L"Tersimpan.", false, true},  // answered without a message
         {[&] {
-             forms().bukaJual(4);  // none left in stock
+             // None left in the shop, though the menu on screen still shows some: the
+             // service refuses and the form stays with what was typed.
+             data().findItem(4)->stok = 5;
+             forms().bukaJual(4);
              forms().kirimForm(app());
+             EXPECT_TRUE(forms().isOpen());
          },
          L"Stok Air Mineral 600ml tidak cukup (sisa 0)", true, false},
         {[&] {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
 
 StockOverview read(const char* text) {
@@ -117,34 +116,3 @@ TEST(StockSample, OneSupplierTwoItemsOneUnderItsMinimumOneDraftOrder) {
     EXPECT_EQ(o.purchaseOrders[0].total, 45000);
 }
 
-TEST(StockDialogNumbers, TypedTextReadsAsTheCashierMeantIt) {
-    struct Case {
-        std::wstring text;
-        int32_t qty;
-        int64_t price;
-        int32_t counted;
-    };
-    const std::vector<Case> cases = {
-        {L"", 1, 0, 0},
-        {L"0", 1, 0, 0},
-        {L"5", 5, 5, 5},
-        {L"15.000", 15000, 15000, 15000},  // thousands groups as the program shows numbers
-        {L"1.250.000", 1250000, 1250000, 1250000},
-        {L"Rp 4.500", 4500, 4500, 4500},
-        {L"15.5", 15, 155, 155},       // not a grouped number
-        {L"  12 dus", 12, 12, 12},
-        {L"-3", 1, 3, 3},
-        {L"abc", 1, 0, 0},
-        {L"2147483647", kMax32, 2147483647, kMax32},
-        {L"2147483648", 1, 2147483648LL, kMax32},  // beyond 32 bits: quantity 1, count held
-        {L"99999999999999999999999", 1, kMax64, kMax32},  // held instead of wrapping
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(poQuantityFrom(c.text), c.qty) << toUtf8(c.text);
-        EXPECT_EQ(unitPriceFrom(c.text), c.price) << toUtf8(c.text);
-        EXPECT_EQ(countedStockFrom(c.text), c.counted) << toUtf8(c.text);
-    }
-    EXPECT_FALSE(hasDigit(L""));
-    EXPECT_FALSE(hasDigit(L"Rp -"));
-    EXPECT_TRUE(hasDigit(L"Rp 0"));
-}

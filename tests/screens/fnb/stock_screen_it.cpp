@@ -146,6 +146,20 @@ TEST_F(StockOnline, EveryActionSendsExactlyItsBody) {
              screen.buatPo(app());
          },
          R"({"fnb_id":1,"qty":1000,"harga_beli":0})", L""},
+        {"create_po",
+         [&] {
+             // A pasted price with cents: refused, the dialog keeps it; written whole it goes.
+             screen.bukaDialogPo();
+             type(screen.poFields[0], L"2");
+             type(screen.poFields[1], L"4.500,50");
+             screen.buatPo(app());
+             EXPECT_EQ(app().toasts.text, L"Harga beli / unit (Rp) harus angka bulat, tanpa pecahan di belakang koma.");
+             EXPECT_EQ(screen.dialog, StockDialogPurchaseOrder);
+             EXPECT_EQ(screen.poFields[1].text, L"4.500,50");
+             type(screen.poFields[1], L"4.500,00");
+             screen.buatPo(app());
+         },
+         R"({"supplier_id":1,"fnb_id":1,"qty":2,"harga_beli":4500})", L""},
         {"receive_po",
          [&] {
              screen.terimaPo(app(), 2);
@@ -193,6 +207,26 @@ TEST_F(StockOnline, EveryActionSendsExactlyItsBody) {
     }
     EXPECT_EQ(screen.suppliers.size(), 2u);  // one added, one deleted
     EXPECT_EQ(screen.items[0].stok, 30);
+}
+
+TEST_F(StockOnline, ACountOfAStockBelowZeroStartsEmptyAndInventsNothing) {
+    cloud.withState([](FakeCloudState& s) {
+        for (json& i : s.tables[fake_fnb::kMenuTable])
+            if (i["id"] == 1) i["stok"] = -2;
+    });
+    enter();
+    screen.bukaDialogOpname(1);
+    EXPECT_EQ(screen.opnameSystemStock, -2);
+    EXPECT_EQ(screen.opnameFields[0].text, L"") << "no sign-less copy of the system's figure";
+    const size_t before = cloud.posts().size();
+    screen.simpanOpname(app());
+    EXPECT_EQ(toast(), L"Jumlah stok fisik wajib diisi.");
+    type(screen.opnameFields[0], L"-2");
+    screen.simpanOpname(app());
+    EXPECT_EQ(toast(), L"Jumlah stok fisik tidak boleh negatif.");
+    EXPECT_EQ(cloud.posts().size(), before);
+    EXPECT_EQ(screen.dialog, StockDialogOpname);
+    EXPECT_EQ(menuItem(cloud, 1)["stok"], -2);
 }
 
 TEST_F(StockOnline, AnOrderMadeAndReceivedRaisesTheStockOfBothPages) {
@@ -487,7 +521,7 @@ TEST_F(StockShell, AnOrderIsMadeAndReceivedWithMouseAndKeyboard) {
     ASSERT_EQ(page().dialog, StockDialogPurchaseOrder);
     click(page().chipRects[0][2]);  // Toko Grosir Makmur
     click(page().chipRects[1][3]);  // Air Mineral 600ml, 0 in stock
-    EXPECT_EQ(page().poFields[1].text, L"3000");
+    EXPECT_EQ(page().poFields[1].text, L"3.000");
     key(platform::vk::Back);
     typeText(L"24");
     key(platform::vk::Return);

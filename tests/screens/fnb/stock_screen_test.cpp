@@ -146,15 +146,15 @@ TEST_F(StockDemo, ThePurchaseOrderDialogOffersSixSuppliersAndEightItems) {
     EXPECT_EQ(page().poItemIndex, 0);
     EXPECT_EQ(page().poFields[0].text, L"1");
     EXPECT_TRUE(page().poFields[0].focused);
-    EXPECT_EQ(page().poFields[1].text, L"1000");
+    EXPECT_EQ(page().poFields[1].text, L"1.000");
     EXPECT_FALSE(page().poFields[1].focused);
     EXPECT_TRUE(app().lastInputLayer == std::string("page"));
 
     // Choosing an item fills its purchase price; the first supplier chip means none.
     click(page().chipRects[1][7]);
     EXPECT_EQ(page().poItemIndex, 7);
-    EXPECT_EQ(page().poFields[1].text, L"8000");
-    EXPECT_EQ(page().poFields[1].caret, 4u);
+    EXPECT_EQ(page().poFields[1].text, L"8.000");
+    EXPECT_EQ(page().poFields[1].caret, 5u);
     click(page().chipRects[0][0]);
     EXPECT_EQ(page().poSupplierIndex, -1);
     click(page().chipRects[0][6]);
@@ -217,26 +217,27 @@ TEST_F(StockDemo, DialogsTakeEveryClickKeyAndCharacter) {
     key(vk::Escape);
     EXPECT_EQ(page().dialog, StockDialogNone);
 
-    // Purchase-order dialog: digits only from the keyboard, but a paste goes in as it is.
+    // Purchase-order dialog: the number a field starts with is replaced by what is typed;
+    // typing and paste go in as they are, and sending reads them by one rule.
     showTab(StockTabPurchaseOrder);
     click(page().actionRect);
     typeText(L"2x5");
-    EXPECT_EQ(page().poFields[0].text, L"125");
+    EXPECT_EQ(page().poFields[0].text, L"2x5");
     setClipboardReader([](std::string& text) {
         text = "abc";
         return true;
     });
     key('V', true);
     setClipboardReader(nullptr);
-    EXPECT_EQ(page().poFields[0].text, L"125abc");
+    EXPECT_EQ(page().poFields[0].text, L"2x5abc");
     key(vk::Tab);
     EXPECT_EQ(page().poFocus, 1);
     typeText(L"Rp9");
-    EXPECT_EQ(page().poFields[1].text, L"40009");  // after Es Teh Manis's 4000
+    EXPECT_EQ(page().poFields[1].text, L"Rp9");  // in place of Es Teh Manis's 4.000
     click(page().cancelRect);
     EXPECT_EQ(page().dialog, StockDialogNone);
 
-    // Stock count: the counted stock takes digits, the note everything.
+    // Stock count: the counted stock starts selected, the note takes everything.
     showTab(StockTabOpname);
     click(page().rowHits[StockRowCount][1].rect);
     ASSERT_EQ(page().dialog, StockDialogOpname);
@@ -244,7 +245,7 @@ TEST_F(StockDemo, DialogsTakeEveryClickKeyAndCharacter) {
     EXPECT_EQ(page().opnameItemName, L"Mie Instan");
     EXPECT_EQ(page().opnameFields[0].text, L"3");
     typeText(L"a1");
-    EXPECT_EQ(page().opnameFields[0].text, L"31");
+    EXPECT_EQ(page().opnameFields[0].text, L"a1");
     key(vk::Tab);
     typeText(L"2 rusak");
     EXPECT_EQ(page().opnameFields[1].text, L"2 rusak");
@@ -274,7 +275,7 @@ TEST_F(StockDemo, ValidationSpeaksWithoutSending) {
     key(vk::Back);
     ASSERT_TRUE(page().opnameFields[0].text.empty());
     key(vk::Return);
-    EXPECT_EQ(toast(), L"Jumlah stok fisik wajib diisi dengan angka.");
+    EXPECT_EQ(toast(), L"Jumlah stok fisik wajib diisi.");
     EXPECT_TRUE(toastIsError());
     EXPECT_EQ(page().dialog, StockDialogOpname);
 

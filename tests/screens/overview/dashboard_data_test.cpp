@@ -113,14 +113,6 @@ TEST(DailyTarget, FileTextReadLikeAStreamWithTheMinimum) {
     }
 }
 
-TEST(DailyTarget, TypedTargetTakesDigitsOnlyAndSaturates) {
-    EXPECT_EQ(targetFromDigits(L"Rp 2.000.000"), 2000000);
-    EXPECT_EQ(targetFromDigits(L"1.500.000,-"), 1500000);
-    EXPECT_EQ(targetFromDigits(L"Rp satu juta"), 0);
-    EXPECT_EQ(targetFromDigits(L""), 0);
-    EXPECT_EQ(targetFromDigits(L"9223372036854775807"), INT64_MAX);
-    EXPECT_EQ(targetFromDigits(L"99999999999999999999999"), INT64_MAX);
-}
 
 TEST(DashboardRules, GreetingAtTheHourBoundaries) {
     const std::pair<int, const wchar_t*> cases[] = {

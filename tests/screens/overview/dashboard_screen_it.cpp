@@ -211,9 +211,8 @@ TEST_F(DashboardOnline, TargetDialogSavesReadsBackAndRefusesTooSmall) {
 
     click(page->targetButtonRect);
     ASSERT_TRUE(page->targetDialogOpen);
-    EXPECT_EQ(page->targetInput.text, L"1000000");
-    // Typed in front of the old digits (the caret starts at 0) and anything goes into the field.
-    page->targetInput.text.clear();
+    EXPECT_EQ(page->targetInput.text, L"1.000.000");
+    // The shown target is selected: what is typed replaces it instead of joining it.
     for (wchar_t ch : std::wstring(L"Rp 2.000.000")) h->app().onChar(ch);
     EXPECT_EQ(page->targetInput.text, L"Rp 2.000.000");
     h->app().onWheel(68 * 3);  // the page does not scroll under the dialog
@@ -226,13 +225,21 @@ TEST_F(DashboardOnline, TargetDialogSavesReadsBackAndRefusesTooSmall) {
     EXPECT_EQ(h->app().toasts.text, L"Target omset harian disimpan: Rp 2.000.000");
     EXPECT_FALSE(h->app().toasts.isError);
 
-    // Too small, empty and letters only are refused; the dialog stays with the text.
-    for (const wchar_t* typed : {L"49999", L"", L"dua juta"}) {
+    // Too small, empty, letters, a decimal part or a pasted digit soup are refused; the dialog
+    // stays with the text.
+    const std::pair<const wchar_t*, const wchar_t*> refused[] = {
+        {L"49999", L"Target minimal Rp 50.000"},
+        {L"", L"Target Harian (Rp) wajib diisi."},
+        {L"dua juta", L"Target Harian (Rp) harus berupa satu angka bulat, misalnya 15.000."},
+        {L"2.500.000,50", L"Target Harian (Rp) harus angka bulat, tanpa pecahan di belakang koma."},
+        {L"2.500.0001.000.000", L"Target Harian (Rp) harus berupa satu angka bulat, misalnya 15.000."},
+    };
+    for (const auto& [typed, message] : refused) {
         click(page->targetButtonRect);
         page->targetInput.text = typed;
         click(page->saveButtonRect);
         EXPECT_TRUE(page->targetDialogOpen) << toUtf8(typed);
-        EXPECT_EQ(h->app().toasts.text, L"Target minimal Rp 50.000");
+        EXPECT_EQ(h->app().toasts.text, message);
         EXPECT_TRUE(h->app().toasts.isError);
         EXPECT_EQ(page->targetInput.text, typed);
         h->app().onKeyDown(vk::Escape, false, false);
@@ -241,7 +248,7 @@ TEST_F(DashboardOnline, TargetDialogSavesReadsBackAndRefusesTooSmall) {
     // A quick amount fills the field; 50,000 itself is accepted.
     click(page->targetButtonRect);
     click(page->quickAmountRects[3]);
-    EXPECT_EQ(page->targetInput.text, L"3000000");
+    EXPECT_EQ(page->targetInput.text, L"3.000.000");
     page->targetInput.text = L"50000";
     click(page->saveButtonRect);
     EXPECT_EQ(readText(file), "50000");

@@ -252,7 +252,8 @@ TEST_F(RiwayatDemo, TheDateRangeIsCheckedBeforeAnythingLoads) {
     for (wchar_t ch : std::wstring(L"2026x-11-3l1")) page->onChar(app(), ch);
     EXPECT_EQ(page->dateRange.from.text, L"2026-11-31");
     page->onKeyDown(app(), vk::Return, false, false);
-    EXPECT_EQ(page->errorText, L"") << "day 31 of any month passes the format check";
+    EXPECT_EQ(page->errorText, L"Format tanggal harus YYYY-MM-DD.") << "November has no day 31";
+    expectNothingSent();
 }
 
 TEST_F(RiwayatDemo, CsvOfEveryLoadedRowReadsBackCellForCell) {

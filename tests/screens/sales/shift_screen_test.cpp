@@ -200,12 +200,14 @@ TEST_F(ShiftPage, CloseBodyReadsEveryCashFieldOnce) {
         const wchar_t* setor;
         const char* body;  // empty: refused
     } cases[] = {
-        {L"", L"", L"", L"", R"({"catatan":""})"},
-        {L"", L"   ", L"", L"", R"({"catatan":""})"},
+        // The drawer's count is never left out.
+        {L"", L"", L"", L"", ""},
+        {L"", L"   ", L"", L"", ""},
         {L"Aman", L"845000", L"", L"", R"({"catatan":"Aman","kas_fisik":845000})"},
         {L"x", L"1.500.000", L"200.000", L"Rp 1.300.000",
          R"({"catatan":"x","kas_fisik":1500000,"kas_awal":200000,"kas_setor":1300000})"},
-        {L"", L"", L"0", L"", R"({"catatan":"","kas_awal":0})"},
+        {L"", L"0", L"0", L"", R"({"catatan":"","kas_fisik":0,"kas_awal":0})"},
+        {L"", L"15.000,50", L"", L"", ""},
         {L"", L"8a4b5000", L"", L"", ""},
         {L"", L"-5000", L"", L"", ""},
         {L"", L"15,5", L"", L"", ""},
@@ -222,7 +224,7 @@ TEST_F(ShiftPage, CloseBodyReadsEveryCashFieldOnce) {
         const std::optional<JsonValue> body = page->closeBody(&bad);
         if (std::string(c.body).empty()) {
             EXPECT_FALSE(body) << toUtf8(c.fisik);
-            EXPECT_EQ(bad, L"Jumlah Kas Tunai Fisik");
+            EXPECT_EQ(bad.rfind(L"Jumlah Kas Tunai Fisik ", 0), 0u) << toUtf8(bad);
         } else {
             ASSERT_TRUE(body) << toUtf8(c.fisik);
             EXPECT_EQ(body->dump(), c.body);
@@ -243,7 +245,8 @@ TEST_F(ShiftPage, CashStatusLineAndQuickButtons) {
         {L"845.000", CashState::Pas, L"STATUS KAS: PAS / KLOP DENGAN SISTEM (Selisih Rp 0)"},
         {L"900.000", CashState::Lebih, L"STATUS KAS: LEBIH +Rp 55.000"},
         {L"800000", CashState::Kurang, L"STATUS KAS: KURANG / SELISIH -Rp 45.000"},
-        {L"", CashState::Kurang, L"STATUS KAS: KURANG / SELISIH -Rp 845.000"},
+        // Nothing counted yet is no match and no shortage.
+        {L"", CashState::BelumDihitung, L"STATUS KAS: BELUM DIHITUNG (isi jumlah kas tunai fisik)"},
         {L"8a4b5000", CashState::TidakTerbaca, L"STATUS KAS: JUMLAH TIDAK TERBACA (tulis angka, mis. 1.500.000)"},
     };
     for (const auto& c : cases) {
@@ -261,15 +264,15 @@ TEST_F(ShiftPage, CashStatusLineAndQuickButtons) {
     EXPECT_EQ(page->statusKas().text, L"STATUS KAS: PAS / KLOP DENGAN SISTEM (Selisih Rp 0)");
     setCurrencyLabelIdr(false);
 
-    // Quick buttons write plain digits and read the field as the status does.
+    // Quick buttons write the amount as the program shows it and read the field as the status does.
     const struct {
         const wchar_t* before;
         int button;
         const wchar_t* after;
     } quick[] = {
-        {L"795.000", 1, L"845000"}, {L"", 1, L"50000"},         {L"1", 0, L"100001"},
-        {L"abc", 3, L"845000"},     {L"123", 4, L"0"},          {L"Rp 10.000", 2, L"30000"},
-        {L"999.999.999.999.999", 0, L"999999999999999"},
+        {L"795.000", 1, L"845.000"}, {L"", 1, L"50.000"},         {L"1", 0, L"100.001"},
+        {L"abc", 3, L"845.000"},     {L"123", 4, L"0"},           {L"Rp 10.000", 2, L"30.000"},
+        {L"999.999.999.999.999", 0, L"999.999.999.999.999"},
     };
     for (const auto& q : quick) {
         page->kasFisikInput.text = q.before;
@@ -319,10 +322,11 @@ TEST_F(ShiftPage, TwoPressesWithThePermissionOpenTheDialog) {
     page->onMouseDown(app(), centre(page->closeRect));
     ASSERT_TRUE(page->dialogOpen);
     EXPECT_TRUE(page->capturesKeyboard());
-    EXPECT_EQ(page->kasFisikInput.text, L"845000");
+    // The count starts empty: nothing reads as a match before anybody counted.
+    EXPECT_EQ(page->kasFisikInput.text, L"");
     EXPECT_EQ(page->focusIndex, 1);
     EXPECT_TRUE(page->kasFisikInput.focused);
-    EXPECT_EQ(page->statusKas().state, CashState::Pas);
+    EXPECT_EQ(page->statusKas().state, CashState::BelumDihitung);
 }
 
 TEST_F(ShiftPage, DialogKeysCharactersAndTheOverlay) {
@@ -366,7 +370,7 @@ TEST_F(ShiftPage, DialogKeysCharactersAndTheOverlay) {
     EXPECT_FALSE(page->capturesKeyboard());
     openDialog();
     EXPECT_TRUE(page->catatanInput.text.empty());
-    EXPECT_EQ(page->kasFisikInput.text, L"845000");
+    EXPECT_EQ(page->kasFisikInput.text, L"");
 
     // Batal closes too.
     page->onMouseDown(app(), centre(page->cancelRect));
@@ -399,9 +403,14 @@ TEST_F(ShiftPage, DemoCloseRecordsTheCountAndOpensTheSummary) {
     EXPECT_EQ(row.catatan, L"Kurang kembalian");
     EXPECT_EQ(row.selesai.rfind(L"Hari ini ", 0), 0u);
 
-    // An empty count takes the system's cash; a count that does not read is refused.
+    // An empty count is refused: the drawer is counted, not taken from the system.
     openDialog();
     page->kasFisikInput.text = L"";
+    page->onMouseDown(app(), centre(page->submitRect));
+    EXPECT_TRUE(page->dialogOpen);
+    EXPECT_EQ(toastOf(app()), L"Jumlah Kas Tunai Fisik wajib diisi: hitung uang di laci dulu.");
+    EXPECT_EQ(page->history.size(), 3u);
+    page->kasFisikInput.text = L"845.000";
     page->onMouseDown(app(), centre(page->submitRect));
     EXPECT_EQ(page->history.front().kasFisik, 845000);
     EXPECT_EQ(page->history.front().selisihKas, 0);
