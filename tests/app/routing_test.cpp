@@ -199,6 +199,24 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
          "shortcuts", [&](App& a) { return a.kioskMode && window.full && !a.toasts.text.empty(); }},
         {"F11 without a window changes nothing", [](App& a) { a.toasts.text.clear(); }, key(kF11, true, true),
          "shortcuts", [](App& a) { return !a.kioskMode && a.toasts.text.empty(); }},
+        // A modal dialog of the page owns the window: the sidebar, the top bar, the mascot and
+        // the shortcuts get nothing while it is open.
+        {"a modal dialog takes a press on a sidebar entry", [&](App&) { page->modal = true; }, press(100, 300), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"a modal dialog takes F2", [&](App&) { page->modal = true; }, key(kF2), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"a modal dialog takes Ctrl+K", [&](App&) { page->modal = true; }, key('K', true), "page",
+         [](App& a) { return !a.palette.isOpen; }},
+        {"a modal dialog takes Ctrl+I", [&](App&) { page->modal = true; }, key('I', true), "page",
+         [](App& a) { return !assistantOf(a).chat.conversation.panelOpen; }},
+        {"a modal dialog takes the wheel over the sidebar", [&](App&) { page->modal = true; }, wheel(100, 400), "page",
+         [](App& a) { return a.sidebar.scrollTarget == 0; }},
+        {"the lock still covers a modal dialog",
+         [&](App& a) {
+             page->modal = true;
+             a.lock.engage(a, L"x");
+         },
+         press(100, 200), "lock", [](App& a) { return a.lock.active; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,4 +535,46 @@ TEST(AssistantWithoutDrawing, NoInvisibleLayerTakesInput) {
     app.onKeyDown('K', true, false);
     app.onKeyDown('L', true, false);
     EXPECT_TRUE(app.lock.active);
+}
+
+// While the page's modal dialog is open the top bar's buttons and the mascot (and its
+// bubble) are dimmed under it and react to nothing; the press goes to the page, which hands
+// it to its dialog.
+TEST_F(RoutingTest, AModalDialogTakesPressesOnTheTopBarAndTheMascot) {
+    h->run(3000, 50);  // the mascot shows after the window's first seconds
+    const Rect lock = app().topBar.lockButton;
+    const Rect search = app().topBar.searchBox;
+    ASSERT_FALSE(lock.isEmpty());
+    ASSERT_FALSE(search.isEmpty());
+    Assistant& mascot = assistantOf(app()).widget;
+    // Where a press reaches the mascot: found by moving over the lower right corner.
+    Vec2 onMascot(-1, -1);
+    for (float y = app().renderer.height() - 10; y > app().renderer.height() - 200 && onMascot.x < 0; y -= 6)
+        for (float x = app().renderer.width() - 10; x > app().renderer.width() - 200; x -= 6) {
+            app().onMouseMove(Vec2(x, y));
+            if (mascot.mascotHovered) {
+                onMascot = Vec2(x, y);
+                break;
+            }
+        }
+    ASSERT_GE(onMascot.x, 0) << "the mascot is on screen";
+
+    page->modal = true;
+    for (Vec2 p : {Vec2(lock.centerX(), lock.centerY()), Vec2(search.centerX(), search.centerY()), onMascot}) {
+        SCOPED_TRACE(p.x);
+        const size_t before = page->log.events.size();
+        app().onMouseMove(p);
+        app().onMouseDown(p);
+        EXPECT_STREQ(app().lastInputLayer, "page");
+        EXPECT_GT(page->log.events.size(), before);
+        h->run(300, 50);
+        EXPECT_FALSE(app().lock.active);
+        EXPECT_FALSE(app().palette.isOpen);
+        EXPECT_FALSE(assistantOf(app()).chat.conversation.panelOpen);
+        EXPECT_EQ(app().currentScreenId, ScreenDashboard);
+    }
+    // Closed, the same press on the lock locks again.
+    page->modal = false;
+    app().onMouseDown(Vec2(lock.centerX(), lock.centerY()));
+    EXPECT_TRUE(app().lock.active);
 }

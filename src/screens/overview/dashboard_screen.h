@@ -62,6 +62,7 @@ public:
     void onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) override;
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
+    bool modalOpen() const override { return targetDialogOpen; }
 
     // The banner shows in this frame (an unseen announcement, the dialog closed).
     bool bannerShows(const App& app) const;

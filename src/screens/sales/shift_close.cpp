@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "foundation/format.h"
 #include "foundation/operator.h"
+#include "foundation/shop_rights.h"
 #include "screens/sales/sales_shell.h"
 #include "screens/sales/shift_screen.h"
 #include "ui/renderer.h"
@@ -69,7 +70,7 @@ CashStatus cashStatusOf(std::optional<int64_t> counted, int64_t systemCash) {
 // ---- Opening ------------------------------------------------------------------------------
 
 void ShiftScreen::tekanTutupShift(App& app) {
-    if (!salesOperator(app).hasPermission("tutup_shift")) {
+    if (!mayDo(salesOperator(app), ShopAction::ShiftClose)) {
         app.toast(L"Anda tidak punya izin menutup shift.", true);
         return;
     }

@@ -316,3 +316,35 @@ TEST_F(LoyaltyPage, OnANarrowPageTheToolbarTakesItsOwnRowBelowTheTabs) {
 }
 
 } // namespace
+
+// "+ Tambah Member" is the member right's, as in "Member & Saldo"; "+ Buat Hadiah" the
+// loyalty right's. Without it the button is not offered and the add refuses.
+TEST_F(LoyaltyPage, TheAddButtonIsOfferedOnlyWithItsRight) {
+    HeadlessApp h(demoWindow());
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    Operator cashier;
+    cashier.username = L"kasir";
+    cashier.role = L"pegawai";
+    struct Case {
+        int tab;
+        const char* right;
+    };
+    for (const Case& c : {Case{LoyaltyTabMembers, "kelola_member"}, Case{LoyaltyTabRewards, "kelola_loyalty"}}) {
+        SCOPED_TRACE(c.right);
+        cashier.permissions.clear();
+        app.setSession(L"demo", cashier);
+        s->tab = c.tab;
+        h.run(100);
+        EXPECT_TRUE(s->addRect.isEmpty()) << "not offered without the right";
+        EXPECT_FALSE(s->searchRect.isEmpty()) << "the search keeps its place";
+        cashier.permissions[c.right] = true;
+        app.setSession(L"demo", cashier);
+        h.run(100);
+        ASSERT_FALSE(s->addRect.isEmpty());
+        s->onMouseDown(app, centre(s->addRect));
+        EXPECT_NE(s->dialog, LoyaltyDialogNone);
+        s->tutupDialog();
+    }
+}
