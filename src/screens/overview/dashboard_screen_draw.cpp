@@ -100,6 +100,7 @@ void DashboardScreen::draw(App& app, Renderer& r, float dt) {
     r.popClip();
     drawScrollBar(r, y, viewHeight, WW);
 
+    bannerOverPage = !targetDialogOpen && bannerShows(app);
     if (targetDialogOpen) {
         drawTargetDialog(r, dt);
     } else {
