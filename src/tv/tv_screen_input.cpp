@@ -147,8 +147,34 @@ void TvScreen::onMouseUp(App&, Vec2) {
 // Card actions
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// What a card button does, as the rights table names it; the edit and plug buttons ask
+// their own rights below with their own words.
+ShopAction cardHitAction(int kind) {
+    switch (kind) {
+    case HitStart: return ShopAction::RentalStart;
+    case HitPause:
+    case HitResume: return ShopAction::RentalPauseResume;
+    case HitExtend: return ShopAction::RentalExtend;
+    case HitFinish: return ShopAction::RentalFinish;
+    case HitMove: return ShopAction::RentalMove;
+    case HitAddFnb: return ShopAction::UnitFnbOrder;
+    case HitEdit: return ShopAction::UnitManage;
+    case HitPlug: return ShopAction::PlugSwitchManual;
+    default: return ShopAction::RentalStart;
+    }
+}
+
+} // namespace
+
 void TvScreen::cardAction(App& app, const CardHit& hit) {
     const int64_t u = hit.tvId;
+    if (hit.kind != HitEdit && hit.kind != HitPlug && hit.kind != HitOverlay &&
+        !mayDo(app.currentOperator(), cardHitAction(hit.kind))) {
+        app.toast(refusalText(cardHitAction(hit.kind)), true);
+        return;
+    }
     switch (hit.kind) {
     case HitStart: openDialog(*this, app, UnitDialogKind::StartPackage, u); break;
     case HitPause: kirimAksi(app, L"pause", u, 0, 0, false, "Cash", false, 0); break;
@@ -192,6 +218,10 @@ void TvScreen::bulkPauseResume(App& app, bool pause) {
     const std::wstring action = pause ? L"pause" : L"resume";
     const wchar_t* none = pause ? L"Tidak ada unit yang sedang berjalan." : L"Tidak ada unit yang sedang dijeda.";
     AppTvActionHost host(app, *this);
+    if (!mayDo(app.currentOperator(), ShopAction::RentalPauseResume)) {
+        app.toast(refusalText(ShopAction::RentalPauseResume), true);
+        return;
+    }
 
     if (app.session.token == L"demo") {
         // The demo's own action keeps open billing's elapsed time right; the run's flag keeps
