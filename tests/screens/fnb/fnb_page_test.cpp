@@ -430,3 +430,33 @@ TEST_F(FnbPageTest, TheQrBoxShrinksWithManyChipRows) {
     }
     h->saveFrame("fnb_qr_modal_many_tvs.png");
 }
+
+// Rows scrolled up under the header, the chips and the search keep only their visible part:
+// a press there where a row's "Hapus", "Opname", "Stok", "Jual" or edit button lies hidden
+// opens no form and arms no deletion.
+TEST_F(FnbPageTest, RowButtonsScrolledUnderTheHeaderCannotBePressed) {
+    makeDemoApp(1360, 500);
+    const float listTop = app().contentRect().y + 158;
+    ASSERT_GE(page().rowActions.size(), 5u);
+    const std::vector<FnbRowAction> firstRow(page().rowActions.begin(), page().rowActions.begin() + 5);
+    for (const FnbRowAction& a : firstRow) ASSERT_GE(a.rect.y, listTop) << "the first row shows whole";
+    const int sortMode = page().sortMode;
+    for (float under : {4.0f, 12.0f, 24.0f}) {
+        for (const FnbRowAction& a : firstRow) {
+            SCOPED_TRACE(std::to_string(a.kind) + " " + std::to_string(under));
+            page().scrollTarget = a.rect.centerY() - (listTop - under);
+            h->run(800);
+            ASSERT_NEAR(page().scroll, page().scrollTarget, 1.0f);
+            for (const FnbRowAction& b : page().rowActions)
+                if (!b.rect.isEmpty()) EXPECT_GE(b.rect.y, listTop - 0.5f);
+            click(Vec2(a.rect.centerX(), listTop - under));
+            EXPECT_FALSE(page().forms.isOpen());
+            EXPECT_EQ(page().data.pendingDeleteId, 0);
+            // A chip or the search may lie there and take the press: back to the same list.
+            page().search.focused = false;
+            page().search.text.clear();
+            page().categoryFilter = FnbCategoryAll;
+            page().sortMode = sortMode;
+        }
+    }
+}
