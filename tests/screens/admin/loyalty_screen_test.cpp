@@ -348,3 +348,35 @@ TEST_F(LoyaltyPage, TheAddButtonIsOfferedOnlyWithItsRight) {
         s->tutupDialog();
     }
 }
+
+// Member rows scrolled up under the toolbar keep only their visible part: a press there where
+// a row's "Reset" or "+/- Poin" lies hidden opens no dialog.
+TEST_F(LoyaltyPage, RowButtonsScrolledUnderTheToolbarCannotBePressed) {
+    HeadlessApp h(demoWindow(1100, 480));
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    while (s->members.size() < 12) {
+        LoyaltyMember m = s->members[s->members.size() % 4];
+        m.id = 100 + static_cast<int64_t>(s->members.size());
+        s->members.push_back(m);
+    }
+    h.run(100);
+    const float listTop = s->refreshRect.y + 44;
+    ASSERT_GE(s->rowButtons.size(), 2u);
+    const std::vector<LoyaltyScreen::RowButton> first(s->rowButtons.begin(), s->rowButtons.begin() + 2);
+    for (float under : {4.0f, 14.0f}) {
+        for (const auto& b : first) {
+            SCOPED_TRACE(under);
+            s->scrollTarget = b.rect.centerY() - (listTop - under);
+            h.run(800);
+            ASSERT_NEAR(s->scroll, s->scrollTarget, 1.0f);
+            const Vec2 p(b.rect.centerX(), listTop - under);
+            if (s->addRect.contains(p) || s->csvRect.contains(p) || s->searchRect.contains(p)) continue;
+            app.onMouseMove(p);
+            app.onMouseDown(p);
+            h.run(50);
+            EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+        }
+    }
+}

@@ -460,3 +460,39 @@ TEST_F(FnbPageTest, RowButtonsScrolledUnderTheHeaderCannotBePressed) {
         }
     }
 }
+
+// A form or the QR modal owns the window: the dimmed sidebar, the top bar and the shortcut
+// keys reach nothing while it is open.
+TEST_F(FnbPageTest, FormsAndTheQrModalKeepTheShellAway) {
+    makeDemoApp();
+    Rect transaksi;
+    for (const HitRect& hit : app().sidebar.hits)
+        if (app().sidebar.items[static_cast<size_t>(hit.id)].label == L"Transaksi") transaksi = hit.rect;
+    ASSERT_FALSE(transaksi.isEmpty());
+    const Rect lock = app().topBar.lockButton;
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"Tambah Menu", [&] { click(page().hits.tambah); }},
+        {"Jual", [&] { click(actionRect(FnbRowSell, 6)); }},
+        {"QR", [&] { click(page().hits.generateQr); }},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        for (int which = 0; which < 3; ++which) {
+            o.open();
+            ASSERT_TRUE(page().modalOpen());
+            if (which == 0) click(Vec2(transaksi.centerX(), transaksi.centerY()));
+            if (which == 1) click(Vec2(lock.centerX(), lock.centerY()));
+            if (which == 2) app().onKeyDown(vk::F1 + 2, false, false);
+            h->run(600);
+            EXPECT_EQ(app().currentScreenId, ScreenFnb) << which;
+            EXPECT_FALSE(app().lock.active) << which;
+            page().forms.tutupEditor();
+            page().qr.qrModalOpen = false;
+            frame();
+        }
+    }
+}
