@@ -671,3 +671,43 @@ TEST_F(ModuleDemo, RowPillsScrolledUnderTheToolbarCannotBePressed) {
         EXPECT_FALSE(s->formOpen);
     }
 }
+
+// A module's form or dialog owns the window: the sidebar, the top bar's lock and the page
+// keys reach nothing while it is open.
+TEST_F(ModuleDemo, FormsAndDialogsKeepTheShellAway) {
+    auto s = open(L"Member & Saldo");
+    ASSERT_TRUE(s);
+    frame();
+    Rect transaksi;
+    for (const HitRect& hit : app().sidebar.hits)
+        if (app().sidebar.items[static_cast<size_t>(hit.id)].label == L"Transaksi") transaksi = hit.rect;
+    ASSERT_FALSE(transaksi.isEmpty());
+    Rect topUp;
+    for (const auto& hit : s->rowActions)
+        if (hit.action == RowTopUp) topUp = hit.rect;
+    ASSERT_FALSE(topUp.isEmpty());
+    const Rect lock = app().topBar.lockButton;
+    for (int which = 0; which < 3; ++which) {
+        for (bool form : {false, true}) {
+            SCOPED_TRACE(std::to_string(which) + (form ? " form" : " dialog"));
+            if (form) s->bukaForm(app(), 0);
+            else s->onMouseDown(app(), centre(topUp));
+            ASSERT_TRUE(s->modalOpen());
+            const Vec2 p = which == 0 ? centre(transaksi) : centre(lock);
+            if (which < 2) {
+                app().onMouseMove(p);
+                app().onMouseDown(p);
+                app().onMouseUp(p);
+            } else {
+                app().onKeyDown(0x70 + 2, false, false);  // F3
+            }
+            h.run(600);
+            EXPECT_EQ(app().currentScreenId, ScreenModule);
+            EXPECT_FALSE(app().lock.active);
+            s->onKeyDown(app(), 0x1B, false, false);
+            s->formOpen = false;
+            s->modal = ModalNone;
+            frame();
+        }
+    }
+}
