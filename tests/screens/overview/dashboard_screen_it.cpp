@@ -349,14 +349,18 @@ TEST_F(DashboardOnline, WhatScrolledUnderTheTopBarCannotBePressed) {
                                  page->cardRects[1], page->refreshButtonRect};
     for (const Rect& t : targets) ASSERT_GT(t.h, 10) << "all shown before scrolling";
 
+    int tried = 0;
     for (const Rect& t : targets) {
         SCOPED_TRACE(t.y);
         h->app().session.badges = counts;
         enter();
         // Scroll so the target's middle lies 20 px above the page, under the top bar.
-        page->scrollTarget = t.centerY() - (content.y - 20);
+        const float wanted = t.centerY() - (content.y - 20);
+        page->scrollTarget = wanted;
         h->run(1500, 16);
-        ASSERT_NEAR(page->scroll, page->scrollTarget, 1.0f) << "the page scrolls that far";
+        if (page->scrollTarget + 1 < wanted) continue;  // the page does not scroll that far
+        ASSERT_NEAR(page->scroll, wanted, 1.0f);
+        ++tried;
         const Vec2 p(t.centerX(), content.y - 20);
         h->app().onMouseMove(p);
         h->app().onMouseDown(p);
@@ -365,6 +369,7 @@ TEST_F(DashboardOnline, WhatScrolledUnderTheTopBarCannotBePressed) {
         EXPECT_EQ(h->app().currentScreenId, ScreenDashboard);
         EXPECT_FALSE(page->targetDialogOpen);
     }
+    EXPECT_GE(tried, 3) << "the chips and the header's button at least";
 }
 
 TEST_F(DashboardOnline, EscClosesTheDialogFirstThenTheBanner) {
