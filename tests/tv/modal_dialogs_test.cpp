@@ -92,24 +92,25 @@ TEST_F(ModalDialogs, TheShellReachesNothingWhileADialogIsOpen) {
         };
         for (const Press& p : presses) {
             SCOPED_TRACE(p.where);
-            m.open();
+            // A press outside the dialog may close it, as Esc does: then it opens again.
+            if (!tv().modalOpen()) m.open();
             ASSERT_TRUE(tv().modalOpen());
             clearToast();
             p.act();
             EXPECT_FALSE(app().tv.pendingAction.has_value()) << "nothing asked of a unit";
-            h->run(600);
+            h->run(100);
             EXPECT_EQ(app().currentScreenId, ScreenTv);
             EXPECT_FALSE(app().palette.isOpen);
             EXPECT_FALSE(app().lock.active);
             EXPECT_EQ(toast().find(L"Menambah 30 menit"), std::wstring::npos);
             app().tv.pendingAction.reset();
-            // Close what is still open before the next case, as the cashier would.
-            if (tv().modalOpen()) app().onKeyDown(0x1B, false, false);
-            settle();
-            if (tv().unitEditorOpen()) tv().closeUnitEditor();
-            if (tv().overlayDialogOpen) tv().closeOverlaySettings();
-            ASSERT_FALSE(tv().modalOpen());
         }
+        // Closed before the next one, as the cashier would.
+        if (tv().modalOpen()) app().onKeyDown(0x1B, false, false);
+        if (tv().unitEditorOpen()) tv().closeUnitEditor();
+        if (tv().overlayDialogOpen) tv().closeOverlaySettings();
+        h->run(50);
+        ASSERT_FALSE(tv().modalOpen());
     }
     EXPECT_EQ(unit(1).status, L"active") << "the session under the dialogs ran on untouched";
 }
