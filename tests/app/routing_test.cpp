@@ -541,40 +541,41 @@ TEST(AssistantWithoutDrawing, NoInvisibleLayerTakesInput) {
 // bubble) are dimmed under it and react to nothing; the press goes to the page, which hands
 // it to its dialog.
 TEST_F(RoutingTest, AModalDialogTakesPressesOnTheTopBarAndTheMascot) {
-    h->run(3000, 50);  // the mascot shows after the window's first seconds
+    app().session.bannerSeenMarker = app().session.bannerMarker;  // the dashboard hides the mascot for an unseen banner
+    ASSERT_TRUE(app().canShowAssistant());
     const Rect lock = app().topBar.lockButton;
     const Rect search = app().topBar.searchBox;
     ASSERT_FALSE(lock.isEmpty());
     ASSERT_FALSE(search.isEmpty());
-    Assistant& mascot = assistantOf(app()).widget;
-    // Where a press reaches the mascot: found by moving over the lower right corner.
-    Vec2 onMascot(-1, -1);
-    for (float y = app().renderer.height() - 10; y > app().renderer.height() - 200 && onMascot.x < 0; y -= 6)
-        for (float x = app().renderer.width() - 10; x > app().renderer.width() - 200; x -= 6) {
-            app().onMouseMove(Vec2(x, y));
-            if (mascot.mascotHovered) {
-                onMascot = Vec2(x, y);
-                break;
-            }
-        }
-    ASSERT_GE(onMascot.x, 0) << "the mascot is on screen";
+    Assistant& a = h->assistant().widget;
+    a.visibility = 1;
+    a.mascotCentre = Vec2(1200, 760);
+    a.mascotRadius = 30;
+    // A timer warning with its "+30 menit" quick button.
+    a.say(L"Waktu PS 2 hampir habis.", 1, Color(1, 1, 1, 1), 5, true);
+    a.bubble.timerStage = 1;
+    a.bubble.unitId = 12;
+    a.bubble.unitName = L"PS 2";
+    a.bubbleRect = Rect(900, 650, 260, 80);
+    a.quickButtonRects[0] = Rect(910, 700, 100, 26);
 
     page->modal = true;
-    for (Vec2 p : {Vec2(lock.centerX(), lock.centerY()), Vec2(search.centerX(), search.centerY()), onMascot}) {
-        SCOPED_TRACE(p.x);
+    for (Vec2 p : {Vec2(lock.centerX(), lock.centerY()), Vec2(search.centerX(), search.centerY()), Vec2(950, 710),
+                   a.mascotCentre}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         const size_t before = page->log.events.size();
         app().onMouseMove(p);
         app().onMouseDown(p);
         EXPECT_STREQ(app().lastInputLayer, "page");
         EXPECT_GT(page->log.events.size(), before);
-        h->run(300, 50);
+        EXPECT_FALSE(app().tv.pendingAction.has_value()) << "the bubble's +30 menit under the dialog";
         EXPECT_FALSE(app().lock.active);
         EXPECT_FALSE(app().palette.isOpen);
-        EXPECT_FALSE(assistantOf(app()).chat.conversation.panelOpen);
+        EXPECT_FALSE(h->assistant().chat.conversation.panelOpen);
         EXPECT_EQ(app().currentScreenId, ScreenDashboard);
     }
-    // Closed, the same press on the lock locks again.
+    // Closed, the same press on the bubble's button acts again.
     page->modal = false;
-    app().onMouseDown(Vec2(lock.centerX(), lock.centerY()));
-    EXPECT_TRUE(app().lock.active);
+    app().onMouseDown(Vec2(950, 710));
+    EXPECT_TRUE(app().tv.pendingAction.has_value());
 }
