@@ -179,17 +179,6 @@ void ProfilScreen::draw(App& app, Renderer& r, float dt) {
         drawErrorBanner(r, Rect(x, bottom, std::min(w, 820.0f), 38), errorText);
         bottom += 48;
     }
-    // Every control of the scrolled content keeps only the part the clip shows as its hit
-    // area: one scrolled under the tab bar is not pressed through it.
-    Rect* content[] = {&photoUploadRect, &photoRemoveRect, &whatsappSaveRect, &feeSaveRect, &footerPinSaveRect,
-                       &autoConfirmRect, &publicListedRect, &graphicsRect, &backupRect, &restoreRect,
-                       &logoUploadRect, &logoRemoveRect, &galleryAddRect, &logoutRect, &passwordRects[0],
-                       &passwordRects[1], &passwordSaveRect, &permissionSaveRect};
-    for (Rect* rect : content) *rect = r.hitRect(*rect);
-    for (Rect& rect : fieldRects) rect = r.hitRect(rect);
-    for (Rect& rect : swatchRects) rect = r.hitRect(rect);
-    for (GalleryItem& g : gallery) g.removeRect = r.hitRect(g.removeRect);
-    for (PermissionRowHit& row : permissionRows) row.rect = r.hitRect(row.rect);
     r.popClip();
 
     contentHeight = bottom + scroll - top;

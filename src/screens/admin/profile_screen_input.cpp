@@ -27,15 +27,15 @@ void ProfilScreen::focusPassword(int index) {
     newPasswordInput.focused = index == 1;
 }
 
-bool ProfilScreen::hitsContent(const Rect& rect, Vec2 p) const { return hits(rect, p); }
+bool ProfilScreen::hitsContent(const Rect& rect, Vec2 p) const { return hits(rect, p) && hits(contentClip, p); }
 
 void ProfilScreen::onMouseMove(App&, Vec2 pointer) {
     bool any = false;
     hover(refreshAnim, refreshRect, pointer, any);
     bool clickable = false;
     for (const Rect& t : tabRects) clickable = clickable || hits(t, pointer);
-    // Content controls were recorded with only their visible part (see the draw).
-    const Vec2 p = pointer;
+    // Content controls count only where the content is visible.
+    const Vec2 p = hits(contentClip, pointer) ? pointer : Vec2(-1e6f, -1e6f);
     hover(logoutAnim, logoutRect, p, any);
     hover(whatsappSaveAnim, whatsappSaveRect, p, any);
     hover(feeSaveAnim, feeSaveRect, p, any);

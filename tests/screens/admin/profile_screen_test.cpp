@@ -309,21 +309,16 @@ TEST_F(ProfilePage, ControlsOutOfViewDoNotReactAndAReleaseOverSignOutSignsOut) {
     auto s = open(h);
     ASSERT_TRUE(s);
     h.run(50);
-    // The account card lies below the window until the page is scrolled: nothing of it is
-    // recorded to press.
-    EXPECT_TRUE(s->logoutRect.isEmpty());
+    // The account card lies below the window until the page is scrolled.
+    ASSERT_GT(s->logoutRect.y, h.app().contentRect().bottom());
     EXPECT_FALSE(s->onMouseDown(h.app(), centre(s->logoutRect)));
-    const Rect upload = s->photoUploadRect;
-    ASSERT_FALSE(upload.isEmpty());
     s->onWheel(h.app(), 3000);
     h.run(1500);
     ASSERT_GT(s->scroll, 0);
-    // "Ubah Foto" went up out of view: a press where it is drawn now starts no upload.
-    const Rect drawnNow(upload.x, upload.y - s->scroll, upload.w, upload.h);
-    ASSERT_LT(drawnNow.bottom(), s->contentClip.y);
-    EXPECT_TRUE(s->photoUploadRect.isEmpty());
+    // "Ubah Foto" went up out of view: a press where it was starts no upload.
+    ASSERT_LT(s->photoUploadRect.bottom(), s->contentClip.y);
     h.app().toasts.text.clear();
-    s->onMouseDown(h.app(), centre(drawnNow));
+    s->onMouseDown(h.app(), centre(s->photoUploadRect));
     EXPECT_TRUE(h.app().toasts.text.empty()) << "no upload from a button scrolled out of view";
     ASSERT_TRUE(s->contentClip.contains(centre(s->logoutRect)));
     EXPECT_TRUE(s->onMouseDown(h.app(), centre(s->logoutRect)));
