@@ -161,7 +161,7 @@ TEST_F(DashboardOnline, ShowsTodaysFiguresOfTheShop) {
 
     // The monitor's rows and the unit-control button open the TV page.
     ASSERT_EQ(page->unitRowRects.size(), 5u);
-    click(page->unitRowRects[4]);
+    click(page->unitRowRects[0]);  // the rows below the window have nothing to press
     EXPECT_EQ(h->app().currentScreenId, ScreenTv);
     ASSERT_TRUE(h->saveFrame("dashboard_after_unit_click.png"));
 }
