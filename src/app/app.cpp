@@ -18,6 +18,7 @@
 #include "app/sounds.h"
 #include "foundation/format.h"
 #include "foundation/settings.h"
+#include "foundation/shop_rights.h"
 #include "foundation/storage.h"
 #include "platform/clock.h"
 #include "ui/ui_preferences.h"
@@ -324,6 +325,16 @@ void App::setOperatorPhotoUrl(const std::wstring& url) {
 
 uint64_t App::requestTvAction(int64_t unitId, const std::wstring& unitName, const std::wstring& action,
                               int minutes, bool goToTv, const std::wstring& expectedStatus) {
+    // The floor plan, focus mode, the mascot and the assistant all ask here: one check of the
+    // action's right for all of them.
+    const ShopAction asked = action == L"extend" ? ShopAction::RentalExtend
+                             : action == L"stop" ? ShopAction::RentalFinish
+                             : action == L"start" ? ShopAction::RentalStart
+                                                  : ShopAction::RentalPauseResume;
+    if (!mayDo(currentOperator(), asked)) {
+        toast(refusalText(asked), true);
+        return 0;
+    }
     ensureTvScreen();
     PendingTvAction a;
     a.unitId = unitId;

@@ -2,6 +2,9 @@
 // to the ranked list of layers (app/shell_feature.h) from the top down, and what no layer
 // takes goes to the current page. Keys and characters go first to the layers that hold the
 // keyboard, in rank order, then to the others. Button releases go straight to the page.
+// While the page shows a modal dialog only the layers drawn over every page (update dialog,
+// tour, daily summary, cashier lock) are asked; the shortcuts, the palette, the assistant
+// and the shell's chrome wait until the dialog closes.
 //
 // Index: the walk, the entry points, kiosk mode.
 #include "app/app.h"
@@ -9,11 +12,17 @@
 
 namespace {
 
+// Whether a layer may take input now: a modal dialog of the page leaves only the layers
+// above the shortcuts.
+bool mayTake(const App& app, const ShellFeature& layer) {
+    return !(app.currentScreen && app.currentScreen->modalOpen()) || layer.rank() < RankShortcuts;
+}
+
 // Offers one event to the layers; the name of the layer that took it, or "".
 template <typename Offer>
-const char* offer(const std::vector<ShellFeature*>& layers, Offer&& take) {
+const char* offer(const App& app, const std::vector<ShellFeature*>& layers, Offer&& take) {
     for (ShellFeature* layer : layers)
-        if (take(*layer)) return layer->name();
+        if (mayTake(app, *layer) && take(*layer)) return layer->name();
     return "";
 }
 
@@ -22,9 +31,9 @@ const char* offer(const std::vector<ShellFeature*>& layers, Offer&& take) {
 template <typename Offer>
 const char* offerKeyboard(App& app, const std::vector<ShellFeature*>& layers, Offer&& take) {
     for (ShellFeature* layer : layers)
-        if (layer->holdsKeyboard(app) && take(*layer)) return layer->name();
+        if (mayTake(app, *layer) && layer->holdsKeyboard(app) && take(*layer)) return layer->name();
     for (ShellFeature* layer : layers)
-        if (!layer->holdsKeyboard(app) && take(*layer)) return layer->name();
+        if (mayTake(app, *layer) && !layer->holdsKeyboard(app) && take(*layer)) return layer->name();
     return "";
 }
 
@@ -33,7 +42,7 @@ const char* offerKeyboard(App& app, const std::vector<ShellFeature*>& layers, Of
 void App::onMouseMove(Vec2 p) {
     lastInputTick = platform::tickMs();
     mousePos = p;
-    lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onPointerMove(*this, p); });
+    lastInputLayer = offer(*this, layers_, [&](ShellFeature& f) { return f.onPointerMove(*this, p); });
     if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
         page->onMouseMove(*this, p);
         lastInputLayer = "page";
@@ -47,7 +56,7 @@ void App::onMouseDown(Vec2 p) {
         lastInputLayer = "";
         return;
     }
-    lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onPointerDown(*this, p); });
+    lastInputLayer = offer(*this, layers_, [&](ShellFeature& f) { return f.onPointerDown(*this, p); });
     if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
         page->onMouseDown(*this, p);
         lastInputLayer = "page";
@@ -86,7 +95,7 @@ void App::onWheelNotches(float notches) { onWheel(notches * -68.0f); }
 
 void App::onWheel(float delta) {
     lastInputTick = platform::tickMs();
-    lastInputLayer = offer(layers_, [&](ShellFeature& f) { return f.onWheel(*this, delta); });
+    lastInputLayer = offer(*this, layers_, [&](ShellFeature& f) { return f.onWheel(*this, delta); });
     if (std::shared_ptr<Screen> page = currentScreen; !*lastInputLayer && page) {
         page->onWheel(*this, delta);
         lastInputLayer = "page";

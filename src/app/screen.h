@@ -33,6 +33,10 @@ public:
     virtual void onWheel(App&, float /*delta*/) {}
     // True while the page wants F1..F5 for itself (a focused text field).
     virtual bool capturesKeyboard() const { return false; }
+    // True while the page shows a modal dialog. The dialog then owns the window: every press,
+    // key, character and wheel turn goes to the page (which passes it to the dialog), and
+    // the sidebar, the top bar, the mascot and the shortcuts get nothing until it closes.
+    virtual bool modalOpen() const { return false; }
 };
 
 // The page codes of App::makeScreen. Code 9 and every code not listed give the login page.

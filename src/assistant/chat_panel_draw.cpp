@@ -29,8 +29,6 @@ constexpr float kListTop = 65;  // below the header and its line
 Color dim() { return rgb(0x8B8D94); }
 Color bright(float a = 1) { return rgb(0xF3F4F6, a); }
 
-bool overlapsVertically(const Rect& a, const Rect& b) { return a.y <= b.bottom() && a.bottom() >= b.y; }
-
 std::wstring ratingLabel(bool helpful, int32_t rating) {
     if (helpful) return rating == 1 ? L"\u2713 Membantu" : L"Membantu";
     return rating == -1 ? L"\u2717 Kurang tepat" : L"Kurang tepat";
@@ -279,7 +277,7 @@ void drawMessages(App& app, AssistantChat& chat, Renderer& r, const Rect& p, flo
                 Color colour = k == 0 ? rgb(0x22C55E) : rgb(0xF59E0B);
                 if (!chosen) colour = rgb(0x8B8D94, chat.hover == ai_chat_hover::kRating + id ? 1.0f : 0.6f);
                 r.drawText(label, Rect(hit.x + 2, hit.y, hit.w, hit.h), kRatingText, colour);
-                chat.ratingHits.push_back({hit, id});
+                chat.ratingHits.push_back({r.hitRect(hit), id});
                 x = hit.right() + 10;
             }
         }
@@ -295,15 +293,15 @@ void drawMessages(App& app, AssistantChat& chat, Renderer& r, const Rect& p, flo
             r.fillRoundRect(chip, 14, withAlpha(Palette::accentLight(), hovered ? 0.26f : 0.12f));
             r.strokeRoundRect(chip, 14, withAlpha(Palette::accentLight(), 0.45f), 1);
             r.drawText(m.chips[k].label, chip, kChipText, Palette::accentLight());
-            chat.chipHits.push_back({chip, id});
+            chat.chipHits.push_back({r.hitRect(chip), id});
             x += w + 6;
         }
     }
     if (c.replyPending) drawTypingIndicator(r, p.x, origin + layout.typingTop, t);
     r.popClip();
 
-    // What the list hides cannot be pressed.
-    auto hidden = [&](const AiChatHitRect& h) { return !overlapsVertically(h.rect, view); };
+    // What the list hides cannot be pressed: each was recorded with the part the clip showed.
+    auto hidden = [](const AiChatHitRect& h) { return h.rect.isEmpty(); };
     std::erase_if(chat.chipHits, hidden);
     std::erase_if(chat.ratingHits, hidden);
 

@@ -84,10 +84,20 @@ bool fnbStockHealthy(const TvFnbItem& item);
 // Units a session may move to: every other unit not running or paused, in list order.
 std::vector<const TvUnit*> moveTargets(const std::vector<TvUnit>& units, int64_t sourceId);
 
+// The panel grows with the free units up to the window's height less 40 px; past that the
+// list scrolls inside it (wheel, arrow and page keys, the scrollbar at its right edge).
 struct MoveDialogLayout {
     Rect panel;
     Rect title;
     Rect emptyNote;  // "Tidak ada unit kosong saat ini."
+    Rect list;       // the rows' viewport; rows are clipped to it
+    float maxOffset = 0;  // how far the list scrolls (0: it all fits)
+    float offset = 0;     // the scroll the rows are placed with, within 0..maxOffset
+    Rect track, thumb;    // the scrollbar; empty rectangles when the list fits
     Rect row(size_t i) const;
+    // The part of row i the list shows: what a press may hit (contains no point when hidden).
+    Rect rowArea(size_t i) const;
 };
-MoveDialogLayout moveDialogLayout(size_t freeCount, float screenW, float screenH, float eased);
+MoveDialogLayout moveDialogLayout(size_t freeCount, float screenW, float screenH, float eased, float offset = 0);
+// The row pitch of the list, the step of one arrow key.
+inline constexpr float kMoveRowPitch = 50;

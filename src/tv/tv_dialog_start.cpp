@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "tv/payment_method_row.h"
 #include "tv/tv_screen.h"
@@ -311,7 +312,7 @@ void TvScreen::pressStartDialog(App& app, Vec2 p) {
             }
             closeDialogs();
             app.toast(L"TV ini belum punya kategori. Pilih Kategori Unit dulu (mis. PS4).", true);
-            if (app.currentOperator().hasPermission("kelola_unit_tv") && openUnitEditor)
+            if (mayDo(app.currentOperator(), ShopAction::UnitManage) && openUnitEditor)
                 openUnitEditor(*this, app, tvId);
             return;
         }

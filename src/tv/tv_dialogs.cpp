@@ -169,6 +169,8 @@ void TvScreen::openUnitDialog(App& app, UnitDialogKind type, int64_t tvId) {
     dialogType = static_cast<int>(type);
     dialogUnitId = tvId;
     hoverRow = -1;
+    moveScroll = 0;
+    moveScrollDrag = false;
     openBillingHover = false;
     payButtonHover = false;
     dialogRowRects.clear();
@@ -323,7 +325,7 @@ void TvScreen::drawUnitDialog(App& app, Renderer& r, float dt) {
 }
 
 void TvScreen::unitDialogMouseMove(App& app, Vec2 p) {
-    if (dragFnbScroll(p)) return;
+    if (dragFnbScroll(p) || dragMoveScroll(app, p)) return;
     hoverRow = -1;
     for (size_t i = 0; i < dialogRowRects.size(); ++i)
         if (dialogRowRects[i].contains(p)) hoverRow = static_cast<int>(i);
@@ -381,8 +383,9 @@ void TvScreen::unitDialogKey(App& app, int virtualKey, bool ctrl, bool shift) {
         }
     } else if (addFnb(dialogType)) {
         fnbDialogKey(app, virtualKey, ctrl, shift);
+    } else if (moveUnit(dialogType)) {
+        moveDialogKey(app, virtualKey);
     }
-    (void)app;
 }
 
 void TvScreen::unitDialogChar(App& app, wchar_t ch) {

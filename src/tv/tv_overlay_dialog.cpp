@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/shop_rights.h"
 #include "foundation/storage.h"
 #include "foundation/utf.h"
 #include "platform/file_dialog.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B;
-constexpr const char* kManageUnits = "kelola_unit_tv";
 constexpr const wchar_t* kSavedLocally = L"Pengaturan tampilan overlay tersimpan & dikirim ke TV.";
 constexpr const wchar_t* kNotWritten =
     L"Pengaturan overlay dikirim ke TV, tetapi gagal disimpan ke file pengaturan. Periksa ruang disk lalu klik Simpan lagi.";
@@ -212,7 +212,7 @@ void TvScreen::saveOverlaySettings(App& app) {
     }
 
     // 5. The media choice goes to the service only when it can take it now.
-    if (demoSession(app) || !media.loaded || media.request || !app.currentOperator().hasPermission(kManageUnits)) {
+    if (demoSession(app) || !media.loaded || media.request || !mayDo(app.currentOperator(), ShopAction::UnitManage)) {
         closeOverlaySettings();
         app.toast(kSavedLocally, false);
         return;
@@ -259,7 +259,7 @@ void TvScreen::uploadTvMedia(App& app) {
         app.toast(L"Tunggu pengaturan selesai dimuat.", true);
         return;
     }
-    if (!app.currentOperator().hasPermission(kManageUnits)) {
+    if (!mayDo(app.currentOperator(), ShopAction::UnitManage)) {
         app.toast(L"Anda tidak memiliki izin kelola unit TV.", true);
         return;
     }

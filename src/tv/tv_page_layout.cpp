@@ -17,7 +17,7 @@ std::vector<CardHit> cardButtons(const Rect& card, const TvUnit& u, bool mayUseP
     std::vector<CardHit> out;
     float bx = card.right() - 36;
     const auto header = [&](int kind) {
-        out.push_back({Rect(bx, card.y + 12, 24, 24), kind, u.tvId});
+        out.push_back({Rect(bx, card.y + 12, 24, 24), kind, u.tvId, Rect()});
         bx -= 30;
     };
     header(HitEdit);
@@ -28,9 +28,9 @@ std::vector<CardHit> cardButtons(const Rect& card, const TvUnit& u, bool mayUseP
     if (u.status == L"active" || u.status == L"paused") {
         const float bw = (card.w - 44) / 5;
         const int kinds[5] = {u.status == L"paused" ? HitResume : HitPause, HitExtend, HitAddFnb, HitMove, HitFinish};
-        for (int i = 0; i < 5; ++i) out.push_back({Rect(card.x + 14 + i * (bw + 4), rowY, bw, 28), kinds[i], u.tvId});
+        for (int i = 0; i < 5; ++i) out.push_back({Rect(card.x + 14 + i * (bw + 4), rowY, bw, 28), kinds[i], u.tvId, Rect()});
     } else {
-        out.push_back({Rect(card.x + 14, rowY, 108, 28), HitStart, u.tvId});
+        out.push_back({Rect(card.x + 14, rowY, 108, 28), HitStart, u.tvId, Rect()});
     }
     return out;
 }

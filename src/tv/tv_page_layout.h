@@ -28,9 +28,10 @@ enum CardHitKind : int {
 
 // One button of one drawn card.
 struct CardHit {
-    Rect rect;
+    Rect rect;  // where the button is drawn
     int kind = 0;  // CardHitKind
     int64_t tvId = 0;
+    Rect area;  // the part of it the list's clip shows: what a press may hit (Renderer::hitRect)
 };
 
 // The buttons of one card in the order a press tests them: edit, plug power (a unit with

@@ -34,9 +34,10 @@ TvScreen::TvScreen() {
     hooks.drawDialog = [](TvScreen& s, App& app, Renderer& r, float dt) { s.drawUnitDialog(app, r, dt); };
     hooks.dialogMouseMove = [](TvScreen& s, App& app, Vec2 p) { s.unitDialogMouseMove(app, p); };
     hooks.dialogMouseDown = [](TvScreen& s, App& app, Vec2 p) { return s.unitDialogMouseDown(app, p); };
-    // Only the F&B dialog's item grid scrolls.
+    // The F&B dialog's item grid and the move dialog's list scroll.
     hooks.dialogWheel = [](TvScreen& s, App& app, float delta) {
         if (s.dialogType == static_cast<int>(UnitDialogKind::AddFnb)) s.fnbDialogWheel(app, delta);
+        else if (s.dialogType == static_cast<int>(UnitDialogKind::MoveUnit)) s.scrollMoveDialog(app, delta);
     };
     hooks.dialogKey = [](TvScreen& s, App& app, int vk, bool ctrl, bool shift) { s.unitDialogKey(app, vk, ctrl, shift); };
     hooks.dialogChar = [](TvScreen& s, App& app, wchar_t ch) { s.unitDialogChar(app, ch); };

@@ -242,6 +242,7 @@ public:
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return overlayDialogOpen || dialogOverPage() || unitEditorOpen(); }
     // Presses, keys and the cursor wait while a timer recovery is pending or its list is due.
     bool recoveryHold() const { return recoveryHolds(); }
     // A unit dialog is drawn over the page and owns the input (the dialogs' own answer).
@@ -537,6 +538,13 @@ public:
     bool fnbScrollDrag = false;           // the scrollbar thumb is being dragged
     float fnbDragPressY = 0;              // pointer y at the press that started the drag
     float fnbDragFromScroll = 0;          // the target offset at that press
+    float moveScroll = 0;                 // "Pindah Unit": offset of the list, px
+    bool moveScrollDrag = false;          // its scrollbar thumb is being dragged
+    float moveDragPressY = 0;
+    float moveDragFromScroll = 0;
+    void scrollMoveDialog(App& app, float delta);
+    bool moveDialogKey(App& app, int virtualKey);
+    bool dragMoveScroll(App& app, Vec2 p);
     // From the last draw of the F&B dialog: the chips that fit (parallel: their category,
     // empty for "Semua") and the scrollbar (empty rects without one).
     std::vector<Rect> fnbChipRects;

@@ -59,9 +59,14 @@ void TvScreen::drawCardButton(Renderer& r, const Rect& rect, const std::wstring&
 
 void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool mayUsePlug, bool paint) {
     // The buttons are entered whether or not the card is painted: a card scrolled out of
-    // sight costs no drawing but keeps its place in the press order.
+    // sight costs no drawing but keeps its place in the press order. Each keeps only the part
+    // the list's clip shows as its hit area, so a button scrolled under the toolbar, the
+    // filter row or the error banner cannot be pressed.
     const size_t first = cardHits.size();
-    for (const CardHit& hit : cardButtons(card, u, mayUsePlug)) cardHits.push_back(hit);
+    for (CardHit hit : cardButtons(card, u, mayUsePlug)) {
+        hit.area = r.hitRect(hit.rect);
+        cardHits.push_back(hit);
+    }
     if (!paint) return;
     const auto hovered = [&](size_t i) { return static_cast<int>(i) == hoveredHit; };
 

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/shop_rights.h"
 #include "tv/tv_screen.h"
 #include "ui/renderer.h"
 #include "ui/widgets.h"
@@ -212,7 +213,7 @@ void TvScreen::draw(App& app, Renderer& r, float dt) {
                        L"Ubah filter pencarian/status atau klik \"Tambah Unit\".");
         contentHeight = 260;
     } else {
-        const bool mayUsePlug = app.currentOperator().hasPermission("kontrol_manual_tv");
+        const bool mayUsePlug = mayDo(app.currentOperator(), ShopAction::PlugSwitchManual);
         for (size_t i = 0; i < shown.size(); ++i) {
             const float e = easeOutCubic(clamp01((cardFade - 0.03f * static_cast<float>(i)) * 1.8f));
             Rect card = cell(i, top - scrollY);

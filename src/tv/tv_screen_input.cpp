@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "tv/tv_screen.h"
 #include "ui/renderer.h"
@@ -58,7 +59,7 @@ void TvScreen::onMouseMove(App& app, Vec2 p) {
     for (int i = 0; i < 4; ++i) setHover(statusChipAnims[i], statusChipRects[i], p, hand);
     hoveredHit = -1;
     for (size_t i = 0; i < cardHits.size(); ++i)
-        if (cardHits[i].rect.contains(p)) hoveredHit = static_cast<int>(i);
+        if (cardHits[i].area.contains(p)) hoveredHit = static_cast<int>(i);
     setHandCursor(hand || hoveredHit >= 0);
 }
 
@@ -102,7 +103,7 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
         return true;
     }
     if (addUnitRect.contains(p)) {
-        if (!op.hasPermission("kelola_unit_tv")) app.toast(L"Anda tidak punya izin menambah unit TV.", true);
+        if (!mayDo(op, ShopAction::UnitManage)) app.toast(L"Anda tidak punya izin menambah unit TV.", true);
         else if (openUnitEditor) openUnitEditor(*this, app, 0);
         else app.toast(kEditorMissingText, true);
         return true;
@@ -127,12 +128,9 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
         scrollTarget = 0;
         return true;
     }
-    // Cards scrolled out of the list area keep their entries but must not be pressed through
-    // the toolbar or the space above the list.
-    const Rect page = app.contentRect();
-    if (p.y < page.y + 80) return false;
+    // A card button counts only where the list showed it (its recorded area).
     for (const CardHit& hit : cardHits) {
-        if (!hit.rect.contains(p)) continue;
+        if (!hit.area.contains(p)) continue;
         const CardHit copy = hit;  // a dialog hook may draw, which rebuilds cardHits
         cardAction(app, copy);
         return true;
@@ -140,14 +138,43 @@ bool TvScreen::onMouseDown(App& app, Vec2 p) {
     return false;
 }
 
-void TvScreen::onMouseUp(App&, Vec2) { fnbScrollDrag = false; }
+void TvScreen::onMouseUp(App&, Vec2) {
+    fnbScrollDrag = false;
+    moveScrollDrag = false;
+}
 
 // ---------------------------------------------------------------------------------------
 // Card actions
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// What a card button does, as the rights table names it; the edit and plug buttons ask
+// their own rights below with their own words.
+ShopAction cardHitAction(int kind) {
+    switch (kind) {
+    case HitStart: return ShopAction::RentalStart;
+    case HitPause:
+    case HitResume: return ShopAction::RentalPauseResume;
+    case HitExtend: return ShopAction::RentalExtend;
+    case HitFinish: return ShopAction::RentalFinish;
+    case HitMove: return ShopAction::RentalMove;
+    case HitAddFnb: return ShopAction::UnitFnbOrder;
+    case HitEdit: return ShopAction::UnitManage;
+    case HitPlug: return ShopAction::PlugSwitchManual;
+    default: return ShopAction::RentalStart;
+    }
+}
+
+} // namespace
+
 void TvScreen::cardAction(App& app, const CardHit& hit) {
     const int64_t u = hit.tvId;
+    if (hit.kind != HitEdit && hit.kind != HitPlug && hit.kind != HitOverlay &&
+        !mayDo(app.currentOperator(), cardHitAction(hit.kind))) {
+        app.toast(refusalText(cardHitAction(hit.kind)), true);
+        return;
+    }
     switch (hit.kind) {
     case HitStart: openDialog(*this, app, UnitDialogKind::StartPackage, u); break;
     case HitPause: kirimAksi(app, L"pause", u, 0, 0, false, "Cash", false, 0); break;
@@ -158,17 +185,15 @@ void TvScreen::cardAction(App& app, const CardHit& hit) {
     // the customer, the time played and the amount before anything ends.
     case HitFinish: openDialog(*this, app, UnitDialogKind::FinishPay, u); break;
     case HitEdit:
-        if (!app.currentOperator().hasPermission("kelola_unit_tv")) app.toast(L"Anda tidak punya izin mengubah unit TV.", true);
+        if (!mayDo(app.currentOperator(), ShopAction::UnitManage)) app.toast(L"Anda tidak punya izin mengubah unit TV.", true);
         else if (openUnitEditor) openUnitEditor(*this, app, u);
         else app.toast(kEditorMissingText, true);
         break;
     case HitMove: openDialog(*this, app, UnitDialogKind::MoveUnit, u); break;
     case HitAddFnb: openDialog(*this, app, UnitDialogKind::AddFnb, u); break;
     case HitPlug:
-        if (!app.currentOperator().hasPermission("kontrol_manual_tv"))
-            app.toast(L"Anda tidak punya izin menyalakan/mematikan TV manual. Minta admin mengaktifkannya di "
-                      L"Pengaturan Pegawai.",
-                      true);
+        if (!mayDo(app.currentOperator(), ShopAction::PlugSwitchManual))
+            app.toast(refusalText(ShopAction::PlugSwitchManual), true);
         else toggleUnitPlug(app, u);
         break;
     case HitOverlay: toggleUnitOverlay(app, u); break;
@@ -185,6 +210,10 @@ void TvScreen::bulkPauseResume(App& app, bool pause) {
     const std::wstring action = pause ? L"pause" : L"resume";
     const wchar_t* none = pause ? L"Tidak ada unit yang sedang berjalan." : L"Tidak ada unit yang sedang dijeda.";
     AppTvActionHost host(app, *this);
+    if (!mayDo(app.currentOperator(), ShopAction::RentalPauseResume)) {
+        app.toast(refusalText(ShopAction::RentalPauseResume), true);
+        return;
+    }
 
     if (app.session.token == L"demo") {
         // The demo's own action keeps open billing's elapsed time right; the run's flag keeps

@@ -175,6 +175,7 @@ void Renderer::releaseAll() {
 // ---- Frame ----
 
 void Renderer::begin(Color clear) {
+    hitClips.clear();
     uint64_t now = platform::tickMs();
     if (!gClockStarted) {
         gClockStarted = true;
@@ -263,16 +264,30 @@ void Renderer::translate(float dx, float dy) {
 }
 
 void Renderer::pushClip(const Rect& r) {
+    Rect shown(r.x + translateX, r.y + translateY, r.w, r.h);
+    if (!hitClips.empty()) shown = shown.intersect(hitClips.back());
+    hitClips.push_back(shown);
     if (!renderTarget) return;
     renderTarget->pushClip(dev(r));
     ++clipDepth;
 }
 
 void Renderer::popClip() {
+    if (!hitClips.empty()) hitClips.pop_back();
     // A pop that matches a push made before the target was dropped has nothing to undo.
     if (!renderTarget || clipDepth == 0) return;
     --clipDepth;
     renderTarget->popClip();
+}
+
+Rect Renderer::hitRect(const Rect& drawn) const {
+    const Rect nothing(0, 0, -1, -1);
+    if (drawn.w <= 0 || drawn.h <= 0) return nothing;
+    if (hitClips.empty()) return drawn;
+    const Rect inWindow(drawn.x + translateX, drawn.y + translateY, drawn.w, drawn.h);
+    const Rect shown = inWindow.intersect(hitClips.back());
+    if (shown.w <= 0 || shown.h <= 0) return nothing;
+    return Rect(shown.x - translateX, shown.y - translateY, shown.w, shown.h);
 }
 
 // ---- Shapes ----

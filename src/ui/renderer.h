@@ -151,10 +151,16 @@ public:
     float timeSeconds() const { return timeSecondsValue; }
     platform::DrawDevice* target() const { return renderTarget.get(); }
 
-    // Axis-aligned clip for screens; pairs must nest inside opacity groups. A call without
-    // a target does nothing (and the matching pop then does nothing either).
+    // Axis-aligned clip for screens; pairs must nest inside opacity groups. Without a target
+    // nothing is clipped on screen (and the matching pop then undoes nothing there), but the
+    // clip still counts for hitRect.
     void pushClip(const Rect& r);
     void popClip();
+    // The part of `drawn` (in the coordinates drawing uses now) that the clips in force let
+    // show: the hit area to record for a button drawn there, so that a press can only reach
+    // what the user sees. A rectangle that shows nowhere gives one that contains no point
+    // (negative size). Every page records the rectangles its input tests through this.
+    Rect hitRect(const Rect& drawn) const;
 
     // ---- Shapes ----
     void fillRect(const Rect& r, Color c);
@@ -245,6 +251,9 @@ private:
     float translateX = 0;
     float translateY = 0;
     int clipDepth = 0;
+    // The clips pushed in this frame, each already cut by the one below it, in window
+    // coordinates (translation applied); kept with or without a target.
+    std::vector<Rect> hitClips;
     bool layoutCacheEnabled = true;
     std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layoutCache;
 };

@@ -199,6 +199,24 @@ TEST_F(RoutingTest, StateAndEventDecideTheReceiver) {
          "shortcuts", [&](App& a) { return a.kioskMode && window.full && !a.toasts.text.empty(); }},
         {"F11 without a window changes nothing", [](App& a) { a.toasts.text.clear(); }, key(kF11, true, true),
          "shortcuts", [](App& a) { return !a.kioskMode && a.toasts.text.empty(); }},
+        // A modal dialog of the page owns the window: the sidebar, the top bar, the mascot and
+        // the shortcuts get nothing while it is open.
+        {"a modal dialog takes a press on a sidebar entry", [&](App&) { page->modal = true; }, press(100, 300), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"a modal dialog takes F2", [&](App&) { page->modal = true; }, key(kF2), "page",
+         [](App& a) { return a.currentScreenId == ScreenDashboard; }},
+        {"a modal dialog takes Ctrl+K", [&](App&) { page->modal = true; }, key('K', true), "page",
+         [](App& a) { return !a.palette.isOpen; }},
+        {"a modal dialog takes Ctrl+I", [&](App&) { page->modal = true; }, key('I', true), "page",
+         [](App& a) { return !assistantOf(a).chat.conversation.panelOpen; }},
+        {"a modal dialog takes the wheel over the sidebar", [&](App&) { page->modal = true; }, wheel(100, 400), "page",
+         [](App& a) { return a.sidebar.scrollTarget == 0; }},
+        {"the lock still covers a modal dialog",
+         [&](App& a) {
+             page->modal = true;
+             a.lock.engage(a, L"x");
+         },
+         press(100, 200), "lock", [](App& a) { return a.lock.active; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -527,4 +545,47 @@ TEST(AssistantWithoutDrawing, NoInvisibleLayerTakesInput) {
     app.onKeyDown('K', true, false);
     app.onKeyDown('L', true, false);
     EXPECT_TRUE(app.lock.active);
+}
+
+// While the page's modal dialog is open the top bar's buttons and the mascot (and its
+// bubble) are dimmed under it and react to nothing; the press goes to the page, which hands
+// it to its dialog.
+TEST_F(RoutingTest, AModalDialogTakesPressesOnTheTopBarAndTheMascot) {
+    app().session.bannerSeenMarker = app().session.bannerMarker;  // the dashboard hides the mascot for an unseen banner
+    ASSERT_TRUE(app().canShowAssistant());
+    const Rect lock = app().topBar.lockButton;
+    const Rect search = app().topBar.searchBox;
+    ASSERT_FALSE(lock.isEmpty());
+    ASSERT_FALSE(search.isEmpty());
+    Assistant& a = h->assistant().widget;
+    a.visibility = 1;
+    a.mascotCentre = Vec2(1200, 760);
+    a.mascotRadius = 30;
+    // A timer warning with its "+30 menit" quick button.
+    a.say(L"Waktu PS 2 hampir habis.", 1, Color(1, 1, 1, 1), 5, true);
+    a.bubble.timerStage = 1;
+    a.bubble.unitId = 12;
+    a.bubble.unitName = L"PS 2";
+    a.bubbleRect = Rect(900, 650, 260, 80);
+    a.quickButtonRects[0] = Rect(910, 700, 100, 26);
+
+    page->modal = true;
+    for (Vec2 p : {Vec2(lock.centerX(), lock.centerY()), Vec2(search.centerX(), search.centerY()), Vec2(950, 710),
+                   a.mascotCentre}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const size_t before = page->log.events.size();
+        app().onMouseMove(p);
+        app().onMouseDown(p);
+        EXPECT_STREQ(app().lastInputLayer, "page");
+        EXPECT_GT(page->log.events.size(), before);
+        EXPECT_FALSE(app().tv.pendingAction.has_value()) << "the bubble's +30 menit under the dialog";
+        EXPECT_FALSE(app().lock.active);
+        EXPECT_FALSE(app().palette.isOpen);
+        EXPECT_FALSE(h->assistant().chat.conversation.panelOpen);
+        EXPECT_EQ(app().currentScreenId, ScreenDashboard);
+    }
+    // Closed, the same press on the bubble's button acts again.
+    page->modal = false;
+    app().onMouseDown(Vec2(950, 710));
+    EXPECT_TRUE(app().tv.pendingAction.has_value());
 }

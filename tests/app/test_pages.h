@@ -32,9 +32,11 @@ public:
     void onChar(App&, wchar_t c) override { log.events.push_back("char:" + std::string(1, static_cast<char>(c))); }
     void onWheel(App&, float) override { log.events.push_back("wheel"); }
     bool capturesKeyboard() const override { return captures; }
+    bool modalOpen() const override { return modal; }
 
     std::string name;
     bool captures;
+    bool modal = false;  // the page shows a modal dialog
     PageLog log;
 };
 

@@ -425,18 +425,18 @@ TEST_F(OverlayDialog, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStay
 TEST_F(OverlayDialog, OneUnitsOverlayIsHiddenAndShownAgain) {
     const int64_t paired = tv().units[1].tvId, unpaired = tv().units[2].tvId;
     fakeTv.clearCommands();
-    tv().cardAction(app(), CardHit{Rect(), HitOverlay, unpaired});
+    tv().cardAction(app(), CardHit{Rect(), HitOverlay, unpaired, Rect()});
     EXPECT_EQ(toast(), L"RA Rerada belum terpasang pada unit ini.");
     EXPECT_TRUE(toastIsError());
     EXPECT_FALSE(unit(unpaired).overlayHidden);
-    tv().cardAction(app(), CardHit{Rect(), HitOverlay, 999999});
+    tv().cardAction(app(), CardHit{Rect(), HitOverlay, 999999, Rect()});
     EXPECT_EQ(toast(), L"RA Rerada belum terpasang pada unit ini.");
 
     app().toasts.timeLeft = 0;  // the error has run its time (a new toast waits while it shows)
-    tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired});
+    tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired, Rect()});
     EXPECT_TRUE(unit(paired).overlayHidden);
     EXPECT_EQ(toast(), L"Overlay " + unit(paired).name + L" disembunyikan (timer tetap berjalan).");
-    tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired});
+    tv().cardAction(app(), CardHit{Rect(), HitOverlay, paired, Rect()});
     EXPECT_FALSE(unit(paired).overlayHidden);
     EXPECT_EQ(toast(), L"Overlay " + unit(paired).name + L" ditampilkan kembali.");
     // The show waits for the hide's answer, which a frame then sees: both arrive in order.

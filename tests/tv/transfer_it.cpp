@@ -351,7 +351,7 @@ TEST_F(MoveAndBill, TheCardButtonsDialogsMoveTheSessionAndSellOntoItsBill) {
         return std::nullopt;
     };
 
-    tv().cardAction(app(), CardHit{Rect(), HitMove, kFixed});
+    tv().cardAction(app(), CardHit{Rect(), HitMove, kFixed, Rect()});
     ASSERT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::MoveUnit));
     ASSERT_TRUE(runUntil([&] { return tv().dialogAnim.done && rowOf(kFree).has_value(); }));
     EXPECT_FALSE(rowOf(kOpen).has_value()) << "a running unit is no target";
@@ -371,7 +371,7 @@ TEST_F(MoveAndBill, TheCardButtonsDialogsMoveTheSessionAndSellOntoItsBill) {
     };
     for (const Sale& sale : {Sale{2, 1}, Sale{1, 0}}) {
         SCOPED_TRACE(sale.item);
-        tv().cardAction(app(), CardHit{Rect(), HitAddFnb, kFree});
+        tv().cardAction(app(), CardHit{Rect(), HitAddFnb, kFree, Rect()});
         ASSERT_EQ(tv().dialogType, static_cast<int>(UnitDialogKind::AddFnb));
         ASSERT_TRUE(runUntil([&] { return tv().dialogAnim.done && rowOf(sale.item).has_value(); }));
         const FnbDialogLayout l = fnbDialogLayout(app().renderer.width(), app().renderer.height(), 1);

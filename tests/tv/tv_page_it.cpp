@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "app/screen_registry.h"
@@ -115,4 +116,65 @@ TEST_F(TvPageOnline, PauseAllSendsOnePausePerRunningUnitInTurn) {
     }
     ASSERT_TRUE(runUntil([&] { return !tv()->unitsLoading && tv()->unitsLoaded; }));
     for (const TvUnit& u : tv()->units) EXPECT_NE(u.status, L"active") << toUtf8(u.name);
+}
+
+// The red list-error banner pushes the list down; cards scrolled up under it, under the filter
+// row or under the toolbar are hidden there, and a press there must reach none of their
+// buttons: nothing is sent, no dialog opens.
+TEST_F(TvPageOnline, ButtonsScrolledUnderTheBannerAndToolbarCannotBePressed) {
+    shapeShop(20, 8);
+    signInAndOpenThePage();
+    cloud.inject("tv", "", FaultPlan::refuse("Daftar TV sedang tidak bisa dimuat."));
+    tv()->refresh(app());
+    ASSERT_TRUE(runUntil([&] { return !tv()->unitsError.empty() && !tv()->unitsLoading; }));
+    ASSERT_EQ(tv()->units.size(), 20u) << "the units already loaded stay";
+
+    const Rect page = app().contentRect();
+    const float listTop = page.y + 80 + 48;  // under the filter row and the banner
+    const auto pressable = [&](Vec2 p) {
+        const Rect* toolbar[] = {&tv()->refreshRect,  &tv()->addUnitRect, &tv()->pauseAllRect, &tv()->resumeAllRect,
+                                 &tv()->scanLanRect,  &tv()->reconnectRect, &tv()->overlayRect, &tv()->searchRect};
+        for (const Rect* r : toolbar)
+            if (r->contains(p)) return true;
+        for (const Rect& r : tv()->statusChipRects)
+            if (r.contains(p)) return true;
+        for (const Rect& r : tv()->categoryChipRects)
+            if (r.contains(p)) return true;
+        return false;
+    };
+
+    std::vector<std::wstring> statusBefore;
+    for (const TvUnit& u : tv()->units) statusBefore.push_back(u.status);
+    std::set<int> kindsTried;
+    int presses = 0;
+    cloud.clearRequests();
+    for (float scroll : {40.0f, 110.0f, 170.0f, 252.0f, 322.0f, 382.0f}) {
+        SCOPED_TRACE(scroll);
+        tv()->scrollTarget = scroll;
+        h->run(1200, 16);
+        ASSERT_NEAR(tv()->scrollY, scroll, 1.0f);
+        ASSERT_FALSE(tv()->unitsError.empty());
+        const std::vector<CardHit> hits = tv()->cardHits;
+        for (const CardHit& hit : hits) {
+            // The part of the drawn button above the list: in the banner, the chips or the toolbar.
+            const Rect hidden = hit.rect.intersect(Rect(page.x, page.y, page.w, listTop - page.y));
+            if (hidden.w < 4 || hidden.h < 4) continue;
+            const Vec2 p(hidden.centerX(), hidden.centerY());
+            if (pressable(p)) continue;
+            app().onMouseMove(p);
+            app().onMouseDown(p);
+            app().onMouseUp(p);
+            h->run(100, 16);
+            ++presses;
+            kindsTried.insert(hit.kind);
+            EXPECT_FALSE(tv()->modalOpen()) << "kind " << hit.kind << " at y " << p.y;
+            EXPECT_EQ(app().currentScreenId, ScreenTv);
+        }
+    }
+    EXPECT_GE(presses, 10);
+    EXPECT_TRUE(kindsTried.count(HitPause)) << "a running card's Pause lay under the banner";
+    EXPECT_TRUE(kindsTried.count(HitFinish)) << "a running card's Selesai lay under the banner";
+    EXPECT_TRUE(cloud.posts().empty()) << cloud.posts().front().target;
+    for (size_t i = 0; i < tv()->units.size() && i < statusBefore.size(); ++i)
+        EXPECT_EQ(tv()->units[i].status, statusBefore[i]) << toUtf8(tv()->units[i].name);
 }

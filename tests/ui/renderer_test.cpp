@@ -441,3 +441,69 @@ TEST(HandCursor, SetOnlyWhenTheWantedStateChanges) {
     platform::setSystemCursorHook(nullptr);
     EXPECT_EQ(gCursorCalls, (std::vector<bool>{true, false}));
 }
+
+// A hit area is what the clips in force let show of a button: nested clips cut it, the
+// translation moves it with the drawing, and a button out of every clip gets an area that
+// no point lies in — also its corner, which a zero-sized rectangle would still contain.
+TEST_F(RendererTest, HitAreasAreTheVisiblePartOfWhatIsDrawn) {
+    const Rect button(100, 40, 80, 30);
+    struct Case {
+        const char* name;
+        std::function<void()> clips;
+        Rect area;  // expected; w < 0 for nothing
+    };
+    const Case cases[] = {
+        {"no clip: all of it", [] {}, button},
+        {"list from y 50: the part below", [&] { r.pushClip({0, 50, 800, 550}); }, Rect(100, 50, 80, 20)},
+        {"two clips: both cut", [&] {
+             r.pushClip({0, 50, 800, 550});
+             r.pushClip({120, 0, 400, 600});
+         },
+         Rect(120, 50, 60, 20)},
+        {"scrolled above the list: nothing", [&] { r.pushClip({0, 70, 800, 530}); }, Rect(0, 0, -1, -1)},
+        {"touching the list's top edge only: nothing", [&] { r.pushClip({0, 70.0f, 800, 0.0f}); }, Rect(0, 0, -1, -1)},
+        {"popped clips no longer cut", [&] {
+             r.pushClip({0, 50, 800, 550});
+             r.pushClip({0, 500, 800, 100});
+             r.popClip();
+         },
+         Rect(100, 50, 80, 20)},
+        {"a shifted page: the clip is in window pixels", [&] {
+             r.pushClip({0, 60, 800, 540});
+             r.translate(0, 15);
+         },
+         Rect(100, 45, 80, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rect got;
+        frame([&] {
+            c.clips();
+            got = r.hitRect(button);
+            r.translate(0, 0);
+            while (true) {  // balance whatever the case pushed
+                const Rect probe = r.hitRect({-1e6f, -1e6f, 2e6f, 2e6f});
+                if (probe.w >= 1.9e6f) break;
+                r.popClip();
+            }
+        });
+        if (c.area.w < 0) {
+            EXPECT_LT(got.w, 0);
+            EXPECT_FALSE(got.contains(Vec2(0, 0)));
+            EXPECT_FALSE(got.contains(Vec2(button.x, button.y)));
+        } else {
+            EXPECT_FLOAT_EQ(got.x, c.area.x);
+            EXPECT_FLOAT_EQ(got.y, c.area.y);
+            EXPECT_FLOAT_EQ(got.w, c.area.w);
+            EXPECT_FLOAT_EQ(got.h, c.area.h);
+        }
+    }
+    // Without a device nothing is painted, but the clips still decide what may be pressed.
+    Renderer bare;
+    bare.pushClip({0, 50, 800, 550});
+    const Rect area = bare.hitRect(button);
+    EXPECT_FLOAT_EQ(area.y, 50);
+    EXPECT_FLOAT_EQ(area.h, 20);
+    bare.popClip();
+    EXPECT_FLOAT_EQ(bare.hitRect(button).y, 40);
+}

@@ -55,7 +55,7 @@ void ChatScreen::draw(App& app, Renderer& r, float dt) {
         const ChatThread& t = threads[i];
         const float ry = y + kRowTop + kRowPitch * static_cast<float>(i) - threadScroll;
         const Rect row(x + 8, ry, 284, kRowH);
-        threadRowRects.push_back(row);
+        threadRowRects.push_back(r.hitRect(row));  // only the part the list shows is pressed
         if (row.bottom() < threadListRect.y || row.y > threadListRect.bottom()) continue;
         const bool open = t.id == selectedId;
         if (open) {
@@ -170,7 +170,7 @@ void ChatScreen::onMouseMove(App&, Vec2 p) {
     follow(deleteAnim, deleteRect, selectedId > 0);
     for (int i = 0; i < 4; ++i) follow(quickAnims[i], quickReplyRects[i], true);
     hoverRow = -1;
-    if (threadListRect.contains(p)) {
+    {
         for (size_t i = 0; i < threadRowRects.size(); ++i) {
             if (threadRowRects[i].contains(p)) {
                 hoverRow = static_cast<int>(i);
@@ -206,8 +206,9 @@ bool ChatScreen::onMouseDown(App& app, Vec2 p) {
         if (sent) app.toast(L"Balasan cepat terkirim.", false);
         return true;
     }
-    // Rows scrolled out of the list are hidden behind the title, not clickable there.
-    if (threadListRect.contains(p)) {
+    // Rows were recorded with the part the list showed: one scrolled under the title is not
+    // clickable there.
+    {
         for (size_t i = 0; i < threadRowRects.size() && i < threads.size(); ++i) {
             if (threadRowRects[i].contains(p)) {
                 muatPesan(app, threads[i].id, true);

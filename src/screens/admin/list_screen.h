@@ -248,6 +248,7 @@ public:
     void onChar(App& app, wchar_t c) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return formOpen || modal != ModalNone; }
 
     // ---- state -----------------------------------------------------------------------------
     int moduleIndex = 0;
@@ -324,7 +325,7 @@ public:
     std::vector<RowActionHit> rowActions;
     int hoverAction = -1;
     float contentHeight = 0;
-    float tableTop = 0;  // row actions above it lie under the toolbar and never hit
+    float tableTop = 0;  // where the table starts under the toolbar
 
     // Modals and the form.
     Rect saveRect, cancelRect, deleteRect, testRect;

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "foundation/format.h"
 #include "foundation/settings.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "screens/admin/list_screen.h"
 #include "ui/widgets.h"
@@ -386,7 +387,7 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
                 X -= W;
                 const Rect rect{X, cy - 13, W - 4, 26};
                 const bool active = static_cast<int>(rowActions.size()) == hoverAction;
-                rowActions.push_back({rect, action, row.id});
+                rowActions.push_back({r.hitRect(rect), action, row.id});
                 drawTintedPill(r, rect, label, colour, active);
                 X -= 4;
             };
@@ -413,12 +414,13 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
                 default: break;
                 }
             }
-            if (isTuya) {
+            // The plug switch is the manual plug right's, as on the TV page.
+            if (isTuya && mayDo(app.currentOperator(), ShopAction::PlugSwitchManual)) {
                 const bool on = isOnFlag(row.extras[1]);
                 X -= 52;
                 const Rect rect{X, cy - 13, 52, 26};
                 const bool active = static_cast<int>(rowActions.size()) == hoverAction;
-                rowActions.push_back({rect, RowPlug, row.id});
+                rowActions.push_back({r.hitRect(rect), RowPlug, row.id});
                 drawTintedPill(r, rect, on ? L"Matikan" : L"Nyalakan", on ? amber() : green(), active);
             }
             if (canManage && hasDelete) {
@@ -428,7 +430,7 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
                 // The first press arms the button for a few seconds; it stays lit meanwhile.
                 const bool armed = rowDeleteArmTimer > 0 && rowDeleteArmedId == row.id;
                 const bool lit = hovered || armed;
-                rowActions.push_back({rect, RowDelete, row.id});
+                rowActions.push_back({r.hitRect(rect), RowDelete, row.id});
                 r.fillRoundRect(rect, 5, withAlpha(red(), armed ? 0.30f : lit ? 0.18f : 0.08f));
                 r.strokeRoundRect(rect, 5, withAlpha(red(), lit ? 0.45f : 0.22f), 1);
                 r.drawIcon(IconTrash, rect.inset(6), withAlpha(red(), lit ? 0.98f : 0.78f), 1.5f);
@@ -437,7 +439,7 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
                 X -= 34;
                 const Rect rect{X, cy - 13, 28, 26};
                 const bool hovered = static_cast<int>(rowActions.size()) == hoverAction;
-                rowActions.push_back({rect, RowEdit, row.id});
+                rowActions.push_back({r.hitRect(rect), RowEdit, row.id});
                 r.fillRoundRect(rect, 5, withAlpha(accent(), hovered ? 0.18f : 0.08f));
                 r.strokeRoundRect(rect, 5, withAlpha(accent(), hovered ? 0.45f : 0.22f), 1);
                 r.drawIcon(IconPencil, rect.inset(6), withAlpha(accentLight(), hovered ? 0.98f : 0.80f), 1.5f);

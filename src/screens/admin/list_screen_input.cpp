@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "foundation/api_client.h"
 #include "foundation/printing.h"
+#include "foundation/shop_rights.h"
 #include "screens/admin/list_screen.h"
 
 namespace {
@@ -57,7 +58,7 @@ void ListScreen::onMouseMove(App& app, Vec2 p) {
         hoverTo(chipAnims[i], page ? chipRects[i] : none, p, hand);
     for (int i = 0; i < 3; ++i) hoverTo(sortAnims[i], page ? sortRects[i] : none, p, hand);
     hoverAction = -1;
-    if (page && p.y >= tableTop)
+    if (page)
         for (size_t i = 0; i < rowActions.size(); ++i)
             if (hits(rowActions[i].rect, p)) hoverAction = static_cast<int>(i);
     if (hoverAction >= 0) hand = true;
@@ -267,8 +268,8 @@ bool ListScreen::onPageMouseDown(App& app, Vec2 p) {
             extension->onHeaderAction(*this, app);
         return true;
     }
-    // Pills scrolled up under the toolbar are hidden there and never hit.
-    if (p.y < tableTop) return false;
+    // Each pill was recorded with the part the table's clip showed, so one scrolled under
+    // the toolbar is never hit.
     for (const RowActionHit& hit : rowActions)
         if (hits(hit.rect, p)) {
             runRowAction(app, hit);

@@ -12,6 +12,7 @@
 #include "foundation/csv.h"
 #include "foundation/format.h"
 #include "foundation/printing.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 
 const LoyaltyRewardType kLoyaltyRewardTypes[kLoyaltyRewardTypeCount] = {
@@ -23,7 +24,6 @@ const LoyaltyRewardType kLoyaltyRewardTypes[kLoyaltyRewardTypeCount] = {
 namespace {
 
 constexpr float kDeleteArmSeconds = 4.0f;
-constexpr const char* kManagePermission = "kelola_loyalty";
 
 const char* const kTabActions[3] = {"members", "rewards", "redemptions"};
 
@@ -109,7 +109,11 @@ LoyaltyScreen::LoyaltyScreen() = default;
 
 bool LoyaltyScreen::isDemo(const App& app) const { return app.session.token == L"demo"; }
 
-bool LoyaltyScreen::mayManage(App& app) const { return app.currentOperator().hasPermission(kManagePermission); }
+ShopAction LoyaltyScreen::addAction() const {
+    return tab == LoyaltyTabMembers ? ShopAction::MemberManage : ShopAction::LoyaltyManage;
+}
+
+bool LoyaltyScreen::mayManage(App& app) const { return mayDo(app.currentOperator(), ShopAction::LoyaltyManage); }
 
 int64_t LoyaltyScreen::totalPoints() const {
     int64_t sum = 0;
@@ -379,6 +383,11 @@ void LoyaltyScreen::kirimDialog(App& app) {
     auto field = [&](size_t i) -> const std::wstring& { return dialogFields[i].text; };
     if (dialog != LoyaltyDialogMember && !mayManage(app)) {
         dialogError = L"Anda tidak punya izin mengelola poin & hadiah loyalty.";
+        return;
+    }
+    // A new member with its time balance is the member right's, as in "Member & Saldo".
+    if (dialog == LoyaltyDialogMember && !mayDo(app.currentOperator(), ShopAction::MemberManage)) {
+        dialogError = refusalText(ShopAction::MemberManage);
         return;
     }
 

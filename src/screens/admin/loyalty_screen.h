@@ -18,6 +18,7 @@
 #include "foundation/http_client.h"
 #include "foundation/json_value.h"
 #include "foundation/number_input.h"
+#include "foundation/shop_rights.h"
 #include "ui/text_input.h"
 
 class App;
@@ -137,6 +138,8 @@ public:
     bool isDemo(const App& app) const;
     // May the signed-in operator change points, rewards, claims and the settings?
     bool mayManage(App& app) const;
+    // What the toolbar's add button does on the current tab: add a member or a reward.
+    ShopAction addAction() const;
 
     // Figures of the summary cards.
     int64_t totalMembers() const { return static_cast<int64_t>(members.size()); }
@@ -152,6 +155,7 @@ public:
     void onChar(App& app, wchar_t c) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return dialog != LoyaltyDialogNone; }
     // Summary cards per row for a content width, and where the tab row starts below the top.
     static int cardColumns(float contentWidth) { return contentWidth >= 920 ? 4 : 2; }
     static float tabRowOffset(float contentWidth) { return (4 / cardColumns(contentWidth)) * 88.0f + 4; }

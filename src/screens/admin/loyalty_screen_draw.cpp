@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "foundation/format.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "platform/input.h"
 #include "screens/admin/loyalty_screen.h"
@@ -108,17 +109,22 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
         r.drawIcon(IconDocument, Rect(csvRect.x + 10, ty + 10, 14, 14), Palette::emerald(), 1.6f);
         r.drawText(L"Ekspor CSV", Rect(csvRect.x + 28, ty, 76, 34), TextStyle(10, 700), Palette::text());
 
-        addRect = Rect(csvRect.x - 148, ty, 140, 34);
-        const float ha = addAnim.hover.value;
-        r.fillRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.14f + 0.1f * ha));
-        r.strokeRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.36f + 0.25f * ha), 1);
-        r.drawText(tab == LoyaltyTabMembers ? L"+ Tambah Member" : L"+ Buat Hadiah", addRect, TextStyle(10, 700, true),
-                   withAlpha(Palette::text(), 0.95f));
+        // The add button is offered only to an operator who may add: a member is the member
+        // right's (as in "Member & Saldo"), a reward the loyalty right's.
+        const Rect addSlot(csvRect.x - 148, ty, 140, 34);
+        if (mayDo(app.currentOperator(), addAction())) {
+            addRect = addSlot;
+            const float ha = addAnim.hover.value;
+            r.fillRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.14f + 0.1f * ha));
+            r.strokeRoundRect(addRect, 5, withAlpha(Palette::accent(), 0.36f + 0.25f * ha), 1);
+            r.drawText(tab == LoyaltyTabMembers ? L"+ Tambah Member" : L"+ Buat Hadiah", addRect,
+                       TextStyle(10, 700, true), withAlpha(Palette::text(), 0.95f));
+        }
 
-        const float freeWidth = (addRect.x - 8) - (toolbarRow ? C.x - 8 : tx);
+        const float freeWidth = (addSlot.x - 8) - (toolbarRow ? C.x - 8 : tx);
         if (freeWidth >= 160) {
             const float w = std::min(freeWidth - 8, 220.0f);
-            searchRect = Rect(addRect.x - 8 - w, ty - 2, w, 38);
+            searchRect = Rect(addSlot.x - 8 - w, ty - 2, w, 38);
             search.focused = searchFocused;
             drawTextField(r, searchRect, search, IconSearch, L"Cari nama / WA / hadiah\u2026", dt);
         } else {
@@ -243,7 +249,7 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
                 const Rect rect(bx, R.y + 17, b.width, 26);
                 const int index = static_cast<int>(rowButtons.size());
                 tintedPill(r, rect, b.label, b.colour, index == hoverButton);
-                rowButtons.push_back({rect, b.action, id});
+                rowButtons.push_back({r.hitRect(rect), b.action, id});  // only what the list's clip shows
                 bx -= 4;
             }
             if (!pill.empty())
@@ -429,7 +435,9 @@ bool LoyaltyScreen::onMouseDown(App& app, Vec2 p) {
             return true;
         }
     } else if (hits(addRect, p)) {
-        if (tab == LoyaltyTabMembers)
+        if (!mayDo(app.currentOperator(), addAction()))
+            app.toast(refusalText(addAction()), true);
+        else if (tab == LoyaltyTabMembers)
             bukaDialogMember(app);
         else
             bukaDialogHadiah(0);

@@ -6,6 +6,7 @@
 
 #include "app/module_catalog.h"
 #include "foundation/format.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 
 namespace {
@@ -233,37 +234,45 @@ void registerModuleCatalog() {
     setShellModules(std::move(entries));
 }
 
-std::string permissionKeyForModule(const std::wstring& title) {
+bool moduleAction(const std::wstring& title, ShopAction& action) {
     static const struct {
         const wchar_t* title;
-        const char* key;
-    } kKeys[] = {
-        {L"Paket & Harga", "kelola_paket"},
-        {L"Kategori Unit", "kelola_paket"},
-        {L"Voucher", "kelola_voucher"},
-        {L"F&B \u2014 Pesanan QR", "kelola_fnb"},
-        {L"Member & Saldo", "kelola_member"},
-        {L"Pelanggan", "verifikasi_hapus_pelanggan"},
-        {L"Booking", "batalkan_booking"},
-        {L"Pengeluaran", "kas_keluar"},
-        {L"Unit Sewa", "hapus_unit_sewa"},
-        {L"Log Aktivitas", "lihat_log_aktivitas"},
-        {L"Operator", "kelola_paket"},
+        ShopAction action;
+    } kActions[] = {
+        {L"Paket & Harga", ShopAction::PackageManage},
+        {L"Kategori Unit", ShopAction::PackageManage},
+        {L"Voucher", ShopAction::VoucherManage},
+        {L"F&B \u2014 Pesanan QR", ShopAction::FnbMenuManage},
+        {L"Member & Saldo", ShopAction::MemberManage},
+        {L"Pelanggan", ShopAction::CustomerVerify},
+        {L"Booking", ShopAction::BookingChange},
+        {L"Pengeluaran", ShopAction::CashOut},
+        {L"Unit Sewa", ShopAction::RentalUnitDelete},
+        {L"Log Aktivitas", ShopAction::ActivityLogView},
+        // Operator accounts, Tuya Cloud credentials and plug keys are for the administrator.
+        {L"Operator", ShopAction::OperatorManage},
+        {L"Tuya \u2014 Perangkat", ShopAction::TuyaManage},
     };
-    for (const auto& k : kKeys)
-        if (title == k.title) return k.key;
-    return {};
+    for (const auto& k : kActions)
+        if (title == k.title) {
+            action = k.action;
+            return true;
+        }
+    return false;
+}
+
+std::string permissionKeyForModule(const std::wstring& title) {
+    ShopAction action;
+    return moduleAction(title, action) ? rightOf(action) : "";
 }
 
 bool moduleEditAllowed(const Operator& op, const std::wstring& title) {
-    // Operator accounts, Tuya Cloud credentials and plug keys are for the administrator only.
-    if (title == L"Operator" || title == L"Tuya \u2014 Perangkat") return op.isAdmin();
-    const std::string key = permissionKeyForModule(title);
-    return key.empty() || op.hasPermission(key.c_str());
+    ShopAction action;
+    return !moduleAction(title, action) || mayDo(op, action);
 }
 
 bool moduleViewAllowed(const Operator& op, const std::wstring& title) {
-    if (title == L"Log Aktivitas") return op.hasPermission("lihat_log_aktivitas");
+    if (title == L"Log Aktivitas") return mayDo(op, ShopAction::ActivityLogView);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/json_value.h"
 #include "foundation/number_input.h"
 #include "foundation/operator.h"
+#include "foundation/shop_rights.h"
 #include "ui/renderer.h"
 #include "ui/ui_kit.h"
 
@@ -65,7 +66,11 @@ const ModuleDef& moduleAt(int index);
 // that open module pages).
 void registerModuleCatalog();
 
-// The operator permission that gates changing a module, by exact title; "" = no gate.
+// The action that changing a module's records is (foundation/shop_rights.h), by exact title;
+// false for a module anyone may change.
+bool moduleAction(const std::wstring& title, ShopAction& action);
+// The right that gates changing a module, by exact title: a permission key, "admin" for the
+// owner's modules, "" = no gate.
 std::string permissionKeyForModule(const std::wstring& title);
 // Whether the operator may change the module's records (and run its row actions). The
 // Operator module holds accounts, roles and passwords: only an administrator changes it,

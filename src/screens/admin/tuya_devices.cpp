@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "platform/net.h"
 #include "plugs/arp_table.h"
@@ -194,7 +195,7 @@ void setTuyaArpSource(ArpSource source) {
 
 bool TuyaDevices::active(const ListScreen& page) { return std::string_view(page.modul().endpoint) == kEndpoint; }
 
-bool TuyaDevices::bolehKelola(App& app) { return app.currentOperator().isAdmin(); }
+bool TuyaDevices::bolehKelola(App& app) { return mayDo(app.currentOperator(), ShopAction::TuyaManage); }
 
 bool TuyaDevices::settingsOpen(const ListScreen& page) { return page.modal == kModalTuyaSettings && page.modalInputs.size() >= 3; }
 
@@ -407,6 +408,11 @@ void TuyaDevices::aksiColokan(ListScreen& page, App& app, const std::wstring& ac
 }
 
 void TuyaDevices::tekanColokan(ListScreen& page, App& app, int64_t rowId) {
+    // Switching a TV's plug by hand is the same right here as on the TV page.
+    if (!mayDo(app.currentOperator(), ShopAction::PlugSwitchManual)) {
+        app.toast(refusalText(ShopAction::PlugSwitchManual), true);
+        return;
+    }
     bool on = false;
     for (const ListRow& r : page.rows)
         if (r.id == rowId) {

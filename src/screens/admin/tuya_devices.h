@@ -11,7 +11,8 @@
 //
 // Secrets: the cloud access secret and the plugs' local keys are edited only in masked
 // fields (the eye reveals them on request) and never go to the log. The settings, the scan,
-// the import and the plug form are for the administrator; any operator may switch a plug.
+// the import and the plug form are for the administrator; switching a plug needs the manual
+// plug right ("kontrol_manual_tv"), as on the TV page.
 //
 // Index
 //   TuyaCloudDevice, dialog codes .......... this header

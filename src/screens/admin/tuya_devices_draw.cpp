@@ -152,8 +152,8 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
             const float y = view.y + kRowPitch * i - tuyaScroll;
             if (y + kRowHeight < view.y || y > view.bottom()) continue;
             const Rect row{box.x + 18, y, box.w - 36 - (scrollbar ? 14 : 0), kRowHeight};
-            const float top = std::max(row.y, view.y), bottom = std::min(row.bottom(), view.bottom());
-            if (bottom - top > 4) tuyaRowHits.emplace_back(static_cast<int>(i), Rect{row.x, top, row.w, bottom - top});
+            const Rect shown = r.hitRect(row);
+            if (shown.h > 4) tuyaRowHits.emplace_back(static_cast<int>(i), shown);
             const bool hovered = static_cast<int>(i) == tuyaHoverRow;
             const float cy = row.centerY();
             if (d.selected) {

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/shop_rights.h"
 
 bool fnbDemoMode(const App& app) { return app.session.token == L"demo"; }
 
@@ -153,7 +154,7 @@ bool FnbData::kirimAksi(App& app, const char* action, const JsonValue& body) {
 }
 
 bool FnbData::izinUbah(App& app) const {
-    if (app.currentOperator().hasPermission("kelola_fnb")) return true;
+    if (mayDo(app.currentOperator(), ShopAction::FnbMenuManage)) return true;
     app.toast(L"Anda tidak punya izin mengubah menu F&B.", true);
     return false;
 }

@@ -84,6 +84,7 @@ public:
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return forms.isOpen() || qr.qrModalOpen; }
 
     // The catalogue rows as the last frame listed them (filter, search and sort applied).
     std::vector<const FnbItem*> visibleItems() const;

@@ -246,11 +246,12 @@ void FnbScreen::drawCatalogue(Renderer& r, const Rect& c, float L, const std::ve
         const Rect jual(stok.x - 54, middle - 13, 48, 26);
         const Rect edit(jual.x - 34, middle - 13, 28, 26);
         const size_t first = rowActions.size();
-        rowActions.push_back({del, FnbRowDelete, item.id});
-        rowActions.push_back({opname, FnbRowStockCount, item.id});
-        rowActions.push_back({stok, FnbRowStockIn, item.id});
-        rowActions.push_back({jual, FnbRowSell, item.id});
-        rowActions.push_back({edit, FnbRowEdit, item.id});
+        // Each keeps only the part the list's clip shows: one under the header is never hit.
+        rowActions.push_back({r.hitRect(del), FnbRowDelete, item.id});
+        rowActions.push_back({r.hitRect(opname), FnbRowStockCount, item.id});
+        rowActions.push_back({r.hitRect(stok), FnbRowStockIn, item.id});
+        rowActions.push_back({r.hitRect(jual), FnbRowSell, item.id});
+        rowActions.push_back({r.hitRect(edit), FnbRowEdit, item.id});
         if (!inView) continue;
         auto hovered = [&](size_t k) { return hoveredAction == int(first + k); };
 
@@ -329,7 +330,7 @@ void FnbScreen::drawKitchen(Renderer& r, const Rect& c, float L) {
             ++k;
             const Rect button(card.right() - 116, card.y + 54, 104, 26);
             const bool hovered = hoveredAction == int(rowActions.size());
-            rowActions.push_back({button, FnbRowStage, o.id});
+            rowActions.push_back({r.hitRect(button), FnbRowStage, o.id});
             r.fillRoundRect(card, 6, white(0.028f));
             r.strokeRoundRect(card, 6, withAlpha(col.colour, 0.28f), 1);
             r.drawText(o.unit + L"  \u2022  " + o.nama_pemesan, Rect(card.x + 12, card.y + 8, card.w - 96, 16),

@@ -106,6 +106,7 @@ public:
     void onChar(App& app, wchar_t c) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return dialog != StockDialogNone; }
 
     // ---- Data state ----------------------------------------------------------------------
     bool loading = false;  // the overview GET is in flight

@@ -158,9 +158,10 @@ void StockScreen::drawRowButton(Renderer& r, const Rect& band, const Rect& rect,
     r.fillRoundRect(rect, 5, tinted(colour, armed ? fill + 0.2f : fill));
     r.strokeRoundRect(rect, 5, tinted(colour, armed ? 0.8f : stroke), 1);
     r.drawText(armed ? std::wstring(L"Yakin?") : label, rect, TextStyle(size, 700, true), colour);
-    // Only the part inside the list band takes clicks: a row scrolled under the header
+    // Only the part the list band's clip shows takes clicks: a row scrolled under the header
     // must not act on a click aimed at the header.
-    const Rect visible = rect.intersect(band);
+    (void)band;
+    const Rect visible = r.hitRect(rect);
     if (!visible.isEmpty()) rowHits[size_t(rowAction)].push_back({visible, id});
 }
 

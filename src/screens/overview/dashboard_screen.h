@@ -62,6 +62,8 @@ public:
     void onKeyDown(App& app, int virtualKey, bool ctrl, bool shift) override;
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
+    // The target dialog, or the shop's banner over the page (it takes every press too).
+    bool modalOpen() const override { return targetDialogOpen || bannerOverPage; }
 
     // The banner shows in this frame (an unseen announcement, the dialog closed).
     bool bannerShows(const App& app) const;
@@ -107,6 +109,7 @@ public:
     std::vector<Rect> unitRowRects;
     int32_t hoveredUnitRow = -1;
     bool targetDialogOpen = false;
+    bool bannerOverPage = false;  // the banner was drawn over the page in the last frame
     TextInput targetInput;
     ButtonAnim saveButtonAnim;
     ButtonAnim cancelButtonAnim;

@@ -100,6 +100,7 @@ void DashboardScreen::draw(App& app, Renderer& r, float dt) {
     r.popClip();
     drawScrollBar(r, y, viewHeight, WW);
 
+    bannerOverPage = !targetDialogOpen && bannerShows(app);
     if (targetDialogOpen) {
         drawTargetDialog(r, dt);
     } else {
@@ -143,6 +144,7 @@ float DashboardScreen::drawHeader(App& app, Renderer& r, float x, float top, flo
     r.drawText(loading ? L"Memuat\u2026" : L"Segarkan",
                Rect(refreshButtonRect.x + 26, refreshButtonRect.y, refreshButtonRect.w - 30, 22), TextStyle(9, 700),
                Palette::textMuted());
+    refreshButtonRect = r.hitRect(refreshButtonRect);  // only what the page's clip shows is pressed
 
     // Greeting and clock.
     const platform::LocalTime now = platform::localNow();
@@ -187,6 +189,7 @@ float DashboardScreen::drawHeader(App& app, Renderer& r, float x, float top, flo
     r.drawIcon(IconPencil, Rect(targetButtonRect.x + 9, targetButtonRect.y + 5, 10, 10), Palette::accentLight(), 1.4f);
     r.drawText(L"Atur Target", Rect(targetButtonRect.x + 23, targetButtonRect.y, 60, 20), TextStyle(8.5f, 700),
                Palette::accentLight());
+    targetButtonRect = r.hitRect(targetButtonRect);
 
     const Rect track(box.x + 14, box.y + 36, box.w - 28, 6);
     r.fillRoundRect(track, 3, white(0.08f));
@@ -229,7 +232,7 @@ float DashboardScreen::drawAlertChips(App& app, Renderer& r, float x, float top,
         r.strokeRoundRect(chip, 10, withAlpha(colour, hovered ? 0.55f : 0.32f), 1);
         r.drawIcon(def.icon, Rect(chip.x + 14, chip.y + 9, 16, 16), colour, 1.7f);
         r.drawText(text, Rect(chip.x + 38, chip.y, w - 42, 34), style, Palette::text());
-        alertChipHits.emplace_back(chip, def.module);
+        alertChipHits.emplace_back(r.hitRect(chip), def.module);
         cx += w + 10;
         lineStart = false;
     }
@@ -275,7 +278,7 @@ float DashboardScreen::drawQuickMenu(App& app, Renderer& r, float x, float top, 
     for (int j = 0; j < 8; ++j) {
         const MenuCardDef& def = kMenuCards[j];
         Rect rc(x + (j % cols) * (cw + gap), cardsTop + (j / cols) * 124.0f, cw, 112);
-        cardRects.push_back(rc);
+        cardRects.push_back(r.hitRect(rc));
         const float p = clampf((timeSinceEnter - 0.18f - 0.035f * j) * 2.0f, 0, 1);
         if (p <= 0.001f) continue;
         const float h = cardHover[j].value;
@@ -319,6 +322,7 @@ float DashboardScreen::drawLists(Renderer& r, float x, float top, float W, float
                      L"Pantauan langsung hitung mundur & status sesi TV");
     openTvButtonRect = Rect(x + monitorW - 134, top + 6, 134, 30);
     drawSecondaryButton(r, openTvButtonRect, L"Buka Kontrol TV", IconTv, openTvButtonAnim, true);
+    openTvButtonRect = r.hitRect(openTvButtonRect);
     const float panelH = side ? std::max(monitorH, trxH) : monitorH;
     const Rect monitor(x, top + 48, monitorW, panelH);
     drawMonitorPanel(r, monitor);
@@ -344,7 +348,7 @@ float DashboardScreen::drawMonitorPanel(Renderer& r, const Rect& panel) {
     for (size_t i = 0; i < n; ++i) {
         const DashboardUnitRow& u = units[i];
         const Rect row(panel.x + 8, panel.y + 8 + 60.0f * i, panel.w - 16, 56);
-        unitRowRects.push_back(row);
+        unitRowRects.push_back(r.hitRect(row));
         if (hoveredUnitRow == static_cast<int32_t>(i)) {
             r.fillRoundRect(row, 6, white(0.045f));
             r.strokeRoundRect(row, 6, withAlpha(Palette::accent(), 0.3f), 1);

@@ -23,8 +23,9 @@ std::wstring sessionLine(const TvUnitSummary& u) {
 
 void DenahScreen::addButton(Renderer& r, const TvUnitSummary& s, const Rect& rect, const std::wstring& label,
                             Color colour, bool primary, int action) {
-    drawRoundButton(r, rect, label, colour, primary, rect.contains(mouse), 11.0f);
-    buttonHits.push_back({rect, action, s.unitId, s.status});
+    const Rect area = r.hitRect(rect);
+    drawRoundButton(r, rect, label, colour, primary, area.contains(mouse), 11.0f);
+    buttonHits.push_back({area, action, s.unitId, s.status});
 }
 
 void DenahScreen::draw(App& app, Renderer& r, float) {

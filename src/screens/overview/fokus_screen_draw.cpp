@@ -16,8 +16,10 @@ constexpr float kGap = 16;
 
 void FokusScreen::bigButton(Renderer& r, const Rect& rect, const std::wstring& label, Color colour, bool primary,
                             int action) {
-    drawRoundButton(r, rect, label, colour, primary, rect.contains(mouse), 13.0f);
-    if (drawingUnit_) hits.push_back({rect, drawingUnit_->unitId, action, drawingUnit_->name, drawingUnit_->status});
+    // Only the part the grid's clip shows may be pressed (not what lies under the legend).
+    const Rect area = r.hitRect(rect);
+    drawRoundButton(r, rect, label, colour, primary, area.contains(mouse), 13.0f);
+    if (drawingUnit_) hits.push_back({area, drawingUnit_->unitId, action, drawingUnit_->name, drawingUnit_->status});
 }
 
 void FokusScreen::draw(App& app, Renderer& r, float) {

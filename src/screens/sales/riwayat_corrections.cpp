@@ -10,6 +10,7 @@
 #include "foundation/csv.h"
 #include "foundation/operator.h"
 #include "foundation/printing.h"
+#include "foundation/shop_rights.h"
 #include "screens/sales/riwayat_screen.h"
 #include "screens/sales/sales_shell.h"
 
@@ -90,7 +91,7 @@ void RiwayatScreen::voidTransaksi(App& app, int64_t id, const std::wstring& jeni
 }
 
 void RiwayatScreen::hapusRiwayat(App& app, int64_t id, const std::wstring& jenis) {
-    if (!salesOperator(app).hasPermission("hapus_riwayat")) {
+    if (!mayDo(salesOperator(app), ShopAction::HistoryDelete)) {
         app.toast(L"Anda tidak punya izin menghapus riwayat transaksi.", true);
         return;
     }

@@ -73,6 +73,7 @@ public:
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override;
+    bool modalOpen() const override { return receiptOpen; }
 
     // ---- Receipt (riwayat_receipt.cpp) ------------------------------------------------
     // Rentals and F&B sales only; others get an info toast.

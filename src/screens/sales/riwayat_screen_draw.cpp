@@ -19,6 +19,7 @@
 #include "foundation/operator.h"
 #include "foundation/safe_text.h"
 #include "foundation/settings.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "screens/sales/riwayat_screen.h"
 #include "screens/sales/sales_shell.h"
@@ -101,7 +102,7 @@ void RiwayatScreen::draw(App& app, Renderer& r, float dt) {
     if (c.w <= 0 || c.h <= 0) c = Rect(0, 0, r.width(), r.height());
     const float x = c.x, y = c.y, w = c.w, H = r.height();
     const RiwayatRingkasan sum = hitungRingkasan(rows);
-    const bool mayDelete = salesOperator(app).hasPermission("hapus_riwayat");
+    const bool mayDelete = mayDo(salesOperator(app), ShopAction::HistoryDelete);
 
     r.fillRect(c, Palette::background());
 
@@ -344,8 +345,10 @@ void RiwayatScreen::drawRowAction(Renderer& r, const Rect& box, const std::wstri
         return;
     }
     bool hovered = false;
-    // Only the visible part of a button reacts; a button scrolled away reacts nowhere.
-    const Rect hit = box.intersect(listArea);
+    // Only the visible part of a button reacts (the list's clip); a button scrolled away
+    // reacts nowhere.
+    (void)listArea;
+    const Rect hit = r.hitRect(box);
     if (!hit.isEmpty()) {
         hovered = int32_t(rowActions.size()) == hoveredAction;
         rowActions.push_back({hit, kind, row.id, row.jenis});

@@ -14,6 +14,7 @@
 #include "foundation/format.h"
 #include "foundation/number_input.h"
 #include "foundation/operator.h"
+#include "foundation/shop_rights.h"
 #include "screens/sales/sales_shell.h"
 #include "screens/sales/shift_screen.h"
 #include "ui/renderer.h"
@@ -70,7 +71,7 @@ CashStatus cashStatusOf(std::optional<int64_t> counted, int64_t systemCash) {
 // ---- Opening ------------------------------------------------------------------------------
 
 void ShiftScreen::tekanTutupShift(App& app) {
-    if (!salesOperator(app).hasPermission("tutup_shift")) {
+    if (!mayDo(salesOperator(app), ShopAction::ShiftClose)) {
         app.toast(L"Anda tidak punya izin menutup shift.", true);
         return;
     }

@@ -117,6 +117,7 @@ public:
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
     bool capturesKeyboard() const override { return dialogOpen; }
+    bool modalOpen() const override { return dialogOpen; }
 
     // ---- State -------------------------------------------------------------------------------
     bool loading = false;

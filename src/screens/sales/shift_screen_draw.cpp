@@ -131,6 +131,9 @@ void ShiftScreen::draw(App& app, Renderer& r, float dt) {
     r.strokeRoundRect(dutyRect, 8, rgb(dc, 0.3f + 0.22f * dh), 1);
     r.drawText(onDuty ? L"Selesai Jaga Shift" : L"Mulai Jaga Shift", dutyRect, TextStyle(11.5f, 700, true),
                rgb(dc, 0.95f));
+    // Both scroll with the page: only the part its clip shows may be pressed.
+    closeRect = r.hitRect(closeRect);
+    dutyRect = r.hitRect(dutyRect);
 
     // ---- Closed shifts ----------------------------------------------------------------------
     const float Y2 = Y + 166;

@@ -173,7 +173,7 @@ TEST_F(ChatPage, QuickReplyClickSendsAndTheLongThreadListScrolls) {
         s->threads.push_back({i, L"TV " + std::to_wstring(i), L"Minta tambah waktu", i % 3});
     h.run(50);
     const Rect list = s->threadListRect;
-    ASSERT_GT(s->threadRowRects.back().bottom(), list.bottom()) << "the last row starts out of view";
+    ASSERT_TRUE(s->threadRowRects.back().isEmpty()) << "the last row starts out of view: nothing of it to press";
     const Vec2 overList{list.centerX(), list.centerY()};
     s->onMouseMove(app(), overList);
     for (int i = 0; i < 20; ++i) s->onWheel(app(), 68);

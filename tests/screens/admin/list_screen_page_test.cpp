@@ -628,3 +628,87 @@ TEST_F(ModuleDemo, FormPicture) {
 }
 
 } // namespace
+
+// Rows scrolled up under the toolbar, the chips or the search keep only their visible part
+// as hit areas: a press on the toolbar where a row's "Top up" or "Koreksi" lies hidden opens
+// nothing.
+TEST_F(ModuleDemo, RowPillsScrolledUnderTheToolbarCannotBePressed) {
+    auto s = open(L"Member & Saldo");
+    ASSERT_TRUE(s);
+    ASSERT_FALSE(s->rows.empty());
+    const std::vector<ListRow> sample = s->rows;
+    while (s->rows.size() < 30) {
+        ListRow r = sample[s->rows.size() % sample.size()];
+        r.id = 1000 + static_cast<int64_t>(s->rows.size());
+        s->rows.push_back(r);
+    }
+    frame();
+    ASSERT_FALSE(s->rowActions.empty());
+    const float top = s->tableTop;
+    // The first row's pills as drawn unscrolled.
+    std::vector<ListScreen::RowActionHit> first;
+    for (const auto& hit : s->rowActions)
+        if (hit.rowId == s->rows[0].id) first.push_back(hit);
+    ASSERT_FALSE(first.empty());
+
+    for (float under : {6.0f, 20.0f, 40.0f}) {
+        SCOPED_TRACE(under);
+        const auto& pill = first.front();
+        s->scrollTarget = pill.rect.centerY() - (top - under);
+        h.run(1200);
+        ASSERT_NEAR(s->scroll, s->scrollTarget, 1.0f) << "the table scrolls that far";
+        for (const auto& hit : s->rowActions)
+            if (!hit.rect.isEmpty()) EXPECT_GE(hit.rect.y, top - 0.5f) << "a recorded area lies under the toolbar";
+        const Vec2 p(pill.rect.centerX(), top - under);
+        bool onToolbar = s->addRect.contains(p) || s->csvRect.contains(p) || s->refreshRect.contains(p);
+        for (const Rect& r : s->chipRects) onToolbar = onToolbar || r.contains(p);
+        for (const Rect& r : s->sortRects) onToolbar = onToolbar || r.contains(p);
+        if (onToolbar) continue;  // a button of its own is there
+        app().onMouseMove(p);
+        app().onMouseDown(p);
+        app().onMouseUp(p);
+        frame();
+        EXPECT_EQ(s->modal, ModalNone);
+        EXPECT_FALSE(s->formOpen);
+    }
+}
+
+// A module's form or dialog owns the window: the sidebar, the top bar's lock and the page
+// keys reach nothing while it is open.
+TEST_F(ModuleDemo, FormsAndDialogsKeepTheShellAway) {
+    auto s = open(L"Member & Saldo");
+    ASSERT_TRUE(s);
+    frame();
+    Rect transaksi;
+    for (const HitRect& hit : app().sidebar.hits)
+        if (app().sidebar.items[static_cast<size_t>(hit.id)].label == L"Transaksi") transaksi = hit.rect;
+    ASSERT_FALSE(transaksi.isEmpty());
+    Rect topUp;
+    for (const auto& hit : s->rowActions)
+        if (hit.action == RowTopUp) topUp = hit.rect;
+    ASSERT_FALSE(topUp.isEmpty());
+    const Rect lock = app().topBar.lockButton;
+    for (int which = 0; which < 3; ++which) {
+        for (bool form : {false, true}) {
+            SCOPED_TRACE(std::to_string(which) + (form ? " form" : " dialog"));
+            if (form) s->bukaForm(app(), 0);
+            else s->onMouseDown(app(), centre(topUp));
+            ASSERT_TRUE(s->modalOpen());
+            const Vec2 p = which == 0 ? centre(transaksi) : centre(lock);
+            if (which < 2) {
+                app().onMouseMove(p);
+                app().onMouseDown(p);
+                app().onMouseUp(p);
+            } else {
+                app().onKeyDown(0x70 + 2, false, false);  // F3
+            }
+            h.run(600);
+            EXPECT_EQ(app().currentScreenId, ScreenModule);
+            EXPECT_FALSE(app().lock.active);
+            s->onKeyDown(app(), 0x1B, false, false);
+            s->formOpen = false;
+            s->modal = ModalNone;
+            frame();
+        }
+    }
+}

@@ -218,6 +218,30 @@ TEST_F(LoyaltyOnline, NewMemberBodiesFollowTheChosenPackage) {
     }
 }
 
+// An employee without "kelola_member" adding a member with a time balance and starting
+// points: refused in the dialog, nothing sent.
+TEST_F(LoyaltyOnline, ANewMemberWithoutTheMemberRightIsRefusedAndNothingIsSent) {
+    const std::string token =
+        cloud.withState([&](FakeCloudState& st) { return st.openSession(fake_accounts::kStaffUser); });
+    Operator staff;
+    staff.username = toWide(fake_accounts::kStaffUser);
+    staff.role = L"pegawai";
+    staff.permissions["kelola_loyalty"] = true;  // points alone do not make members
+    app().setSession(toWide(token), staff);
+    s.bukaDialogMember(app());
+    settle();
+    cloud.clearRequests();
+    s.dialogFields[0].text = L"Budi";
+    s.dialogFields[1].text = L"0812";
+    s.dialogFields[2].text = L"6000";
+    s.dialogFields[3].text = L"500";
+    s.kirimDialog(app());
+    settle();
+    EXPECT_TRUE(cloud.posts().empty()) << lastPost();
+    EXPECT_EQ(s.dialogError, refusalText(ShopAction::MemberManage));
+    EXPECT_EQ(s.dialog, LoyaltyDialogMember) << "the typed data stays for the owner to see";
+}
+
 TEST_F(LoyaltyOnline, FailuresKeepTheRowsAndOnlyATabLoadSignsOut) {
     cloud.inject("loyalty", "members", FaultPlan::refuse("Server loyalty sibuk"));
     s.muatTab(app());

@@ -325,3 +325,67 @@ TEST_F(LoyaltyPage, OnANarrowPageTheToolbarTakesItsOwnRowBelowTheTabs) {
 }
 
 } // namespace
+
+// "+ Tambah Member" is the member right's, as in "Member & Saldo"; "+ Buat Hadiah" the
+// loyalty right's. Without it the button is not offered and the add refuses.
+TEST_F(LoyaltyPage, TheAddButtonIsOfferedOnlyWithItsRight) {
+    HeadlessApp h(demoWindow());
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    Operator cashier;
+    cashier.username = L"kasir";
+    cashier.role = L"pegawai";
+    struct Case {
+        int tab;
+        const char* right;
+    };
+    for (const Case& c : {Case{LoyaltyTabMembers, "kelola_member"}, Case{LoyaltyTabRewards, "kelola_loyalty"}}) {
+        SCOPED_TRACE(c.right);
+        cashier.permissions.clear();
+        app.setSession(L"demo", cashier);
+        s->tab = c.tab;
+        h.run(100);
+        EXPECT_TRUE(s->addRect.isEmpty()) << "not offered without the right";
+        EXPECT_FALSE(s->searchRect.isEmpty()) << "the search keeps its place";
+        cashier.permissions[c.right] = true;
+        app.setSession(L"demo", cashier);
+        h.run(100);
+        ASSERT_FALSE(s->addRect.isEmpty());
+        s->onMouseDown(app, centre(s->addRect));
+        EXPECT_NE(s->dialog, LoyaltyDialogNone);
+        s->tutupDialog();
+    }
+}
+
+// Member rows scrolled up under the toolbar keep only their visible part: a press there where
+// a row's "Reset" or "+/- Poin" lies hidden opens no dialog.
+TEST_F(LoyaltyPage, RowButtonsScrolledUnderTheToolbarCannotBePressed) {
+    HeadlessApp h(demoWindow(1100, 480));
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    while (s->members.size() < 12) {
+        LoyaltyMember m = s->members[s->members.size() % 4];
+        m.id = 100 + static_cast<int64_t>(s->members.size());
+        s->members.push_back(m);
+    }
+    h.run(100);
+    const float listTop = s->refreshRect.y + 44;
+    ASSERT_GE(s->rowButtons.size(), 2u);
+    const std::vector<LoyaltyScreen::RowButton> first(s->rowButtons.begin(), s->rowButtons.begin() + 2);
+    for (float under : {4.0f, 14.0f}) {
+        for (const auto& b : first) {
+            SCOPED_TRACE(under);
+            s->scrollTarget = b.rect.centerY() - (listTop - under);
+            h.run(800);
+            ASSERT_NEAR(s->scroll, s->scrollTarget, 1.0f);
+            const Vec2 p(b.rect.centerX(), listTop - under);
+            if (s->addRect.contains(p) || s->csvRect.contains(p) || s->searchRect.contains(p)) continue;
+            app.onMouseMove(p);
+            app.onMouseDown(p);
+            h.run(50);
+            EXPECT_EQ(s->dialog, LoyaltyDialogNone);
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "foundation/shop_rights.h"
 #include "foundation/utf.h"
 #include "screens/admin/admin_registration.h"
 #include "screens/admin/list_screen.h"
@@ -335,12 +336,27 @@ TEST_F(TuyaPage, DialogsDrawAndAnswerThePointer) {
         if (r.id == id) EXPECT_NE(r.extras[1], before);
 }
 
-TEST_F(TuyaPage, ACashierGetsTheRowSwitchButNeitherScanNorCloudSettings) {
+TEST_F(TuyaPage, ACashierSwitchesAPlugOnlyWithTheManualPlugRight) {
     asRole(L"pegawai");
     auto s = open();
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->scanRect.isEmpty());
     EXPECT_TRUE(s->headerActionRect.isEmpty());
+    // Without "kontrol_manual_tv": no pill, and the switch itself refuses.
+    EXPECT_EQ(plugPill(*s), nullptr);
+    ASSERT_FALSE(s->rows.empty());
+    const int64_t first = s->rows[0].id;
+    const std::wstring state = s->rows[0].extras[1];
+    s->tuya.tekanColokan(*s, app(), first);
+    EXPECT_EQ(s->rows[0].extras[1], state);
+    EXPECT_TRUE(app().toasts.isError);
+    EXPECT_EQ(app().toasts.text, refusalText(ShopAction::PlugSwitchManual));
+
+    // With it, the pill shows and switches, as the TV page's bolt does.
+    Operator op = app().currentOperator();
+    op.permissions["kontrol_manual_tv"] = true;
+    app().setSession(L"demo", op);
+    h.run(100);
     const ListScreen::RowActionHit* pill = plugPill(*s);
     ASSERT_TRUE(pill);
     const int64_t id = pill->rowId;
@@ -349,7 +365,7 @@ TEST_F(TuyaPage, ACashierGetsTheRowSwitchButNeitherScanNorCloudSettings) {
         if (r.id == id) before = r.extras[1];
     click(*s, pill->rect);
     for (const ListRow& r : s->rows)
-        if (r.id == id) EXPECT_NE(r.extras[1], before) << "any operator may switch a plug";
+        if (r.id == id) EXPECT_NE(r.extras[1], before);
 }
 
 TEST_F(TuyaPage, LongScanListScrollsByWheelKeysAndThumb) {

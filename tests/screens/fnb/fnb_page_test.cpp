@@ -438,3 +438,69 @@ TEST_F(FnbPageTest, TheQrBoxShrinksWithManyChipRows) {
     }
     h->saveFrame("fnb_qr_modal_many_tvs.png");
 }
+
+// Rows scrolled up under the header, the chips and the search keep only their visible part:
+// a press there where a row's "Hapus", "Opname", "Stok", "Jual" or edit button lies hidden
+// opens no form and arms no deletion.
+TEST_F(FnbPageTest, RowButtonsScrolledUnderTheHeaderCannotBePressed) {
+    makeDemoApp(1360, 500);
+    const float listTop = app().contentRect().y + 158;
+    ASSERT_GE(page().rowActions.size(), 5u);
+    const std::vector<FnbRowAction> firstRow(page().rowActions.begin(), page().rowActions.begin() + 5);
+    for (const FnbRowAction& a : firstRow) ASSERT_GE(a.rect.y, listTop) << "the first row shows whole";
+    const int sortMode = page().sortMode;
+    for (float under : {4.0f, 12.0f, 24.0f}) {
+        for (const FnbRowAction& a : firstRow) {
+            SCOPED_TRACE(std::to_string(a.kind) + " " + std::to_string(under));
+            page().scrollTarget = a.rect.centerY() - (listTop - under);
+            h->run(800);
+            ASSERT_NEAR(page().scroll, page().scrollTarget, 1.0f);
+            for (const FnbRowAction& b : page().rowActions)
+                if (!b.rect.isEmpty()) EXPECT_GE(b.rect.y, listTop - 0.5f);
+            click(Vec2(a.rect.centerX(), listTop - under));
+            EXPECT_FALSE(page().forms.isOpen());
+            EXPECT_EQ(page().data.pendingDeleteId, 0);
+            // A chip or the search may lie there and take the press: back to the same list.
+            page().search.focused = false;
+            page().search.text.clear();
+            page().categoryFilter = FnbCategoryAll;
+            page().sortMode = sortMode;
+        }
+    }
+}
+
+// A form or the QR modal owns the window: the dimmed sidebar, the top bar and the shortcut
+// keys reach nothing while it is open.
+TEST_F(FnbPageTest, FormsAndTheQrModalKeepTheShellAway) {
+    makeDemoApp();
+    Rect transaksi;
+    for (const HitRect& hit : app().sidebar.hits)
+        if (app().sidebar.items[static_cast<size_t>(hit.id)].label == L"Transaksi") transaksi = hit.rect;
+    ASSERT_FALSE(transaksi.isEmpty());
+    const Rect lock = app().topBar.lockButton;
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"Tambah Menu", [&] { click(page().hits.tambah); }},
+        {"Jual", [&] { click(actionRect(FnbRowSell, 6)); }},
+        {"QR", [&] { click(page().hits.generateQr); }},
+    };
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.name);
+        for (int which = 0; which < 3; ++which) {
+            o.open();
+            ASSERT_TRUE(page().modalOpen());
+            if (which == 0) click(Vec2(transaksi.centerX(), transaksi.centerY()));
+            if (which == 1) click(Vec2(lock.centerX(), lock.centerY()));
+            if (which == 2) app().onKeyDown(vk::F1 + 2, false, false);
+            h->run(600);
+            EXPECT_EQ(app().currentScreenId, ScreenFnb) << which;
+            EXPECT_FALSE(app().lock.active) << which;
+            page().forms.tutupEditor();
+            page().qr.qrModalOpen = false;
+            frame();
+        }
+    }
+}

@@ -161,7 +161,7 @@ TEST_F(DashboardOnline, ShowsTodaysFiguresOfTheShop) {
 
     // The monitor's rows and the unit-control button open the TV page.
     ASSERT_EQ(page->unitRowRects.size(), 5u);
-    click(page->unitRowRects[4]);
+    click(page->unitRowRects[0]);  // the rows below the window have nothing to press
     EXPECT_EQ(h->app().currentScreenId, ScreenTv);
     ASSERT_TRUE(h->saveFrame("dashboard_after_unit_click.png"));
 }
@@ -325,7 +325,7 @@ TEST_F(DashboardOnline, QuickMenuCardsOpenTheirPages) {
         ASSERT_EQ(page->cardRects.size(), 8u);
         // Scrolled so the card is on screen: the page scrolls by the wheel like the cashier would.
         h->app().onMouseMove(Vec2(800, 500));
-        for (int notch = 0; notch < 30 && page->cardRects[card].bottom() > 860 - 20; ++notch) {
+        for (int notch = 0; notch < 30 && page->cardRects[card].h < 112; ++notch) {
             h->app().onWheel(68);
             h->run(400, 16);
         }
@@ -337,6 +337,46 @@ TEST_F(DashboardOnline, QuickMenuCardsOpenTheirPages) {
             EXPECT_EQ(shellModules()[h->app().moduleIndex].title, card == 6 ? L"Booking" : L"Loyalitas & Poin");
         }
     }
+}
+
+// Scrolled, the alert chips, the quick-menu cards and the header's buttons slide under the top
+// bar; a press on the top bar's title over one of them opens nothing.
+TEST_F(DashboardOnline, WhatScrolledUnderTheTopBarCannotBePressed) {
+    openAs(fake_accounts::kAdminUser);
+    BadgeCounts counts;
+    counts.bookingPending = 2;
+    counts.newFnbOrders = 1;
+    setBadgeCounts(cloud, {{"booking_pending", 2}, {"fnb_baru", 1}});
+    h->app().session.badges = counts;
+    h->frameAfter(16);
+    ASSERT_EQ(page->alertChipHits.size(), 2u);
+    const Rect content = h->app().contentRect();
+    // Where each target lies unscrolled: the chips, the first row of menu cards, "Segarkan".
+    std::vector<Rect> targets = {page->alertChipHits[0].first, page->alertChipHits[1].first, page->cardRects[0],
+                                 page->cardRects[1], page->refreshButtonRect};
+    for (const Rect& t : targets) ASSERT_GT(t.h, 10) << "all shown before scrolling";
+
+    int tried = 0;
+    for (const Rect& t : targets) {
+        SCOPED_TRACE(t.y);
+        h->app().session.badges = counts;
+        enter();
+        // Scroll so the target's middle lies 20 px above the page, under the top bar.
+        const float wanted = t.centerY() - (content.y - 20);
+        page->scrollTarget = wanted;
+        h->run(1500, 16);
+        if (page->scrollTarget + 1 < wanted) continue;  // the page does not scroll that far
+        ASSERT_NEAR(page->scroll, wanted, 1.0f);
+        ++tried;
+        const Vec2 p(t.centerX(), content.y - 20);
+        h->app().onMouseMove(p);
+        h->app().onMouseDown(p);
+        h->app().onMouseUp(p);
+        h->run(300, 16);
+        EXPECT_EQ(h->app().currentScreenId, ScreenDashboard);
+        EXPECT_FALSE(page->targetDialogOpen);
+    }
+    EXPECT_GE(tried, 3) << "the chips and the header's button at least";
 }
 
 TEST_F(DashboardOnline, EscClosesTheDialogFirstThenTheBanner) {

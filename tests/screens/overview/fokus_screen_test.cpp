@@ -150,3 +150,50 @@ TEST(FokusScreen, TheWheelScrollsOnlyWhenTheCardsDoNotFit) {
     EXPECT_LT(f.hits.size(), 12u);
     ASSERT_TRUE(shop.h->saveFrame("fokus_mode_scrolled.png"));
 }
+
+// With the grid scrolled, a running unit's "+30 menit" lies under the legend ("Sedang main"):
+// a press there extends nothing; the buttons in view still work.
+TEST(FokusScreen, ButtonsScrolledUnderTheLegendCannotBePressed) {
+    UnitPagesShop shop;
+    std::vector<TvUnitSummary> many;
+    for (int i = 1; i <= 12; ++i)
+        many.push_back(listedUnit(i, L"PS " + std::to_wstring(i), L"active", 3600, L"Budi"));
+    shop.setUnits(many);
+    shop.open(ScreenFokus);
+    FokusScreen& f = shop.page<FokusScreen>();
+    const Rect c = shop.app().contentRect();
+    const int columns = fokusColumns(c.w);
+    const float w = (c.w - static_cast<float>(columns - 1) * 16) / static_cast<float>(columns);
+    const float b = (w - 60) / 2;
+    // The first row's buttons start 186 px under the page top: scrolled by 200 they sit
+    // 14 px above it, by 190 over the legend's middle.
+    for (float scroll : {190.0f, 200.0f, 228.0f + 200.0f}) {
+        SCOPED_TRACE(scroll);
+        f.scrollTarget = scroll;
+        shop.h->run(1500, 16);
+        ASSERT_NEAR(f.scroll, scroll, 1.0f);
+        for (int col = 0; col < columns; ++col)
+            for (int side = 0; side < 2; ++side)
+                for (float y : {c.y + 6, c.y + 13, c.y + 30}) {
+                    const Vec2 p(c.x + static_cast<float>(col) * (w + 16) + 24 + static_cast<float>(side) * (b + 12) + b / 2, y);
+                    shop.app().tv.pendingAction.reset();
+                    shop.app().toasts.text.clear();
+                    shop.click(p);
+                    EXPECT_FALSE(shop.app().tv.pendingAction.has_value()) << p.x << "," << p.y;
+                    EXPECT_EQ(shop.app().currentScreenId, ScreenFokus);
+                    EXPECT_TRUE(shop.app().toasts.text.empty());
+                }
+    }
+    // A button in view still extends.
+    ASSERT_FALSE(f.hits.empty());
+    FokusHit shown = f.hits.front();
+    for (const FokusHit& h : f.hits)
+        if (h.action == FokusExtend30 && h.rect.h >= 50) {
+            shown = h;
+            break;
+        }
+    ASSERT_EQ(shown.action, FokusExtend30);
+    shop.click(centreOf(shown.rect));
+    ASSERT_TRUE(shop.app().tv.pendingAction.has_value());
+    EXPECT_EQ(shop.app().tv.pendingAction->action, L"extend");
+}
