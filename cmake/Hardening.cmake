@@ -26,6 +26,11 @@ include(CheckPIESupported)
 check_pie_supported()
 
 if(RILO_SANITIZE)
+  # The sanitizer build exists to run the tests: -O1 keeps the checks quick to compile and
+  # to run, and line tables are all their stack traces need.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

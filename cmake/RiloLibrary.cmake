@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
+
 # rilo_library(NAME DIR [DEPS ...] [LIBS ...])
 # One static library of every .cpp below DIR (non-recursive; platform adds its linux/ folder).
 function(rilo_library name dir)
@@ -25,6 +27,18 @@ function(rilo_test_paths target)
     RILO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RILO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
+# In a batched build (RILO_UNITY) a test program compiles GoogleTest, GoogleMock and the
+# JSON library the peers speak once, as a precompiled header, instead of in every batch.
+function(rilo_test_pch target)
+  if(NOT RILO_UNITY)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(NOT WIN32)
+    target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp>)
+  endif()
+endfunction()
+
 # rilo_tests(LIB DIR [LIBS ...]): *_test.cpp → <LIB>_unit_tests (label unit),
 # *_it.cpp → <LIB>_integration_tests (label integration).
 function(rilo_tests lib dir)
@@ -34,15 +48,15 @@ function(rilo_tests lib dir)
   if(unit_srcs)
     add_executable(${lib}_unit_tests ${unit_srcs})
     target_link_libraries(${lib}_unit_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${lib}_unit_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS unit)
+    rilo_gtest_suites(${lib}_unit_tests LABELS unit)
     rilo_test_paths(${lib}_unit_tests)
+    rilo_test_pch(${lib}_unit_tests)
   endif()
   if(it_srcs)
     add_executable(${lib}_integration_tests ${it_srcs})
     target_link_libraries(${lib}_integration_tests PRIVATE ${lib} ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${lib}_integration_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS integration)
+    rilo_gtest_suites(${lib}_integration_tests LABELS integration)
     rilo_test_paths(${lib}_integration_tests)
+    rilo_test_pch(${lib}_integration_tests)
   endif()
 endfunction()

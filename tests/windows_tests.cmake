@@ -12,9 +12,9 @@ function(rilo_windows_tests name lib)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${lib} rilo_test_support GTest::gtest_main GTest::gmock)
   rilo_test_paths(${name})
+  rilo_test_pch(${name})
   # A cold Wine start takes seconds; listing the tests must not time out on it.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "unit;windows")
+  rilo_gtest_suites(${name} TIMEOUT 120 LABELS "unit;windows")
 endfunction()
 
 rilo_windows_tests(rilo_foundation_windows_tests rilo_foundation
@@ -71,8 +71,8 @@ rilo_test_paths(rilo_win32_window_tests)
 # Windows of one class, the pointer and the one desktop are shared by every process of the
 # Wine run: these tests take turns. (A list value would be split into separate words on its
 # way to set_tests_properties, so each property here has one word.)
-gtest_discover_tests(rilo_win32_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  PROPERTIES RESOURCE_LOCK win32_desktop LABELS windows)
+rilo_gtest_suites(rilo_win32_window_tests TIMEOUT 120 LABELS windows
+  PROPERTIES RESOURCE_LOCK win32_desktop)
 
 # System area: printing, processes, the program file and its replacement, the graphics
 # probe, line files and user files. The probe program is what the restart and replacement
