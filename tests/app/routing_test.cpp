@@ -578,7 +578,7 @@ TEST_F(RoutingTest, AModalDialogTakesPressesOnTheTopBarAndTheMascot) {
         app().onMouseDown(p);
         EXPECT_STREQ(app().lastInputLayer, "page");
         EXPECT_GT(page->log.events.size(), before);
-        EXPECT_FALSE(app().tv.pendingAction.has_value()) << "the bubble's +30 menit under the dialog";
+        EXPECT_FALSE(!app().tv.waiting.empty()) << "the bubble's +30 menit under the dialog";
         EXPECT_FALSE(app().lock.active);
         EXPECT_FALSE(app().palette.isOpen);
         EXPECT_FALSE(h->assistant().chat.conversation.panelOpen);
@@ -587,5 +587,5 @@ TEST_F(RoutingTest, AModalDialogTakesPressesOnTheTopBarAndTheMascot) {
     // Closed, the same press on the bubble's button acts again.
     page->modal = false;
     app().onMouseDown(Vec2(950, 710));
-    EXPECT_TRUE(app().tv.pendingAction.has_value());
+    EXPECT_TRUE(!app().tv.waiting.empty());
 }

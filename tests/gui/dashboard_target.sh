@@ -44,9 +44,7 @@ target_box="500x40+$((X + 260))+$((Y + 246))"
 gui_click 719 261
 sleep 0.8
 gui_shot dashboard_gui_dialog
-# The field holds the current target with the caret at its start: clear it and type anew.
-gui_key End
-for _ in 1 2 3 4 5 6 7; do xdotool key --clearmodifiers BackSpace; done
+# The field opens with the current target selected: the first digit typed replaces it.
 gui_type "2500000"
 # "Simpan": 94 x 38 at (panel right - 116, panel top + 220); the panel is 440 x 276, centred.
 px=$((W / 2 + 220))

@@ -38,6 +38,11 @@ gt "$diff" 0.01 || fail "the left side did not change after signing in (differen
 
 # Sign out: the sidebar's button at the bottom left.
 gui_click 102 $((H - 41))
+# The shop has sessions running: the program asks once before signing out; Enter answers it.
+if ! wait_for 3 cloud_saw "POST /mobile/api_native/auth?action=logout"; then
+    gui_shot login_gui_signout_question
+    gui_key Return
+fi
 wait_for 20 cloud_saw "POST /mobile/api_native/auth?action=logout" || fail "no sign-out request"
 sleep 1.5
 gui_shot login_gui_signed_out

@@ -32,6 +32,11 @@ sign_out() {
     before=$(cloud_count "auth?action=logout")
     # shellcheck disable=SC2086
     gui_click $SIGN_OUT
+    # With sessions running the program asks once before signing out; Enter answers it.
+    if ! [ "$(cloud_count "auth?action=logout")" -gt "$before" ]; then
+        sleep 2
+        [ "$(cloud_count "auth?action=logout")" -gt "$before" ] || gui_key Return
+    fi
     wait_requests "auth?action=logout" "$before" || fail "no sign-out request"
     sleep 1.5
 }

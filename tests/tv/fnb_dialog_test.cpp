@@ -161,9 +161,11 @@ TEST_F(FnbDialog, AQuantityAndACardPressPutTheItemOnTheBill) {
     press(l.qtyBox);  // between the buttons
     EXPECT_TRUE(tv().fnbQtyInput.focused);
     EXPECT_FALSE(tv().fnbSearch.focused);
+    // The 1 in the box is selected when the box takes the focus: the first digit replaces it.
     type(L"x-2");
-    EXPECT_EQ(tv().fnbQtyInput.text, L"12") << "only digits go into the quantity";
+    EXPECT_EQ(tv().fnbQtyInput.text, L"2") << "only digits go into the quantity";
     key(0x08);
+    type(L"1");
     press(l.plusButton);
     press(l.plusButton);
     EXPECT_EQ(tv().fnbQtyInput.text, L"3");

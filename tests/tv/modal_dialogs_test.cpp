@@ -68,8 +68,8 @@ TEST_F(ModalDialogs, TheShellReachesNothingWhileADialogIsOpen) {
     const Rect extend = showTimerBubble();
     ASSERT_FALSE(extend.isEmpty());
     pressWindow(Vec2(extend.centerX(), extend.centerY()));
-    ASSERT_TRUE(app().tv.pendingAction.has_value());
-    app().tv.pendingAction.reset();
+    ASSERT_TRUE(!app().tv.waiting.empty());
+    app().tv.waiting.clear();
 
     const Rect transaksi = sidebarEntry(L"Transaksi");
     ASSERT_FALSE(transaksi.isEmpty());
@@ -97,13 +97,13 @@ TEST_F(ModalDialogs, TheShellReachesNothingWhileADialogIsOpen) {
             ASSERT_TRUE(tv().modalOpen());
             clearToast();
             p.act();
-            EXPECT_FALSE(app().tv.pendingAction.has_value()) << "nothing asked of a unit";
+            EXPECT_FALSE(!app().tv.waiting.empty()) << "nothing asked of a unit";
             h->run(100);
             EXPECT_EQ(app().currentScreenId, ScreenTv);
             EXPECT_FALSE(app().palette.isOpen);
             EXPECT_FALSE(app().lock.active);
             EXPECT_EQ(toast().find(L"Menambah 30 menit"), std::wstring::npos);
-            app().tv.pendingAction.reset();
+            app().tv.waiting.clear();
         }
         // Closed before the next one, as the cashier would.
         if (tv().modalOpen()) app().onKeyDown(0x1B, false, false);

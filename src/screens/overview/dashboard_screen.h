@@ -63,7 +63,9 @@ public:
     void onChar(App& app, wchar_t ch) override;
     void onWheel(App& app, float delta) override;
     // The target dialog, or the shop's banner over the page (it takes every press too).
-    bool modalOpen() const override { return targetDialogOpen || bannerOverPage; }
+    // The announcement banner is no dialog: it asks nothing, and the shell's keys (the lock,
+    // the palette, the assistant) stay at hand while it shows.
+    bool modalOpen() const override { return targetDialogOpen; }
 
     // The banner shows in this frame (an unseen announcement, the dialog closed).
     bool bannerShows(const App& app) const;

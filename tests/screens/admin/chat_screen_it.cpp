@@ -217,10 +217,10 @@ TEST_F(ChatOnline, FailuresToastOrSignOutAndAListThatIsNoArrayEmptiesIt) {
         FaultPlan plan;
         std::wstring toast;
     } cases[] = {
-        {"send", FaultPlan::refuse("Chat pelanggan sedang ditutup"), L"Chat pelanggan sedang ditutup"},
-        {"send", FaultPlan::raw(422, R"({"success":false})"), L"Permintaan gagal."},
-        {"delete_thread", FaultPlan::refuse("Tidak boleh"), L"Tidak boleh"},
-        {"delete_thread", FaultPlan::html(502), L"Server hosting terlambat merespons (502). Tunggu sebentar lalu coba lagi."},
+        {"send", FaultPlan::refuse("Chat pelanggan sedang ditutup"), L"Gagal mengirim. Chat pelanggan sedang ditutup"},
+        {"send", FaultPlan::raw(422, R"({"success":false})"), L"Gagal mengirim. Permintaan gagal."},
+        {"delete_thread", FaultPlan::refuse("Tidak boleh"), L"Gagal menghapus. Tidak boleh"},
+        {"delete_thread", FaultPlan::html(502), L"Gagal menghapus. Server hosting terlambat merespons (502). Tunggu sebentar lalu coba lagi."},
     };
     for (const Case& c : cases) {
         cloud.clearFaults();

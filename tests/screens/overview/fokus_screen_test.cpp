@@ -176,10 +176,10 @@ TEST(FokusScreen, ButtonsScrolledUnderTheLegendCannotBePressed) {
             for (int side = 0; side < 2; ++side)
                 for (float y : {c.y + 6, c.y + 13, c.y + 30}) {
                     const Vec2 p(c.x + static_cast<float>(col) * (w + 16) + 24 + static_cast<float>(side) * (b + 12) + b / 2, y);
-                    shop.app().tv.pendingAction.reset();
+                    shop.app().tv.waiting.clear();
                     shop.app().toasts.text.clear();
                     shop.click(p);
-                    EXPECT_FALSE(shop.app().tv.pendingAction.has_value()) << p.x << "," << p.y;
+                    EXPECT_TRUE(shop.app().tv.waiting.empty()) << p.x << "," << p.y;
                     EXPECT_EQ(shop.app().currentScreenId, ScreenFokus);
                     EXPECT_TRUE(shop.app().toasts.text.empty());
                 }
@@ -194,6 +194,6 @@ TEST(FokusScreen, ButtonsScrolledUnderTheLegendCannotBePressed) {
         }
     ASSERT_EQ(shown.action, FokusExtend30);
     shop.click(centreOf(shown.rect));
-    ASSERT_TRUE(shop.app().tv.pendingAction.has_value());
-    EXPECT_EQ(shop.app().tv.pendingAction->action, L"extend");
+    ASSERT_FALSE(shop.app().tv.waiting.empty());
+    EXPECT_EQ(shop.app().tv.waiting.back().action, L"extend");
 }
