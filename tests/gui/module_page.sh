@@ -43,7 +43,7 @@ gt "$spread" 0.05 || fail "the module page looks blank (spread $spread)"
 # on the toolbar row 66 below the page's top.
 gui_click 1121 201
 gui_type "GUI50"
-gui_key Tab
+# Tab passes over the type chips (they take no typing) to the value.
 gui_key Tab
 gui_type "5000"
 gui_key Tab
