@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "foundation/utf.h"
 #include "platform/file_dialog.h"
+#include "screens/admin/admin_registration.h"
 #include "screens/admin/list_screen.h"
 #include "support/fake_cloud.h"
 #include "support/fake_cloud_values.h"
@@ -399,10 +400,7 @@ struct PickedPhoto : platform::FileDialogProvider {
 
 // The four requests the page's click handler sends itself: a unit photo upload and removal,
 // the unit's QR link, and marking every notification read.
-// Disabled while it is looked into: since row buttons record only their visible part, every row
-// button of this page comes out with no visible part in this fixture, so the presses below find
-// nothing to press. Whether the real window shows the same is open.
-TEST_F(ModuleOnline, DISABLED_PhotoUploadRemovalQrLinkAndMarkAllRead) {
+TEST_F(ModuleOnline, PhotoUploadRemovalQrLinkAndMarkAllRead) {
     // A full-size window, so every row and dialog lies on the page.
     HeadlessOptions o;
     o.apiBase = cloud.baseUrl();
@@ -415,9 +413,19 @@ TEST_F(ModuleOnline, DISABLED_PhotoUploadRemovalQrLinkAndMarkAllRead) {
         std::ofstream out(photo, std::ios::binary);
         out << "\xFF\xD8\xFF\xE0 foto";
     }
-    auto s = enter(L"Unit Sewa");
+    // Opened through the shell, which lays out the page's place under the top bar.
+    registerAdminSubsystem();
+    auto shown = [&](const wchar_t* title) {
+        app().openModuleByName(title);
+        auto page = std::dynamic_pointer_cast<ListScreen>(app().currentScreen);
+        EXPECT_TRUE(page);
+        if (page) settle(*page);
+        h->run(1000);  // past the page's entrance: its buttons sit still
+        return page;
+    };
+    auto s = shown(L"Unit Sewa");
+    ASSERT_TRUE(s);
     ASSERT_EQ(s->rows.size(), 2u);
-    h->run(1000);  // lays out the shell and lets the page's entrance end: its buttons sit still
     auto hitOf = [&](int action, int64_t row) -> Rect {
         for (const auto& hit : s->rowActions)
             if (hit.action == action && hit.rowId == row) return hit.rect;
@@ -476,7 +484,8 @@ TEST_F(ModuleOnline, DISABLED_PhotoUploadRemovalQrLinkAndMarkAllRead) {
     EXPECT_EQ(qr[0].param("type"), "unit");
     EXPECT_EQ(qr[0].param("id"), "1");
 
-    auto n = enter(L"Notifikasi");
+    auto n = shown(L"Notifikasi");
+    ASSERT_TRUE(n);
     drawn(*n);
     ASSERT_FALSE(n->headerActionRect.isEmpty());
     n->onMouseDown(app(), centre(n->headerActionRect));

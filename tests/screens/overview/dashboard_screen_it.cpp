@@ -134,9 +134,7 @@ protected:
     DashboardScreen* page = nullptr;
 };
 
-// Disabled while it is looked into: the press on the monitor's first row no longer opens the
-// TV page in this fixture since the rows record only their visible part.
-TEST_F(DashboardOnline, DISABLED_ShowsTodaysFiguresOfTheShop) {
+TEST_F(DashboardOnline, ShowsTodaysFiguresOfTheShop) {
     seedToday();
     openAs(fake_accounts::kStaffUser);
     ASSERT_EQ(cloud.requestsTo("dashboard", "").size(), 1u);
@@ -162,8 +160,17 @@ TEST_F(DashboardOnline, DISABLED_ShowsTodaysFiguresOfTheShop) {
     EXPECT_EQ(page->rentalName, toWide(fake_accounts::kRentalName));
 
     // The monitor's rows and the unit-control button open the TV page.
+    // In a 1360x860 window the monitor starts below the fold: its rows have nothing to press
+    // until the page is scrolled to them, as a cashier would.
     ASSERT_EQ(page->unitRowRects.size(), 5u);
-    click(page->unitRowRects[0]);  // the rows below the window have nothing to press
+    EXPECT_TRUE(page->unitRowRects[0].isEmpty());
+    for (int i = 0; i < 10 && page->unitRowRects[0].h < 56; ++i) {
+        h->app().onMouseMove({700, 500});
+        h->app().onWheelNotches(-3);
+        h->run(400, 16);
+    }
+    ASSERT_EQ(page->unitRowRects[0].h, 56);
+    click(page->unitRowRects[0]);
     EXPECT_EQ(h->app().currentScreenId, ScreenTv);
     ASSERT_TRUE(h->saveFrame("dashboard_after_unit_click.png"));
 }
