@@ -29,13 +29,25 @@ endfunction()
 
 # In a batched build (RILO_UNITY) a test program compiles GoogleTest, GoogleMock and the
 # JSON library the peers speak once, as a precompiled header, instead of in every batch.
+# Test programs share one such header: the first program makes it, the others reuse it
+# (their flags are the same; -Winvalid-pch says so should they ever drift apart). Libraries
+# compile as position-independent code and keep their own.
 function(rilo_test_pch target)
   if(NOT RILO_UNITY)
+    return()
+  endif()
+  get_target_property(kind ${target} TYPE)
+  get_property(host GLOBAL PROPERTY RILO_TEST_PCH_HOST)
+  if(kind STREQUAL "EXECUTABLE" AND host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
     return()
   endif()
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(NOT WIN32)
     target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp>)
+  endif()
+  if(kind STREQUAL "EXECUTABLE")
+    set_property(GLOBAL PROPERTY RILO_TEST_PCH_HOST ${target})
   endif()
 endfunction()
 
