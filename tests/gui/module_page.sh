@@ -43,9 +43,10 @@ gt "$spread" 0.05 || fail "the module page looks blank (spread $spread)"
 # on the toolbar row 66 below the page's top.
 gui_click 1121 201
 gui_type "GUI50"
-# Tab passes over the type chips (they take no typing) to the value.
+# Tab passes over the type chips (they take no typing) to the value; money is typed the way
+# it is written here, with thousands dots.
 gui_key Tab
-gui_type "5000"
+gui_type "15.000"
 gui_key Tab
 gui_type "10"
 gui_key Tab
@@ -56,9 +57,32 @@ loads=$(cloud_count "GET /mobile/api_native/voucher")
 gui_key Return
 wait_for 90 cloud_count_above "POST /mobile/api_native/voucher?action=save" 0 || fail "no voucher was sent"
 wait_for 90 cloud_count_above "GET /mobile/api_native/voucher" "$loads" || fail "the page did not reload after saving"
-vouchers | jq -e '[.data[] | select(.kode == "GUI50" and .tipe == "diskon_nominal" and .nilai == 5000
+vouchers | jq -e '[.data[] | select(.kode == "GUI50" and .tipe == "diskon_nominal" and .nilai == 15000
     and .kuota == 10 and .keterangan == "Uji layar")] | length == 1' >/dev/null ||
     fail "the service does not hold the voucher: $(vouchers)"
 sleep 1
 gui_shot module_gui_saved
+
+# An edit saved untouched sends back what it loaded: HEMAT10K keeps its 10.000 and quota 50
+# (the form shows them grouped, "10.000", and reads them back whole). Its edit button is the
+# first row's, at the right end of the table.
+saves=$(cloud_count "POST /mobile/api_native/voucher?action=save")
+gui_click 1259 293
+sleep 1
+gui_shot module_gui_edit
+# While the form is open the assistant's bubble beside it takes no press: its "+30 menit"
+# (lower right, when a session nears its end) extends nothing.
+posts=$(cloud_count "POST ")
+gui_click 1068 780
+sleep 1
+[ "$(cloud_count "POST ")" = "$posts" ] || fail "a press outside the open form reached the page: $(tail -n 3 "$CLOUD_LOG")"
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/voucher?action=save" "$saves" || fail "the edit was not sent"
+sleep 1
+vouchers | jq -e '[.data[] | select(.kode == "HEMAT10K" and .nilai == 10000 and .kuota == 50)] | length == 1' \
+    >/dev/null || fail "the untouched edit changed the voucher: $(vouchers | jq -c '.data[0]')"
+# With the form closed the same press is the bubble's again (so the check above pressed it).
+posts=$(cloud_count "POST ")
+gui_click 1068 780
+wait_for 30 cloud_count_above "POST " "$posts" || fail "the bubble's button was not where the check pressed"
 echo "PASS"
