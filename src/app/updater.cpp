@@ -296,7 +296,7 @@ void Updater::checkForUpdate(const std::wstring& sessionToken) {
         return;
     }
 
-    ParamList query{{"platform", kUpdatePlatform}};
+    ParamList query{{"platform", platform::updatePlatform()}};
     if (!manifestSourceTrusted(apiUrl("update.php", query))) {
         logLine("[UPDATE] cek pembaruan dilewati: alamat server bukan https");
         state = int(UpdateState::None);

@@ -39,8 +39,6 @@ void appendCountLabel(std::wstring& text, int n, const std::wstring& label);
 
 // The version this program reports to the release check.
 inline const std::wstring kRunningVersion = L"1.0.18";
-// Sent with the check so a service can pick the right program file.
-inline const std::string kUpdatePlatform = "linux-x86_64";
 // Smaller bodies are never a real program file.
 inline constexpr size_t kMinUpdateBytes = 300000;
 

@@ -22,6 +22,9 @@ bool isNativeProgram(const std::string& bytes);
 const char* nativeProgramKind();
 // The name of the system this build runs on, as the shop sees it: "Linux" or "Windows".
 const char* systemName();
+// What the release check sends as "platform", so the service offers a program file this
+// build can run: "linux-x86_64" or "windows-x86_64".
+const char* updatePlatform();
 
 // True when the file carries a publisher's signature the system trusts and that covers it
 // whole. Linux programs carry none: always false there.

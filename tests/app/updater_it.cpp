@@ -175,7 +175,12 @@ TEST_F(UpdateService, NewerReleaseOpensTheDialogFourSecondsAfterStart) {
     auto sent = cloud.requestsTo("update", "");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "GET");
+    // The service is told which system's program file this build can run.
+#ifdef _WIN32
+    EXPECT_EQ(sent[0].param("platform"), "windows-x86_64");
+#else
     EXPECT_EQ(sent[0].param("platform"), "linux-x86_64");
+#endif
     EXPECT_EQ(sent[0].header("Authorization"), "");
     EXPECT_EQ(u.state, 2);
     EXPECT_EQ(u.version, L"1.0.19");

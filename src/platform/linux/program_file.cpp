@@ -59,6 +59,8 @@ const char* nativeProgramKind() { return "Linux 64-bit (x86-64)"; }
 
 const char* systemName() { return "Linux"; }
 
+const char* updatePlatform() { return "linux-x86_64"; }
+
 // An ELF file carries no publisher signature the system could check.
 bool programSignatureValid(const std::string&) { return false; }
 

@@ -218,6 +218,8 @@ const char* nativeProgramKind() { return "Windows 64-bit (x64)"; }
 
 const char* systemName() { return "Windows"; }
 
+const char* updatePlatform() { return "windows-x86_64"; }
+
 bool programSignatureValid(const std::string& path) {
     const std::wstring wide = win32::widePath(path);
     if (wide.empty()) return false;
