@@ -22,9 +22,16 @@ function(rilo_library name dir)
 endfunction()
 
 # Tests find the source tree (fixtures) and the build tree (peers, artifacts) by these.
+# In the sanitizer build the test programs' own code (assertions, fixtures) compiles without
+# optimisation: it is most of what the build compiles and little of what the tests run; the
+# code under test and the test libraries (peers, headless shell) keep theirs.
 function(rilo_test_paths target)
   target_compile_definitions(${target} PRIVATE
     RILO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RILO_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  get_target_property(kind ${target} TYPE)
+  if(RILO_SANITIZE AND NOT WIN32 AND kind STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # In a batched build (RILO_UNITY) a test program compiles GoogleTest, GoogleMock and the

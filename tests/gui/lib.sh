@@ -165,6 +165,22 @@ gui_shot() {
     import -window root "$ARTIFACTS/$1.png"
 }
 
+# A picture once the region "WxH+X+Y" has stopped changing (a page's transition over), taken
+# again every 0.4 s for at most the given seconds (default 20): a busy machine may be slow to
+# draw the next page.
+gui_shot_still() {
+    local end=$((SECONDS + ${3:-20})) prev="$GUI_TMP/still-prev.png" d
+    gui_shot "$1"
+    while [ $SECONDS -lt $end ]; do
+        sleep 0.4
+        cp "$ARTIFACTS/$1.png" "$prev"
+        gui_shot "$1"
+        d=$(gui_region_diff "$prev" "$ARTIFACTS/$1.png" "$2")
+        gt 0.002 "$d" && return 0
+    done
+    return 0
+}
+
 # Client-area geometry of the window: "X Y W H" in root coordinates.
 gui_geometry() {
     xwininfo -id "$APP_WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}

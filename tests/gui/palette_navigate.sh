@@ -17,20 +17,21 @@ type_text() {
     sleep 0.8
 }
 
-gui_shot palette_dashboard
+gui_shot_still palette_dashboard "$header"
 gui_key F5
-gui_shot palette_reference_laporan
+gui_shot_still palette_reference_laporan "$header"
 gui_key F1
+gui_shot_still palette_back "$header"
 
 gui_key ctrl+k
-gui_shot palette_open
+gui_shot_still palette_open "$panel"
 diff=$(gui_region_diff "$ARTIFACTS/palette_dashboard.png" "$ARTIFACTS/palette_open.png" "$panel")
 gt "$diff" 0.02 || fail "Ctrl+K showed no palette (difference $diff)"
 
 type_text lapor
 gui_shot palette_query
 gui_key Return
-gui_shot palette_after_enter
+gui_shot_still palette_after_enter "$header"
 same=$(gui_region_diff "$ARTIFACTS/palette_reference_laporan.png" "$ARTIFACTS/palette_after_enter.png" "$header")
 gt 0.01 "$same" || fail "Enter on \"Laporan\" did not open the report page (difference $same)"
 closed=$(gui_region_diff "$ARTIFACTS/palette_reference_laporan.png" "$ARTIFACTS/palette_after_enter.png" "$panel")
@@ -39,7 +40,7 @@ gt 0.02 "$closed" || fail "the palette stayed open after Enter (difference $clos
 gui_key F1
 gui_key ctrl+k
 gui_key Escape
-gui_shot palette_escaped
+gui_shot_still palette_escaped "$panel"
 same=$(gui_region_diff "$ARTIFACTS/palette_dashboard.png" "$ARTIFACTS/palette_escaped.png" "$panel")
 gt 0.02 "$same" || fail "Esc did not close the palette (difference $same)"
 
@@ -47,7 +48,7 @@ gui_key ctrl+k
 gui_key Up
 gui_shot palette_wrapped
 gui_key Return
-gui_shot palette_after_wrap
+gui_shot_still palette_after_wrap "$header"
 same=$(gui_region_diff "$ARTIFACTS/palette_reference_laporan.png" "$ARTIFACTS/palette_after_wrap.png" "$header")
 gt 0.01 "$same" || fail "Up then Enter did not open the eighth row, \"Laporan\" (difference $same)"
 echo "PASS"

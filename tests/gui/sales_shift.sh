@@ -35,7 +35,9 @@ gui_type "owner"
 gui_key Tab
 gui_type "owner-sandi-1"
 gui_key Return
-sleep 2
+# Signed in once the shell polls its badges; then past the page's entrance.
+wait_for 60 at_least 'count "GET /mobile/api_native/badge_counts"' 1 || fail "the sign-in did not reach the dashboard"
+sleep 1.5
 
 # ---- The page ----------------------------------------------------------------------------------
 gui_click 77 338

@@ -15,7 +15,12 @@ stops() { count "POST /mobile/api_native/unit_control(\.php)?\?action=stop"; }
 unit_lists() { count "GET /mobile/api_native/tv( |\?|$)"; }
 at_least() { [ "$(eval "$1")" -ge "$2" ]; }
 
-# PS 2's prepaid session ends 25 s from now.
+gui_start_display 1600x1000
+gui_new_home dialog
+RILO_DEMO="" gui_start_app
+read -r X Y W H < <(gui_geometry)
+# PS 2's prepaid session ends 25 s from now: set just before signing in, so a slow start of
+# the program cannot use up the time before the dialog opens.
 cloud="http://127.0.0.1:$CLOUD_PORT"
 curl -s "$cloud/_fake/table?name=tv_units" >"$GUI_TMP/units.json"
 python3 - "$GUI_TMP/units.json" <<'PY' >"$GUI_TMP/units-new.json"
@@ -29,10 +34,6 @@ PY
 curl -s -X POST -H "Content-Type: application/json" "$cloud/_fake/table?name=tv_units" --data-binary @"$GUI_TMP/units-new.json" | grep -q true ||
     fail "the fake cloud did not take the units"
 
-gui_start_display 1600x1000
-gui_new_home dialog
-RILO_DEMO="" gui_start_app
-read -r X Y W H < <(gui_geometry)
 gui_key Tab
 gui_type "owner"
 gui_key Tab
@@ -54,6 +55,7 @@ done
 opened=$SECONDS
 polls_before=$(badge_polls)
 stops_before=$(stops)
+[ "$stops_before" = 0 ] || fail "PS 2 ended before the dialog opened: the check needs it to end under the dialog"
 gui_shot shell_dialog_open
 
 # A click into the program's window while the dialog is open is dropped; frames go on.

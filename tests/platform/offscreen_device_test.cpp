@@ -2,7 +2,9 @@
 // pixels they touched, clips, the shadow shortcut, gradients and the push/pop checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "platform/draw_device.h"
 
@@ -168,4 +170,69 @@ TEST(OffscreenDevice, RoundedCornersGradientsAndGlows) {
     EXPECT_GT(red(c.at(140, 70)), 240);   // glow centre
     EXPECT_LT(red(c.at(140, 88)), 20);    // glow rim
     EXPECT_EQ(red(c.at(140, 95)), 0);     // outside the disc
+}
+
+// The rasteriser writes straight into the frame: shapes that cross the image's edges or a
+// clip, lie far outside, or come with sizes and radii no page would ask for touch nothing
+// outside the clip (and, run under AddressSanitizer here, nothing outside the image).
+TEST(OffscreenDevice, ShapesAcrossEdgesAndClipsStayInside) {
+    Canvas c;
+    const DevColor white{1, 1, 1, 1};
+    const DevColor half{1, 0, 0, 0.5f};
+    const GradientStop stops[] = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const DevRect rects[] = {
+        {-10, -10, 40, 30},  {180, 80, 40, 40},  {-1e6f, -1e6f, 2e6f, 2e6f}, {190.5f, 95.5f, 0.2f, 0.2f},
+        {60, 30, -20, -10},  {199, 99, 1, 1},    {-5, 40, 300, 2},           {nan, 10, 20, 20},
+        {10, 10, inf, 20},   {0, 0, 200, 100},
+    };
+    const DevRect clips[] = {{0, 0, 200, 100}, {50, 20, 100, 60}, {-30, -30, 60, 60}, {150, 70, 100, 100}};
+    for (const DevRect& clip : clips) {
+        c.begin();
+        c.device->pushClip(clip);
+        for (const DevRect& r : rects) {
+            c.device->fillRect(r, half);
+            c.device->fillRoundRect(r, 12, white);
+            c.device->fillRoundRect(r, 1e7f, half);
+            c.device->strokeRoundRect(r, 6, white, 3);
+            c.device->strokeRoundRect(r, 6, half, 0.4f);
+            c.device->fillRoundRectLinear(r, 8, {r.x, r.y}, {r.x + r.w, r.y + r.h}, stops, 2);
+            c.device->fillRoundRectLinear(r, 8, {r.x, r.y}, {r.x, r.y + r.h}, stops, 2);
+            c.device->fillRectRadial(r, {r.x, r.y}, 40, stops, 2);
+            c.device->fillEllipse({r.x, r.y}, r.w, r.h, half);
+            c.device->strokeEllipse({r.x + r.w, r.y}, 30, 30, white, 2);
+            c.device->fillDiscRadial({r.x + r.w, r.y + r.h}, 50, stops, 2);
+            c.device->line({r.x, r.y}, {r.x + r.w, r.y + r.h}, white, 5);
+            const RoundRectLayer layers[] = {{r, 10, half}, {{r.x + 2, r.y + 2, r.w - 4, r.h - 4}, 8, half}};
+            c.device->fillRoundRectLayers(layers, 2);
+        }
+        c.device->popClip();
+        ASSERT_EQ(c.device->endDraw(), kDeviceOk);
+        const std::vector<uint32_t> px = c.pixels();
+        ASSERT_EQ(px.size(), 200u * 100u);
+        const int x0 = std::max(0, static_cast<int>(clip.x)), y0 = std::max(0, static_cast<int>(clip.y));
+        const int x1 = std::min(200, static_cast<int>(clip.x + clip.w));
+        const int y1 = std::min(100, static_cast<int>(clip.y + clip.h));
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool touched = (px[static_cast<size_t>(y) * 200 + x] & 0xFFFFFF) != 0;
+                if (touched) ++(in ? inside : outside);
+            }
+        EXPECT_EQ(outside, 0) << "clip " << clip.x << "," << clip.y;
+        EXPECT_GT(inside, 0) << "clip " << clip.x << "," << clip.y;
+    }
+    // Flat and endless ellipses among them: the next frame still clears and draws.
+    c.begin();
+    c.device->fillEllipse({50, 50}, 0, 20, white);
+    c.device->fillEllipse({50, 50}, inf, 20, white);
+    c.device->strokeEllipse({50, 50}, 30, nan, white, 2);
+    EXPECT_EQ(c.device->endDraw(), kDeviceOk);
+    c.begin();
+    c.device->fillEllipse({100, 50}, 40, 20, white);
+    EXPECT_EQ(c.device->endDraw(), kDeviceOk);
+    EXPECT_EQ(c.at(5, 5) & 0xFFFFFF, 0u) << "cleared";
+    EXPECT_EQ(c.at(100, 50) & 0xFFFFFF, 0xFFFFFFu) << "drawn";
 }

@@ -20,6 +20,7 @@
 #include "app/screen_registry.h"
 #include "foundation/operator.h"
 #include "foundation/storage.h"
+#include "foundation/utf.h"
 #include "platform/files.h"
 #include "support/fake_cloud.h"
 #include "support/headless_app.h"
@@ -283,8 +284,11 @@ TEST_F(Recovery, ADamagedSnapshotHoldsThePageForTheRunAndIsNeverWritten) {
         h->frameAfter(16);
         ASSERT_NE(screen(), nullptr);
         EXPECT_TRUE(screen()->timerRecoveryPending());
-        EXPECT_EQ(app().toasts.text, kUnreadableText);
-        EXPECT_TRUE(app().toasts.isError);
+        // On screen as an error: the newest toast, or stacked above a later one (a unit's
+        // one-minute warning may come in the same frame).
+        bool shownAsError = app().toasts.text == kUnreadableText && app().toasts.isError;
+        for (const auto& w : app().toasts.waiting) shownAsError = shownAsError || (w.text == kUnreadableText && w.isError);
+        EXPECT_TRUE(shownAsError) << toUtf8(app().toasts.text);
         // Shown once: the frames that follow never say it again.
         app().toast(L"-", false);
         bool again = false;

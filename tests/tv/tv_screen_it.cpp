@@ -272,7 +272,10 @@ TEST_F(TvOnline, NoListIsAskedForWhileOneRunsOrActionsWaitInTheQueue) {
     h->run(2000, 16);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->offlineCount, 1);
-    EXPECT_GE(cloud.requestsTo("sewa", "start").size(), 1u) << "replayed on entry, unanswered";
+    // The replay goes out on its own thread: on a busy machine it may reach the service a
+    // little after these frames.
+    EXPECT_TRUE(runUntil([&] { return cloud.requestsTo("sewa", "start").size() >= 1; })) << "replayed on entry, unanswered";
+    EXPECT_EQ(screen()->offlineCount, 1);
     // The list loads all the same, with the queued start on top of it.
     ASSERT_TRUE(runUntil([&] { return screen()->unitsLoaded; }));
     EXPECT_EQ(named(L"PS 4")->status, L"active");

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/image_codec.h"
 #include "platform/linux/pango_text_engine.h"
@@ -34,6 +35,15 @@ PixelBox PixelBox::unite(const PixelBox& o) const {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+
+// A shape with a coordinate or size that is not a finite number draws nothing: Cairo would
+// turn its context into an error state for good (so the next frames could not even be
+// cleared), and the rasteriser's pixel bounds would be undefined.
+bool finite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 } // namespace
 
@@ -96,6 +106,21 @@ void CairoCanvas::applyClip(cairo_t* cr, const PixelBox& box) const {
 
 void CairoCanvas::startFrame() {
     while (!stack_.empty()) popEntry();
+    if (cr_ && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        // A context in an error state ignores every later call: the window would keep the
+        // old picture. A new one on the same surface draws again.
+        std::fprintf(stderr, "[RENDER] cairo context error %s, context made again\n",
+                     cairo_status_to_string(cairo_status(cr_)));
+        cairo_t* fresh = cairo_create(surface_);
+        if (cairo_status(fresh) == CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(cr_);
+            cr_ = fresh;
+            prepareContext(cr_);
+            applyMatrix(cr_);
+        } else {
+            cairo_destroy(fresh);
+        }
+    }
     unbalanced_ = false;
     clip_ = {0, 0, width_, height_};
     if (cr_) cairo_reset_clip(cr_);
@@ -329,6 +354,7 @@ void CairoCanvas::rasterDone(cairo_surface_t* s, raster::Box box) {
 }
 
 void CairoCanvas::rasterRoundRect(DevRect r, float radius, float strokeWidth, const raster::Paint& paint) {
+    if (!finite({r.x, r.y, r.w, r.h, radius, strokeWidth})) return;
     raster::Target t;
     cairo_surface_t* s = nullptr;
     if (!rasterTarget(t, s)) return;
@@ -342,7 +368,7 @@ void CairoCanvas::rasterRoundRect(DevRect r, float radius, float strokeWidth, co
 // more for the same edges). The device transform is a scale and a shift, so boxes stay
 // axis-aligned in device pixels.
 void CairoCanvas::fillRect(DevRect r, DevColor c) {
-    if (!cr_) return;
+    if (!cr_ || !finite({r.x, r.y, r.w, r.h})) return;
     raster::Target t;
     cairo_surface_t* s = nullptr;
     if (!rasterTarget(t, s)) return;
@@ -474,12 +500,13 @@ void CairoCanvas::fillRoundRectLayers(const RoundRectLayer* layers, size_t count
 
 void CairoCanvas::fillRoundRectLinear(DevRect r, float radius, DevPoint from, DevPoint to,
                                       const GradientStop* stops, size_t count) {
-    if (!cr_) return;
+    if (!cr_ || !finite({from.x, from.y, to.x, to.y})) return;
     rasterRoundRect(r, radius, 0, raster::Paint::linear(X(from.x), Y(from.y), X(to.x), Y(to.y), stops, count));
 }
 
 void CairoCanvas::fillEllipse(DevPoint centre, float rx, float ry, DevColor c) {
-    if (!cr_) return;
+    // A flat ellipse covers nothing (and would make Cairo's scale singular).
+    if (!cr_ || !finite({centre.x, centre.y, rx, ry}) || !(rx > 0) || !(ry > 0)) return;
     if (rx == ry) {
         // A circle is a square with fully rounded corners.
         rasterRoundRect({centre.x - rx, centre.y - rx, 2 * rx, 2 * rx}, rx, 0, raster::Paint::solid(c));
@@ -498,7 +525,7 @@ void CairoCanvas::fillEllipse(DevPoint centre, float rx, float ry, DevColor c) {
 }
 
 void CairoCanvas::strokeEllipse(DevPoint centre, float rx, float ry, DevColor c, float width) {
-    if (!cr_ || !(width > 0)) return;
+    if (!cr_ || !(width > 0) || !finite({centre.x, centre.y, rx, ry, width}) || !(rx > 0) || !(ry > 0)) return;
     if (rx == ry) {
         rasterRoundRect({centre.x - rx, centre.y - rx, 2 * rx, 2 * rx}, rx, width, raster::Paint::solid(c));
         return;
@@ -517,7 +544,7 @@ void CairoCanvas::strokeEllipse(DevPoint centre, float rx, float ry, DevColor c,
 }
 
 void CairoCanvas::line(DevPoint from, DevPoint to, DevColor c, float width) {
-    if (!cr_ || !(width > 0)) return;
+    if (!cr_ || !(width > 0) || !finite({from.x, from.y, to.x, to.y, width})) return;
     raster::Target t;
     cairo_surface_t* s = nullptr;
     if (!rasterTarget(t, s)) return;
@@ -526,13 +553,13 @@ void CairoCanvas::line(DevPoint from, DevPoint to, DevColor c, float width) {
 }
 
 void CairoCanvas::fillDiscRadial(DevPoint centre, float radius, const GradientStop* stops, size_t count) {
-    if (!cr_) return;
+    if (!cr_ || !finite({centre.x, centre.y, radius})) return;
     rasterRoundRect({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, radius, 0,
                     raster::Paint::radial(X(centre.x), Y(centre.y), radius * scale_, stops, count));
 }
 
 void CairoCanvas::fillRectRadial(DevRect r, DevPoint centre, float radius, const GradientStop* stops, size_t count) {
-    if (!cr_) return;
+    if (!cr_ || !finite({r.x, r.y, r.w, r.h, centre.x, centre.y, radius})) return;
     raster::Target t;
     cairo_surface_t* s = nullptr;
     if (!rasterTarget(t, s)) return;

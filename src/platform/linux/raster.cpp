@@ -177,7 +177,8 @@ uint32_t Paint::at(float px, float py) const {
         t = ((px - ax) * dx + (py - ay) * dy) * inv;
     else
         t = std::sqrt((px - ax) * (px - ax) + (py - ay) * (py - ay)) * inv;
-    t = t <= 0 ? 0.0f : (t >= 1 ? 1.0f : t);
+    // Written so that a NaN position lands on the first colour, never outside the table.
+    t = t > 0 ? (t < 1 ? t : 1.0f) : 0.0f;
     return table[static_cast<int>(t * (kTable - 1) + 0.5f)];
 }
 
