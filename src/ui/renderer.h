@@ -315,7 +315,8 @@ private:
 std::unique_ptr<platform::DeviceBitmap> decodeImage(platform::DrawDevice* target, const uint8_t* data, size_t size);
 
 // The text shortened to at most n characters with a trailing "…" when it is longer and
-// n > 3; otherwise unchanged.
+// n > 3; otherwise unchanged. A count of characters says nothing about width: a text drawn
+// into a box is shortened with Renderer::fitText instead.
 std::wstring ellipsize(const std::wstring& text, size_t n);
 
 // Shows the hand cursor or the arrow. The wanted state is shared by the whole process
