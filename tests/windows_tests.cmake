@@ -51,8 +51,11 @@ rilo_windows_tests(rilo_draw_windows_tests rilo_platform
   platform/win32/wic_image_codec_test.cpp)
 # The reference scene (drawn through the Renderer, which also sets the window's cursor) and
 # the announced device reset need the Windows window code: they link once it is in the tree.
+# Fitting names to their boxes runs here too, where a wide string is UTF-16 and DirectWrite
+# measures.
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../src/platform/win32/window.cpp)
-  rilo_windows_tests(rilo_draw_scene_windows_tests rilo_ui platform/win32/reference_frame_picture_test.cpp)
+  rilo_windows_tests(rilo_draw_scene_windows_tests rilo_ui platform/win32/reference_frame_picture_test.cpp
+    ui/renderer_fit_test.cpp)
 endif()
 # The window, input and desktop services: real windows and dialogs (an X display under
 # Wine), second processes started from the same program (its own entry plays them). It

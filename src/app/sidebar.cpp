@@ -201,8 +201,10 @@ void Sidebar::draw(App& app, Renderer& r) {
         r.drawIcon(item.icon, Rect(31 - size / 2, y + 20 - size / 2, size, size),
                    active ? accentLight : Color::withAlpha(text, 0.58f + 0.36f * h), 1.65f);
         const int badge = badgeCount(item, app.session.badges);
-        r.drawText(ellipsize(item.label, badge > 0 ? 18 : 24), Rect(48 + 2 * h, y, badge > 0 ? 112.0f : 140.0f, 40),
-                   TextStyle(11, active ? 700 : 500), Color::withAlpha(text, active ? 0.98f : 0.68f + 0.28f * h));
+        const float labelW = badge > 0 ? 112.0f : 140.0f;
+        const TextStyle labelStyle(11, active ? 700 : 500);
+        r.drawText(r.fitText(item.label, labelStyle, labelW), Rect(48 + 2 * h, y, labelW, 40), labelStyle,
+                   Color::withAlpha(text, active ? 0.98f : 0.68f + 0.28f * h));
         if (badge > 0) {
             const Rect pill(166, y + 11.5f, 20, 17);
             r.fillRoundRect(pill, 5, Color::withAlpha(item.screenId == ScreenTv ? emerald : accent, 0.92f));
@@ -244,8 +246,9 @@ void Sidebar::draw(App& app, Renderer& r) {
                    Color::withAlpha(text, 0.95f));
     }
     r.strokeRoundRect(avatar, 8, Color(1, 1, 1, 0.12f), 1);
-    r.drawText(ellipsize(name.empty() ? std::wstring(L"Operator") : name, 16), Rect(64, H - 118, 126, 16),
-               TextStyle(10.5f, 700), Color::withAlpha(text, 0.95f));
+    const TextStyle nameStyle(10.5f, 700);
+    r.drawText(r.fitText(name.empty() ? std::wstring(L"Operator") : name, nameStyle, 126), Rect(64, H - 118, 126, 16),
+               nameStyle, Color::withAlpha(text, 0.95f));
     r.drawText(session.operatorInfo.role == L"admin" ? L"Administrator" : L"Operator", Rect(64, H - 100, 126, 14),
                TextStyle(8.5f, 500), Color::withAlpha(Palette::textMuted(), 0.85f));
 

@@ -121,9 +121,9 @@ void TopBar::draw(App& app, Renderer& r) {
                        rightLimit);
 
     r.pushClip(Rect(x0, 32, c, 18));
-    r.drawText(ellipsize(name, 24), Rect(x0, 32, c, 18), nameStyle, text);
+    r.drawText(r.fitText(name, nameStyle, c), Rect(x0, 32, c, 18), nameStyle, text);
     r.popClip();
-    r.drawText(ellipsize(shop, 28), Rect(x0, 50, c, 14), shopStyle, Color::withAlpha(dim, 0.9f));
+    r.drawText(r.fitText(shop, shopStyle, c), Rect(x0, 50, c, 14), shopStyle, Color::withAlpha(dim, 0.9f));
     r.fillRect(Rect(x0 - 18, 36, 1, 28), Color(1, 1, 1, 0.07f));
 
     const Rect avatar(x0 - 60, 35, 32, 32);

@@ -46,6 +46,8 @@ AiChatListLayout layoutAiChatMessages(Renderer& r, const std::vector<AiChatMessa
 std::vector<AiChatHitRect> layoutAiChatSuggestions(Renderer& r, float panelX, float panelWidth, float inputTop);
 
 // ---- Texts of the minimised bubble ----
+// The last message as one line (or what the chat is doing); shortened to the bubble's width
+// where it is drawn.
 std::wstring aiChatBubbleSubtitle(const ChatConversation& c);
 // The unread count as the badge shows it: at most "9".
 std::wstring aiChatUnreadBadgeText(int32_t unread);

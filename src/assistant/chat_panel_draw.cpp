@@ -12,6 +12,7 @@
 #include "assistant/assistant_feature.h"
 #include "assistant/chat_conversation.h"
 #include "assistant/chat_panel.h"
+#include "foundation/safe_text.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -106,11 +107,10 @@ std::wstring aiChatBubbleSubtitle(const ChatConversation& c) {
     } else if (c.messages.empty()) {
         text = L"Klik untuk melanjutkan chat";
     } else {
-        text = c.messages.back().text;
-        for (wchar_t& ch : text)
-            if (ch == L'\n' || ch == L'\r') ch = L' ';
+        // One line; the bubble fits it to its width where it is drawn.
+        text = safeShownText(c.messages.back().text);
     }
-    return ellipsize(text, 34);
+    return text;
 }
 
 std::wstring aiChatUnreadBadgeText(int32_t unread) { return std::to_wstring(std::clamp(unread, 0, 9)); }
@@ -147,7 +147,9 @@ void drawBubble(AssistantChat& chat, Renderer& r, float t) {
     r.strokeRoundRect(b, 26, withAlpha(Palette::accentLight(), chat.hover == ai_chat_hover::kBubble ? 0.7f : 0.38f), 1);
     drawAiChatAvatar(r, Vec2(b.x + 27, b.y + 26), 13, t);
     r.drawText(L"Rilo AI", Rect(b.x + 50, b.y + 8, 140, 18), TextStyle(11.5f, 800), bright());
-    r.drawText(aiChatBubbleSubtitle(c), Rect(b.x + 50, b.y + 26, 180, 16), TextStyle(9.5f, 500), rgb(0x8B8D94, 0.95f));
+    const TextStyle subtitleStyle(9.5f, 500);
+    r.drawText(r.fitText(aiChatBubbleSubtitle(c), subtitleStyle, 180), Rect(b.x + 50, b.y + 26, 180, 16), subtitleStyle,
+               rgb(0x8B8D94, 0.95f));
 
     chat.bubbleCloseRect = Rect(b.x + 280 - 38, b.y + 13, 26, 26);
     const Rect& x = chat.bubbleCloseRect;

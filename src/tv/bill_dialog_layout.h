@@ -37,7 +37,6 @@ struct FnbDialogLayout {
     Rect gridClip;         // where they are drawn
     int columns = 3;
     float cardWidth = 0;
-    size_t nameChars = 22;
     // Card k of the filtered list at the scroll offset shown.
     Rect card(size_t k, float scroll) const;
 };

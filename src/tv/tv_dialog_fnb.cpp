@@ -57,7 +57,6 @@ FnbDialogLayout fnbDialogLayout(float screenW, float screenH, float eased) {
     l.gridClip = Rect(x + 10, top, w - 20, viewH);
     l.columns = w >= 700 ? 3 : 2;
     l.cardWidth = (w - 54 - (l.columns - 1) * 10.0f) / l.columns;
-    l.nameChars = l.columns == 3 ? 22 : 30;
     return l;
 }
 
@@ -275,8 +274,8 @@ void TvScreen::drawFnbDialog(App&, Renderer& r, float dt) {
         r.fillRoundRect(box, 8, withAlpha(em, 0.12f));
         r.drawIcon(IconBurger, box.inset(8), em, 1.6f);
         const float nx = box.right() + 10, nw = card.right() - 12 - nx;
-        r.drawText(ellipsize(item.nama_barang, l.nameChars), Rect(nx, card.y + 11, nw, 18), TextStyle(11.2f, 800),
-                   Palette::text());
+        const TextStyle nameStyle(11.2f, 800);
+        r.drawText(r.fitText(item.nama_barang, nameStyle, nw), Rect(nx, card.y + 11, nw, 18), nameStyle, Palette::text());
         r.drawText(fnbItemCategory(item), Rect(nx, card.y + 30, nw, 14), TextStyle(9, 500), Palette::textMuted());
         r.drawText(formatRupiah(item.harga_jual), Rect(card.x + 12, card.bottom() - 30, card.w * 0.55f, 20),
                    TextStyle(12.5f, 800), em);

@@ -90,14 +90,17 @@ void TvScreen::drawFinishPayDialog(App&, Renderer& r, float dt) {
         const int64_t played = sessionSecondsPlayed(*unit);
         const std::wstring time = played >= 0 ? L"Main: " + playedTimeText(played)
                                               : L"Sisa waktu: " + playedTimeText(unit->remainingSeconds());
-        r.drawText(ellipsize(L"Pelanggan: " + customer + L"  \u2022  " + time, 64),
-                   Rect(box.x + 14, box.y + 32, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
+        const TextStyle lineStyle(10.2f, 600);
+        r.drawText(r.fitTextBefore(L"Pelanggan: " + customer, L"  \u2022  " + time, lineStyle, box.w - 28),
+                   Rect(box.x + 14, box.y + 32, box.w - 28, 16), lineStyle, Palette::text());
         const std::wstring method = unit->payMethod.empty() ? std::wstring(paid ? L"Lunas di Depan" : L"-")
                                                             : unit->payMethod;
-        r.drawText(ellipsize(L"Metode: " + method + L"  \u2022  Tagihan: " + formatRupiah(unit->runningBill()) +
-                                 L"  \u2022  Sisa: " + formatRupiah(due),
-                             64),
-                   Rect(box.x + 14, box.y + 52, box.w - 28, 16), TextStyle(10.2f, 600), Palette::text());
+        // The figures stay whole; a long method name gives way.
+        r.drawText(r.fitTextBefore(L"Metode: " + method,
+                                   L"  \u2022  Tagihan: " + formatRupiah(unit->runningBill()) + L"  \u2022  Sisa: " +
+                                       formatRupiah(due),
+                                   lineStyle, box.w - 28),
+                   Rect(box.x + 14, box.y + 52, box.w - 28, 16), lineStyle, Palette::text());
         r.fillRoundRect(l.button, 7, withAlpha(green, payButtonHover ? 0.32f : 0.2f));
         r.strokeRoundRect(l.button, 7, withAlpha(green, 0.65f), 1.1f);
         r.drawText(L"Konfirmasi & Selesaikan Sesi", Rect(l.button.x, l.button.y + 10, l.button.w, 18),

@@ -44,7 +44,8 @@ void drawOptionCard(Renderer& r, const Rect& rect, const std::wstring& title, co
     const float textX = box.right() + 12;
     const float textW = rect.right() - 40 - textX;
     r.drawText(title, Rect(textX, rect.y + 9, textW, 18), TextStyle(11.5f, 800), Palette::text());
-    r.drawText(ellipsize(description, 70), Rect(textX, rect.y + 29, textW, 16), TextStyle(9.5f, 500),
+    const TextStyle descriptionStyle(9.5f, 500);
+    r.drawText(r.fitText(description, descriptionStyle, textW), Rect(textX, rect.y + 29, textW, 16), descriptionStyle,
                Palette::textMuted());
     const Vec2 mark(rect.right() - 22, rect.centerY());
     r.strokeCircle(mark, 8, selected ? colour : white(0.25f), 1.5f);
@@ -162,7 +163,6 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
                        Palette::textMuted());
             return;
         }
-        const size_t nameChars = l.columns == 1 ? 24 : 14;
         r.pushClip(pn);
         for (size_t i = 0; i < list.size(); ++i) {
             const TvPackage& p = list[i];
@@ -175,8 +175,8 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
             r.drawIcon(IconClock, box.inset(6), light, 1.5f);
             const float nx = box.right() + 10;
             const float nw = std::max(40.0f, row.w - 140);
-            r.drawText(ellipsize(p.nama_paket, nameChars), Rect(nx, row.y + 7, nw, 18), TextStyle(11.2f, 700),
-                       Palette::text());
+            const TextStyle nameStyle(11.2f, 700);
+            r.drawText(r.fitText(p.nama_paket, nameStyle, nw), Rect(nx, row.y + 7, nw, 18), nameStyle, Palette::text());
             r.drawText(std::to_wstring(p.durasi_menit) + L" menit", Rect(nx, row.y + 26, nw, 14), TextStyle(9),
                        Palette::textMuted());
             r.drawText(formatRupiah(p.harga), Rect(row.right() - 10 - 92, row.y + 14, 92, 18),
@@ -207,7 +207,9 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
     const std::wstring sub = chosen ? chosen->nama_paket + L"  \u2022  " + std::to_wstring(chosen->durasi_menit) +
                                           L" menit  \u2022  " + formatRupiah(chosen->harga)
                                     : std::wstring(L"Paket Sewa");
-    r.drawText(ellipsize(sub, 60), Rect(tx, pn.y + 15 + 22, pn.right() - 20 - tx, 16), TextStyle(10.8f, 700), light);
+    const TextStyle subStyle(10.8f, 700);
+    const float subW = pn.right() - 20 - tx;
+    r.drawText(r.fitText(sub, subStyle, subW), Rect(tx, pn.y + 15 + 22, subW, 16), subStyle, light);
 
     r.pushClip(pn);
     drawOptionCard(r, l.cards[0], L"Bayar Ketika Selesai (Bayar Nanti)",
@@ -252,8 +254,8 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
             r.drawIcon(picked ? IconCheck : IconPerson, Rect(badge.x - 7, badge.y - 7, 14, 14), iconColour, 1.6f);
             const float nx = row.x + 44;
             const float nw = row.right() - 96 - 16 - nx;
-            r.drawText(ellipsize(m.nama_lengkap, 36), Rect(nx, row.y + 5, nw, 16), TextStyle(10.8f, 700),
-                       Palette::text());
+            const TextStyle nameStyle(10.8f, 700);
+            r.drawText(r.fitText(m.nama_lengkap, nameStyle, nw), Rect(nx, row.y + 5, nw, 16), nameStyle, Palette::text());
             r.drawText(m.no_whatsapp.empty() ? std::wstring(L"Member terdaftar") : m.no_whatsapp,
                        Rect(nx, row.y + 22, nw, 14), TextStyle(9), Palette::textMuted());
             const Rect pill(row.right() - 10 - 96, row.y + 9, 96, 22);
@@ -282,8 +284,10 @@ void TvScreen::drawStartDialog(App& app, Renderer& r, float dt) {
             }
             r.fillRoundRect(l.voucherBox, 6, withAlpha(colour, 0.14f));
             r.strokeRoundRect(l.voucherBox, 6, withAlpha(colour, 0.4f), 1);
-            r.drawText(ellipsize(text, 90), Rect(l.voucherBox.x + 10, l.voucherBox.y + 6, l.voucherBox.w - 20, 16),
-                       TextStyle(10, 700), colour);
+            const TextStyle voucherStyle(10, 700);
+            const float voucherW = l.voucherBox.w - 20;
+            r.drawText(r.fitText(text, voucherStyle, voucherW), Rect(l.voucherBox.x + 10, l.voucherBox.y + 6, voucherW, 16),
+                       voucherStyle, colour);
         }
     }
     r.popClip();

@@ -107,16 +107,17 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
     const float pillW = r.textWidth(look.pill, TextStyle(9.5f, 700)) + 24;
     const float pillX = leftmost - 6 - pillW;
     drawStatusPill(r, Rect(pillX, y + 13, pillW, 22), look.pill, c);
-    r.drawText(ellipsize(u.name, 16), Rect(titleX, y + 12, std::max(0.0f, pillX - titleX - 6), 18),
-               TextStyle(13.5f, 800), Palette::text());
+    const TextStyle nameStyle(13.5f, 800);
+    const float nameW = std::max(0.0f, pillX - titleX - 6);
+    r.drawText(r.fitText(u.name, nameStyle, nameW), Rect(titleX, y + 12, nameW, 18), nameStyle, Palette::text());
     // The customer's person mark is an icon in an em space the text keeps free: the counter
     // PC need not have a colour emoji font.
     constexpr wchar_t kPersonSlot = L'\u2003';
     std::wstring sub = u.category.empty() ? L"Tanpa kategori" : u.category;
     if (!u.customer.empty()) sub += std::wstring(L"  \u2022  ") + kPersonSlot + L" " + u.customer;
     if (busy && u.payStatus == L"paid") sub += u.payMethod == L"Potong Saldo Waktu" ? L"  \u2022  SALDO" : L"  \u2022  LUNAS";
-    sub = ellipsize(sub, 36);
     const TextStyle subStyle(9.5f, 600);
+    sub = r.fitText(sub, subStyle, w - 36);
     const Color subColour = withAlpha(Palette::textMuted(), 0.9f);
     r.drawText(sub, Rect(titleX, y + 31, w - 36, 14), subStyle, subColour);
     if (const size_t slot = sub.find(kPersonSlot); slot != std::wstring::npos) {
@@ -133,7 +134,8 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
         const Color timeColour =
             look.state == CardState::NearEnd || look.state == CardState::Paused ? look.colour : Palette::text();
         r.drawText(formatCountdown(shownTime), Rect(x + 14, y + 54, w - 28, 32), TextStyle(26, 800), timeColour);
-        r.drawText(ellipsize(cardBillLine(u, shownTime), 42), Rect(x + 14, y + 90, w - 28, 16), TextStyle(10.5f, 600),
+        const TextStyle billStyle(10.5f, 600);
+        r.drawText(r.fitText(cardBillLine(u, shownTime), billStyle, w - 28), Rect(x + 14, y + 90, w - 28, 16), billStyle,
                    withAlpha(Palette::text(), 0.85f));
         if (!open) {
             r.fillRoundRect(track, 2.5f, white(0.06f));
@@ -144,7 +146,9 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
         r.drawText(L"Siap disewa", Rect(x + 14, y + 60, w - 28, 24), TextStyle(17, 700), withAlpha(Palette::text(), 0.88f));
         std::wstring where = u.ip.empty() ? L"Tanpa kontrol jaringan" : u.ip;
         if (!u.brand.empty()) where += L"  \u2022  " + u.brand;
-        r.drawText(where, Rect(x + 14, y + 88, w - 28, 15), TextStyle(10, 500), withAlpha(Palette::textMuted(), 0.85f));
+        const TextStyle whereStyle(10, 500);
+        r.drawText(r.fitText(where, whereStyle, w - 28), Rect(x + 14, y + 88, w - 28, 15), whereStyle,
+                   withAlpha(Palette::textMuted(), 0.85f));
         r.fillRoundRect(track, 2.5f, white(0.04f));
     }
 
@@ -159,7 +163,8 @@ void TvScreen::drawUnitCard(Renderer& r, const Rect& card, const TvUnit& u, bool
     }
     if (!u.fnbSummary.empty()) {
         r.drawIcon(IconBurger, Rect(x + 14, y + 145, 11, 11), withAlpha(Palette::emerald(), 0.95f), 1.4f);
-        r.drawText(L"F&B: " + ellipsize(u.fnbSummary, 30), Rect(x + 29, y + 144, w - 29 - 14 - 66, 13), small,
+        const float fnbW = w - 29 - 14 - 66;
+        r.drawText(r.fitText(L"F&B: " + u.fnbSummary, small, fnbW), Rect(x + 29, y + 144, fnbW, 13), small,
                    withAlpha(Palette::textMuted(), 0.92f));
         r.drawText(formatRupiah(u.fnbTotal), Rect(card.right() - 14 - 62, y + 144, 62, 13),
                    TextStyle(8.5f, 700, false, true), Palette::emerald());

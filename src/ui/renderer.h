@@ -11,6 +11,7 @@
 //   Shapes ........ fills, outlines, gradients, shadows, glows, opacity, spinner, paths
 //                   (renderer.cpp)
 //   Text .......... textFormat, drawText, measureText, ellipsize (renderer_text.cpp)
+//   Fitting ....... fitText: a text shortened to the width it is drawn in (renderer_fit.cpp)
 //   Images ........ decodeImage, drawImageCover, drawImageRounded (renderer_text.cpp)
 //   Icons ......... drawIcon, fillTriangle, consoleSymbol, drawIllustration,
 //                   drawHeaderBanner (renderer_icons.cpp)
@@ -191,6 +192,20 @@ public:
     // The family every format uses, chosen the first time a format is made.
     static const std::string& fontFamily();
 
+    // ---- Fitting (renderer_fit.cpp) ----
+    // The text as one line in style `s` no wider than `maxWidth`: unchanged when it fits,
+    // otherwise the longest run of whole characters that fits with a trailing "…" (blanks
+    // before the "…" dropped), "…" alone when nothing more fits, and nothing when not even
+    // that does. Names and labels drawn into a box pass through here, so a name of wide
+    // letters is cut at the box's edge and one of narrow letters keeps what fits. Results
+    // are kept by (text, size, weight, width), so calling it every frame costs one lookup.
+    std::wstring fitText(const std::wstring& text, const TextStyle& s, float maxWidth);
+    // head + tail in one line no wider than `maxWidth`, shortening only the head: a name
+    // followed by figures ("Metode: …  •  Sisa: Rp 5.000") keeps its figures whole. A tail
+    // that alone is too wide is fitted as it is, without the head.
+    std::wstring fitTextBefore(const std::wstring& head, const std::wstring& tail, const TextStyle& s, float maxWidth);
+    size_t fitCacheSize() const { return fitCache.size(); }
+
     // ---- Images (renderer_text.cpp) ----
     bool drawImageCover(const Rect& r, const std::string& key, const std::vector<uint8_t>& bytes, float opacity);
     bool drawImageRounded(const Rect& r, float radius, const std::string& key, const std::vector<uint8_t>& bytes);
@@ -256,6 +271,24 @@ private:
     std::vector<Rect> hitClips;
     bool layoutCacheEnabled = true;
     std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layoutCache;
+
+    struct FitKey {
+        std::wstring text;
+        float size = 0;
+        int weight = 0;
+        float width = 0;
+        bool operator==(const FitKey& o) const {
+            return size == o.size && weight == o.weight && width == o.width && text == o.text;
+        }
+    };
+    struct FitKeyHash {
+        size_t operator()(const FitKey& k) const;
+    };
+    // Width of `text` measured in format `formatIndex` without storing the layout.
+    float probeWidth(const std::wstring& text, int formatIndex);
+    std::unordered_map<FitKey, std::wstring, FitKeyHash> fitCache;
+    // The engine the kept results were measured with; another engine starts afresh.
+    const platform::TextEngine* fitEngine = nullptr;
 };
 
 // An opacity layer for one block of drawing, popped at the end of the scope. A fully opaque
@@ -282,7 +315,8 @@ private:
 std::unique_ptr<platform::DeviceBitmap> decodeImage(platform::DrawDevice* target, const uint8_t* data, size_t size);
 
 // The text shortened to at most n characters with a trailing "…" when it is longer and
-// n > 3; otherwise unchanged.
+// n > 3; otherwise unchanged. A count of characters says nothing about width: a text drawn
+// into a box is shortened with Renderer::fitText instead.
 std::wstring ellipsize(const std::wstring& text, size_t n);
 
 // Shows the hand cursor or the arrow. The wanted state is shared by the whole process

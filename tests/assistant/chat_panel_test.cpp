@@ -273,7 +273,7 @@ TEST(ChatPanel, BadgesAndBubbleTexts) {
     c.messages.push_back(reply(L"Baris satu\nbaris dua", "r"));
     EXPECT_EQ(aiChatBubbleSubtitle(c), L"Baris satu baris dua");
     c.messages.back().text = std::wstring(50, L'a');
-    EXPECT_EQ(aiChatBubbleSubtitle(c), std::wstring(33, L'a') + L"\u2026");
+    EXPECT_EQ(aiChatBubbleSubtitle(c), std::wstring(50, L'a'));  // cut to the bubble's width when drawn
     c.replyPending = true;
     EXPECT_EQ(aiChatBubbleSubtitle(c), L"Sedang mengetik...");
 }

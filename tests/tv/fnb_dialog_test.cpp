@@ -74,20 +74,18 @@ TEST(FnbRules, MinusAndPlusKeepTheQuantityWithinOneTo999) {
     }
 }
 
-TEST(FnbRules, ColumnsNameLengthAndTheGrid) {
+TEST(FnbRules, ColumnsAndTheGrid) {
     struct Case {
         float screenW;
         float panelW;
         int columns;
-        size_t nameChars;
     };
-    const Case cases[] = {{1360, 820, 3, 22}, {760, 700, 3, 22}, {759, 699, 2, 30}, {600, 540, 2, 30}};
+    const Case cases[] = {{1360, 820, 3}, {760, 700, 3}, {759, 699, 2}, {600, 540, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screenW);
         const FnbDialogLayout l = fnbDialogLayout(c.screenW, 860, 1);
         EXPECT_FLOAT_EQ(l.panel.w, c.panelW);
         EXPECT_EQ(l.columns, c.columns);
-        EXPECT_EQ(l.nameChars, c.nameChars);
         EXPECT_FLOAT_EQ(l.cardWidth, (c.panelW - 54 - (c.columns - 1) * 10) / c.columns);
         // Cards never reach the scrollbar's track.
         EXPECT_LT(l.card(static_cast<size_t>(c.columns - 1), 0).right(), l.panel.right() - 22);

@@ -1,8 +1,8 @@
 // The TV control page as the cashier uses it, in demo mode through the application object:
 // the grid's columns, each card's state at its boundaries, the search and the chips, the
 // order the card buttons are tested in and what each press does, bulk pause and resume,
-// the recovery hold, the search field's hold on the keyboard, the dialog layer, and the
-// pictures of the page.
+// the recovery hold, the search field's hold on the keyboard, the dialog layer, long names
+// cut at their box, and the pictures of the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 
 #include "app/screen_registry.h"
 #include "app/unit_status.h"
+#include "foundation/utf.h"
+#include "platform/text_engine.h"
 #include "support/headless_app.h"
 #include "tv/server_clock.h"
 #include "tv/tv_page_layout.h"
@@ -32,6 +34,7 @@ protected:
         registerTvSubsystem();
         HeadlessOptions o;
         o.demo = true;
+        o.textEngine = textEngine;
         h = std::make_unique<HeadlessApp>(std::move(o));
         h->frameAfter(16);
         app().navigate(ScreenTv, 0);
@@ -94,8 +97,49 @@ protected:
         h->frameAfter(16);
     }
 
+    std::shared_ptr<platform::TextEngine> textEngine;  // empty: the platform's
     std::unique_ptr<HeadlessApp> h;
     std::vector<std::pair<UnitDialogKind, int64_t>> dialogs;
+};
+
+// The system's text engine, writing down every text it is asked to shape while `listening`.
+class ShapedTexts : public platform::TextEngine {
+public:
+    bool hasFamily(const std::string& family) override { return real->hasFamily(family); }
+    std::unique_ptr<platform::TextFormat> createFormat(const std::string& family, float size, int weight,
+                                                       platform::TextAlign align, bool wrap,
+                                                       const std::string& locale) override {
+        return real->createFormat(family, size, weight, align, wrap, locale);
+    }
+    std::unique_ptr<platform::TextLayout> createLayout(const std::string& utf8, const platform::TextFormat& format,
+                                                       float maxWidth) override {
+        if (listening) texts.push_back(toWide(utf8));
+        return real->createLayout(utf8, format, maxWidth);
+    }
+    std::shared_ptr<platform::TextEngine> real = platform::createTextEngine();
+    bool listening = false;
+    std::vector<std::wstring> texts;
+};
+
+class TvPageLongNames : public TvPage {
+protected:
+    void SetUp() override {
+        textEngine = shaped;
+        TvPage::SetUp();
+    }
+    // Every text one frame draws: the shaped-text cache is off for it, and the names were
+    // fitted in the frames before (a fitted name is looked up, not searched for again).
+    std::vector<std::wstring> textsOfOneFrame() {
+        h->frameAfter(16);
+        app().renderer.setLayoutCacheEnabled(false);
+        shaped->texts.clear();
+        shaped->listening = true;
+        h->frameAfter(16);
+        shaped->listening = false;
+        app().renderer.setLayoutCacheEnabled(true);
+        return shaped->texts;
+    }
+    std::shared_ptr<ShapedTexts> shaped = std::make_shared<ShapedTexts>();
 };
 
 TvUnit unitWith(const wchar_t* status, int32_t seconds) {
@@ -509,4 +553,55 @@ TEST_F(TvPage, AnOfflineTvAndItsUnpairedNeighboursSayWhatTheyAre) {
     h->frameAfter(16);
     EXPECT_EQ(hit(noAddress.tvId, HitOverlay), nullptr) << "no eye button without an address";
     ASSERT_TRUE(h->saveFrame("tv_page_tv_offline.png"));
+}
+
+TEST_F(TvPageLongNames, AWideNameIsCutAtItsBoxAndANarrowOneOfMoreLettersIsShownWhole) {
+    // Both longer than the 16 characters a card used to keep.
+    const std::wstring wide = L"WWWWWWWWWWWWWWWWWWWW";
+    const std::wstring narrow = L"Lili Iil lil 11 ill i1l";
+    TvUnit& busy = tv()->units[0];
+    TvUnit& ready = *std::find_if(tv()->units.begin(), tv()->units.end(),
+                                  [](const TvUnit& u) { return u.status != L"active" && u.status != L"paused"; });
+    ASSERT_TRUE(busy.status == L"active" || busy.status == L"paused");
+    busy.name = wide;
+    ready.name = narrow;
+    ASSERT_GT(narrow.size(), 16u);
+
+    // The title's box on a card: from the title's left edge to 6 px before the state pill,
+    // which sits 6 px left of the leftmost header button.
+    const auto titleBox = [&](const TvUnit& u, bool isBusy) {
+        float leftmost = 1e9f, actionsX = 1e9f;
+        for (const CardHit& hit : hitsOf(u.tvId)) {
+            if (hit.kind == HitEdit || hit.kind == HitPlug || hit.kind == HitOverlay) leftmost = std::min(leftmost, hit.rect.x);
+            else actionsX = std::min(actionsX, hit.rect.x);
+        }
+        const float titleX = actionsX - 14 + (isBusy ? 21 : 14);
+        const float pillW = app().renderer.textWidth(cardLookOf(u).pill, TextStyle(9.5f, 700)) + 24;
+        return leftmost - 6 - pillW - 6 - titleX;
+    };
+    const std::vector<std::wstring> texts = textsOfOneFrame();
+    const TextStyle nameStyle(13.5f, 800);
+    const float wideBox = titleBox(busy, true), narrowBox = titleBox(ready, false);
+    ASSERT_GT(wideBox, 60);
+    ASSERT_LE(app().renderer.textWidth(narrow, nameStyle), narrowBox) << "the narrow name fits its box";
+    ASSERT_GT(app().renderer.textWidth(ellipsize(wide, 16), nameStyle), wideBox) << "16 wide letters do not";
+
+    int wideShown = 0, narrowShown = 0;
+    for (const std::wstring& t : texts) {
+        if (t.rfind(L"WWW", 0) == 0) {
+            ++wideShown;
+            EXPECT_NE(t, wide);
+            EXPECT_EQ(t.back(), L'\u2026') << toUtf8(t);
+            EXPECT_LE(app().renderer.textWidth(t, nameStyle), wideBox) << toUtf8(t);
+            // And no shorter than it must be: one letter more would not fit.
+            EXPECT_GT(app().renderer.textWidth(t.substr(0, t.size() - 1) + L"W\u2026", nameStyle), wideBox);
+        }
+        if (t.rfind(L"Lili", 0) == 0) {
+            ++narrowShown;
+            EXPECT_EQ(t, narrow);
+        }
+    }
+    EXPECT_EQ(wideShown, 1);
+    EXPECT_EQ(narrowShown, 1);
+    ASSERT_TRUE(h->saveFrame("tv_page_long_names.png"));
 }

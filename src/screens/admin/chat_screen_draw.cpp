@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "foundation/safe_text.h"
 #include "platform/input.h"
 #include "screens/admin/chat_screen.h"
 #include "ui/widgets.h"
@@ -67,10 +68,12 @@ void ChatScreen::draw(App& app, Renderer& r, float dt) {
         const Rect avatar(x + 18, ry + 16, 26, 26);
         r.fillRoundRect(avatar, 7, white(0.07f));
         r.drawText(t.name.empty() ? L"?" : firstChar(t.name), avatar, TextStyle(11, 700, true), Palette::text());
-        r.drawText(t.name.empty() ? L"Pelanggan" : ellipsize(t.name, 18), Rect(x + 54, ry + 10, 188, 16),
-                   TextStyle(11.5f, open ? 700 : 600), Palette::text());
-        r.drawText(ellipsize(t.lastMessage, 74), Rect(x + 54, ry + 28, 224, 14), TextStyle(9, 500),
-                   withAlpha(Palette::textMuted(), 0.9f));
+        // Both come from the service: one line each, as much as the row holds.
+        const TextStyle nameStyle(11.5f, open ? 700 : 600), messageStyle(9, 500);
+        r.drawText(r.fitText(t.name.empty() ? L"Pelanggan" : safeShownText(t.name), nameStyle, 188),
+                   Rect(x + 54, ry + 10, 188, 16), nameStyle, Palette::text());
+        r.drawText(r.fitText(safeShownText(t.lastMessage), messageStyle, 224), Rect(x + 54, ry + 28, 224, 14),
+                   messageStyle, withAlpha(Palette::textMuted(), 0.9f));
         if (t.unread > 0) {
             const Rect badge(x + 258, ry + 12, 22, 18);
             r.fillRoundRect(badge, 5, Palette::accent());

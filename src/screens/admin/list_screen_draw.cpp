@@ -127,7 +127,7 @@ std::vector<SummaryCard> summaryCardsFor(const ModuleDef& m, const std::vector<L
     } else {
         cards.push_back({L"KATEGORI AKTIF", decimal(chipCount) + L" Grup", L"Klasifikasi modul", IconMoney, green()});
         cards.push_back({L"STATUS SISTEM", L"Online & Sinkron", L"Terhubung ke database", IconChart, accentLight()});
-        cards.push_back({L"ENTRI TERTINGGI / UTAMA", rows.empty() ? L"-" : rows[0].title.substr(0, 18), s.maxTitle,
+        cards.push_back({L"ENTRI TERTINGGI / UTAMA", rows.empty() ? L"-" : rows[0].title, s.maxTitle,
                          IconBolt, emerald()});
     }
     return cards;
@@ -190,8 +190,9 @@ void ListScreen::drawSummaryCard(Renderer& r, const Rect& c, int, const SummaryC
     r.drawIcon(static_cast<IconId>(card.icon), {tile.x + 7, tile.y + 7, 16, 16}, withAlpha(card.colour, 0.95f), 1.65f);
     const float tx = c.x + 52, tw = c.w - 54;
     r.drawText(card.title, {tx, c.y + 8, tw, 13}, TextStyle(9, 700), withAlpha(textMuted(), 0.9f));
-    r.drawText(card.value, {tx, c.y + 21, tw, 18}, TextStyle(13.5f, 800), text());
-    r.drawText(ellipsize(card.note, 30), {tx, c.y + 39, tw, 12}, TextStyle(8.5f, 600), withAlpha(card.colour, 0.92f));
+    const TextStyle valueStyle(13.5f, 800), noteStyle(8.5f, 600);
+    r.drawText(r.fitText(card.value, valueStyle, tw), {tx, c.y + 21, tw, 18}, valueStyle, text());
+    r.drawText(r.fitText(card.note, noteStyle, tw), {tx, c.y + 39, tw, 12}, noteStyle, withAlpha(card.colour, 0.92f));
 }
 
 // ---- toolbar ------------------------------------------------------------------------------
@@ -356,15 +357,16 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
             r.drawIcon(static_cast<IconId>(def.icon), tile.inset(8), withAlpha(def.accent, 0.95f), 1.7f);
 
             const float maxW = std::max(140.0f, R.w - 110 - reserved - (row.hasAmount ? 210.0f : 90.0f));
-            const std::wstring title = ellipsize(row.title, 36);
             const TextStyle titleStyle(12.5f, 700);
+            const std::wstring title = r.fitText(row.title, titleStyle, maxW - 8);
             const float titleW = std::min(maxW, r.textWidth(title, titleStyle) + 8);
             r.drawText(title, {tile.right() + 12, R.y + 11, titleW, 18}, titleStyle, text());
 
             const std::wstring cat = row.subtitle.empty() ? row.status : row.subtitle;
             if (!cat.empty() && maxW > titleW + 90) {
-                const std::wstring label = ellipsize(cat, 20);
+                // The pill takes what the title leaves, up to the width it had before.
                 const TextStyle catStyle(8.2f, 800, true);
+                const std::wstring label = r.fitText(cat, catStyle, std::min(maxW - titleW - 18, 150.0f));
                 const Rect pill{tile.right() + 18 + titleW, R.y + 13, r.textWidth(label, catStyle) + 12, 15};
                 r.fillRoundRect(pill, 3, withAlpha(def.accent, 0.14f));
                 r.strokeRoundRect(pill, 3, withAlpha(def.accent, 0.30f), 1);
@@ -378,7 +380,8 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
                 const std::wstring label = i < def.extraCount ? def.extraLabels[i] : L"";
                 detail += label.empty() ? row.extras[i] : label + L" " + row.extras[i];
             }
-            r.drawText(ellipsize(detail, 62), {tile.right() + 12, R.y + 33, maxW, 15}, TextStyle(9.5f, 500),
+            const TextStyle detailStyle(9.5f, 500);
+            r.drawText(r.fitText(detail, detailStyle, maxW), {tile.right() + 12, R.y + 33, maxW, 15}, detailStyle,
                        withAlpha(textMuted(), 0.88f));
 
             // Actions, right to left from the row's right edge.

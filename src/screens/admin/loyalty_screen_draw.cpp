@@ -207,10 +207,9 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
                 if (!query.empty() && !contains(w.name, query) && !contains(w.description, query)) continue;
                 id = w.id;
                 title = w.name;
-                subtitle = ellipsize(w.type + L"  \u2022  Nilai: " + formatInt(w.value) + L"  \u2022  Stok: " +
-                                         (w.stock < 0 ? std::wstring(L"Tak terbatas") : formatInt(w.stock)) +
-                                         (w.description.empty() ? L"" : L"  \u2022  " + w.description),
-                                     64);
+                subtitle = w.type + L"  \u2022  Nilai: " + formatInt(w.value) + L"  \u2022  Stok: " +
+                           (w.stock < 0 ? std::wstring(L"Tak terbatas") : formatInt(w.stock)) +
+                           (w.description.empty() ? L"" : L"  \u2022  " + w.description);
                 tileColour = withAlpha(Palette::amber(), 0.14f);
                 iconColour = Palette::amber();
                 icon = IconTag;
@@ -240,9 +239,11 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
             const Rect tile(R.x + 12, R.y + 15, 30, 30);
             r.fillRoundRect(tile, tileRadius, tileColour);
             r.drawIcon(icon, tile.inset(8), iconColour, 1.7f);
-            r.drawText(title, Rect(R.x + 54, R.y + 11, R.w - 300, 18), TextStyle(12, 700), Palette::text());
-            r.drawText(subtitle, Rect(R.x + 54, R.y + 30, R.w - 300, 15), TextStyle(9.5f, 500),
-                       withAlpha(Palette::textMuted(), 0.9f));
+            const TextStyle titleStyle(12, 700), subtitleStyle(9.5f, 500);
+            r.drawText(r.fitText(title, titleStyle, R.w - 300), Rect(R.x + 54, R.y + 11, R.w - 300, 18), titleStyle,
+                       Palette::text());
+            r.drawText(r.fitText(subtitle, subtitleStyle, R.w - 300), Rect(R.x + 54, R.y + 30, R.w - 300, 15),
+                       subtitleStyle, withAlpha(Palette::textMuted(), 0.9f));
             float bx = R.right() - (tab == LoyaltyTabMembers ? 72.0f : 70.0f) + buttons[0].width;
             for (const Btn& b : buttons) {
                 bx -= b.width;

@@ -38,8 +38,9 @@ void drawProfilCardHeader(Renderer& r, const Rect& card, IconId icon, const Colo
     r.drawIcon(icon, Rect(tile.x + 8, tile.y + 8, 18, 18), withAlpha(c, 0.95f), 1.65f);
     const float tx = tile.right() + 12;
     r.drawText(title, Rect(tx, card.y + 20, card.right() - tx - 24, 20), TextStyle(14, 800), Palette::text());
-    r.drawText(ellipsize(subtitle, 70), Rect(tx, card.y + 38, card.right() - tx - 24, 16), TextStyle(9.5f, 500),
-               withAlpha(Palette::textMuted(), 0.9f));
+    const TextStyle subtitleStyle(9.5f, 500);
+    r.drawText(r.fitText(subtitle, subtitleStyle, card.right() - tx - 24), Rect(tx, card.y + 38, card.right() - tx - 24, 16),
+               subtitleStyle, withAlpha(Palette::textMuted(), 0.9f));
 }
 
 void drawAccentButton(Renderer& r, const Rect& rect, const std::wstring& label, float hover) {
@@ -229,7 +230,7 @@ void ProfilScreen::drawIdentityCard(App& app, Renderer& r, const Rect& card) {
     const Session& s = app.session;
     if (s.photoBytes.empty() || !r.drawImageRounded(avatar, 20, s.photoUrlUtf8, s.photoBytes)) {
         r.fillRoundRectGradient(avatar, 20, Palette::accent(), Palette::accentDark(), true);
-        const std::wstring initial = displayName.empty() ? std::wstring(L"?") : displayName.substr(0, 1);
+        const std::wstring initial = displayName.empty() ? std::wstring(L"?") : firstChar(displayName);
         r.drawText(initial, avatar, TextStyle(34, 800, true), white(1));
     }
     r.strokeRoundRect(avatar, 20, withAlpha(Palette::accent(), 0.45f), 1.4f);

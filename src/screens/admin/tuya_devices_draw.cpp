@@ -18,11 +18,6 @@ constexpr int kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkPageUp = 0x2
               kVkEnd = 0x23, kVkHome = 0x24, kVkUp = 0x26, kVkDown = 0x28, kVkA = 0x41;
 constexpr float kRowPitch = 64, kRowHeight = 58;
 
-std::wstring cut(const std::wstring& s, size_t n) {
-    if (s.size() <= n) return s;
-    return s.substr(0, n > 0 ? n - 1 : 0) + L"\u2026";
-}
-
 void panelButton(Renderer& r, const Rect& rect, const std::wstring& label, const ButtonAnim& anim, float fill,
                  float fillHover, float line, float lineHover) {
     const float h = anim.hover.value;
@@ -100,17 +95,18 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
     }
     const bool allSelected = total >= 1 && selected == total;
     const Rect status{box.x + 22, box.y + 40, box.w - 44, 16};
+    const TextStyle statusStyle(9.8f, 600);
     if (tuyaScanning)
         r.drawText(L"Mengambil daftar perangkat dari Tuya Cloud\u2026", status, TextStyle(9.8f, 600),
                    withAlpha(textMuted(), 0.92f));
     else if (!tuyaScanMessage.empty())
-        r.drawText(cut(tuyaScanMessage, 110), status, TextStyle(9.8f, 600), red());
+        r.drawText(r.fitText(tuyaScanMessage, statusStyle, status.w), status, statusStyle, red());
     else
-        r.drawText(cut(std::to_wstring(total) + L" perangkat  \u2022  " + std::to_wstring(fresh) + L" baru  \u2022  " +
-                           std::to_wstring(withIp) + L" IP ditemukan  \u2022  " + std::to_wstring(selected) +
-                           L" dipilih",
-                       110),
-                   status, TextStyle(9.8f, 600), withAlpha(textMuted(), 0.92f));
+        r.drawText(r.fitText(std::to_wstring(total) + L" perangkat  \u2022  " + std::to_wstring(fresh) +
+                                 L" baru  \u2022  " + std::to_wstring(withIp) + L" IP ditemukan  \u2022  " +
+                                 std::to_wstring(selected) + L" dipilih",
+                             statusStyle, status.w),
+                   status, statusStyle, withAlpha(textMuted(), 0.92f));
 
     if (!tuyaScanning && total >= 1) {
         const Rect banner{box.x + 22, box.y + 62, box.w - 44, 26};
@@ -130,7 +126,8 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
                    L" colokan belum terlihat di jaringan. Pastikan colokan menyala & PC di WiFi yang sama, lalu "
                    L"scan ulang.";
         }
-        r.drawText(cut(line, 120), {banner.x + 26, banner.y + 6, banner.w - 30, 16}, TextStyle(9.4f, 600),
+        const TextStyle lineStyle(9.4f, 600);
+        r.drawText(r.fitText(line, lineStyle, banner.w - 30), {banner.x + 26, banner.y + 6, banner.w - 30, 16}, lineStyle,
                    withAlpha(c, 0.95f));
     }
 
@@ -186,9 +183,10 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
 
             const float nameX = tile.right() + 12;
             const float room = std::max(80.0f, markX - 10 - nameX);
-            const std::wstring name = cut(d.name.empty() ? L"(tanpa nama)" : d.name, 40);
-            const float nameW = std::min(room, r.measureText(name, TextStyle(11.4f, 800), 2000).x + 2);
-            r.drawText(name, {nameX, y + 10, nameW, 18}, TextStyle(11.4f, 800), text());
+            const TextStyle nameStyle(11.4f, 800);
+            const std::wstring name = r.fitText(d.name.empty() ? L"(tanpa nama)" : d.name, nameStyle, room - 2);
+            const float nameW = std::min(room, r.textWidth(name, nameStyle) + 2);
+            r.drawText(name, {nameX, y + 10, nameW, 18}, nameStyle, text());
             if (d.registered && room > nameW + 110) {
                 const Rect badge{nameX + nameW + 8, y + 11, 96, 16};
                 r.fillRoundRect(badge, 4, white(0.06f));
@@ -197,7 +195,8 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
             }
             const std::wstring detail = (d.ip.empty() ? std::wstring(L"IP belum ditemukan") : d.ip) +
                                         L"  \u2022  v" + d.version + L"  \u2022  " + d.productName;
-            r.drawText(cut(detail, 70), {nameX, y + 31, room, 15}, TextStyle(9.2f, 500),
+            const TextStyle detailStyle(9.2f, 500);
+            r.drawText(r.fitText(detail, detailStyle, room), {nameX, y + 31, room, 15}, detailStyle,
                        withAlpha(textMuted(), 0.92f));
         }
         r.popClip();
@@ -230,9 +229,12 @@ void TuyaDevices::drawModal(ListScreen& page, App& app, Renderer& r, const Rect&
     drawSecondaryButton(r, tuyaSelectAllRect, allSelected ? L"Kosongkan" : L"Pilih Semua", IconCheck,
                         tuyaSelectAllAnim, total >= 1);
     const float gapX = tuyaSelectAllRect.right() + 14, gapEnd = tuyaCloseRect.x - 10;
-    if (total >= 1 && gapEnd - gapX > 120)
-        r.drawText(cut(L"Enter = import  \u2022  Esc = tutup  \u2022  \u2191\u2193 PgUp PgDn = gulir", 60),
-                   {gapX, by + 10, gapEnd - gapX, 16}, TextStyle(8.8f, 500, true), textDim());
+    if (total >= 1 && gapEnd - gapX > 120) {
+        const TextStyle hintStyle(8.8f, 500, true);
+        r.drawText(r.fitText(L"Enter = import  \u2022  Esc = tutup  \u2022  \u2191\u2193 PgUp PgDn = gulir", hintStyle,
+                             gapEnd - gapX),
+                   {gapX, by + 10, gapEnd - gapX, 16}, hintStyle, textDim());
+    }
     (void)app;
 }
 

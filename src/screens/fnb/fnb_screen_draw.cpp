@@ -261,8 +261,8 @@ void FnbScreen::drawCatalogue(Renderer& r, const Rect& c, float L, const std::ve
         r.strokeRoundRect(tile, 5, withAlpha(K, 0.32f), 1);
         r.drawIcon(IconBurger, tile.inset(8.5f), withAlpha(K, 0.96f), 1.7f);
 
-        const std::wstring name = ellipsize(item.nama_barang, 30);
         const TextStyle nameStyle(12.5f, 800);
+        const std::wstring name = r.fitText(item.nama_barang, nameStyle, 0.36f * row.w);
         const float nameWidth = std::min(r.textWidth(name, nameStyle), 0.36f * row.w);
         r.drawText(name, Rect(tile.right() + 12, row.y + 10, 0.36f * row.w, 18), nameStyle, Palette::text());
         const std::wstring category = item.kategori.empty() ? std::wstring(L"Umum") : item.kategori;
@@ -333,12 +333,13 @@ void FnbScreen::drawKitchen(Renderer& r, const Rect& c, float L) {
             rowActions.push_back({r.hitRect(button), FnbRowStage, o.id});
             r.fillRoundRect(card, 6, white(0.028f));
             r.strokeRoundRect(card, 6, withAlpha(col.colour, 0.28f), 1);
-            r.drawText(o.unit + L"  \u2022  " + o.nama_pemesan, Rect(card.x + 12, card.y + 8, card.w - 96, 16),
-                       TextStyle(11.5f, 800), rgb(0xF3F4F6));
+            const TextStyle whoStyle(11.5f, 800), itemsStyle(10, 600);
+            r.drawText(r.fitText(o.unit + L"  \u2022  " + o.nama_pemesan, whoStyle, card.w - 96),
+                       Rect(card.x + 12, card.y + 8, card.w - 96, 16), whoStyle, rgb(0xF3F4F6));
             r.drawText(formatRupiah(o.total_harga), Rect(card.right() - 96, card.y + 8, 84, 16),
                        TextStyle(10.5f, 800, false, true), col.colour);
-            r.drawText(ellipsize(o.items, 42), Rect(card.x + 12, card.y + 29, card.w - 24, 16), TextStyle(10, 600),
-                       rgb(0xF3F4F6, 0.92f));
+            r.drawText(r.fitText(o.items, itemsStyle, card.w - 24), Rect(card.x + 12, card.y + 29, card.w - 24, 16),
+                       itemsStyle, rgb(0xF3F4F6, 0.92f));
             r.drawText(o.time, Rect(card.x + 12, card.y + 58, card.w - 130, 16), TextStyle(9, 500), rgb(0x8B8D94, 0.85f));
             rowButton(r, button, col.colour, hovered ? 0.26f : 0.14f, hovered ? 0.65f : 0.36f);
             r.drawText(col.button, button, TextStyle(9.2f, 800, true), col.colour);

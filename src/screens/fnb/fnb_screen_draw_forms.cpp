@@ -206,8 +206,9 @@ void FnbScreen::drawQrModal(App& app, Renderer& r) {
     float cy = panel.y + 70;
     const TextStyle chipStyle(9.8f, 700, true);
     for (size_t i = 0; i < chips; ++i) {
-        const std::wstring label = ellipsize(i == 0 ? std::wstring(L"Umum Rental") : qr.tvList[i - 1].name, 16);
-        const float w = std::min(r.textWidth(label, TextStyle(9.8f, 700)) + 22, 140.0f);
+        const std::wstring label =
+            r.fitText(i == 0 ? std::wstring(L"Umum Rental") : qr.tvList[i - 1].name, chipStyle, 140.0f - 22);
+        const float w = std::min(r.textWidth(label, chipStyle) + 22, 140.0f);
         if (cx + w > panel.right() - 22 && cx > xi) {
             cx = xi;
             cy += 28;
@@ -240,8 +241,8 @@ void FnbScreen::drawQrModal(App& app, Renderer& r) {
                     r.fillRect(Rect(box.x + 16 + float(col) * m, box.y + 16 + float(row) * m, m + 0.35f, m + 0.35f), dark);
     }
     r.drawText(qr.qrLabel, Rect(xi, box.bottom() + 12, 496, 18), TextStyle(11.5f, 800, true), rgb(0xF3F4F6));
-    r.drawText(ellipsize(qr.qrLink, 68), Rect(xi, box.bottom() + 32, 496, 16), TextStyle(9.2f, 500, true),
-               rgb(0x8B8D94));
+    const TextStyle linkStyle(9.2f, 500, true);
+    r.drawText(r.fitText(qr.qrLink, linkStyle, 496), Rect(xi, box.bottom() + 32, 496, 16), linkStyle, rgb(0x8B8D94));
     if (!qr.qrError.empty() && n < 1) drawErrorBanner(r, Rect(xi, panel.bottom() - 94, 496, 30), qr.qrError);
 
     const float by = panel.bottom() - 52;

@@ -171,11 +171,12 @@ float StockScreen::drawSuppliers(Renderer& r, const Rect& c, const Rect& band, f
     return listRows(r, c, band, top, suppliers.size(), loading, look, [&](size_t k, float row) {
         const StockSupplier& s = suppliers[k];
         iconTile(r, x + 14, row + 12, Palette::accent(), IconBox, Palette::accentLight());
-        r.drawText(s.nama, Rect(x + 58, row + 8, w - 220, 18), TextStyle(12, 800), Palette::text());
+        const TextStyle nameStyle(12, 800), detailStyle(9.5f, 500);
+        r.drawText(r.fitText(s.nama, nameStyle, w - 220), Rect(x + 58, row + 8, w - 220, 18), nameStyle, Palette::text());
         std::wstring detail = s.kontak;
         if (!s.alamat.empty()) detail += (s.kontak.empty() ? L"" : L"  \u2022  ") + s.alamat;
         if (detail.empty()) detail = L"Tanpa kontak";
-        r.drawText(ellipsize(detail, 72), Rect(x + 58, row + 28, w - 220, 16), TextStyle(9.5f, 500),
+        r.drawText(r.fitText(detail, detailStyle, w - 220), Rect(x + 58, row + 28, w - 220, 16), detailStyle,
                    tinted(Palette::textMuted(), 0.9f));
         drawRowButton(r, band, Rect(x + w - 84, row + 14, 70, 28), L"Hapus", Palette::red(), 0.12f, 0.35f, 9.5f,
                       StockRowDeleteSupplier, s.id);
@@ -189,11 +190,14 @@ float StockScreen::drawOrders(Renderer& r, const Rect& c, const Rect& band, floa
         const PurchaseOrder& o = purchaseOrders[k];
         const Color status = poStatusColor(o.status);
         iconTile(r, x + 14, row + 14, status, IconDocument, status);
-        r.drawText(o.nomor, Rect(x + 58, row + 8, w - 340, 18), TextStyle(11.5f, 800), Palette::text());
-        const std::wstring detail = o.supplierNama + L"  \u2022  " + std::to_wstring(o.itemCount) +
-                                    L" item  \u2022  " + formatRupiah(o.total);
-        r.drawText(ellipsize(detail, 66), Rect(x + 58, row + 29, w - 340, 16), TextStyle(9.5f, 500),
-                   tinted(Palette::textMuted(), 0.9f));
+        const TextStyle numberStyle(11.5f, 800), detailStyle(9.5f, 500);
+        r.drawText(r.fitText(o.nomor, numberStyle, w - 340), Rect(x + 58, row + 8, w - 340, 18), numberStyle,
+                   Palette::text());
+        // The supplier's name gives way; the item count and the total stay whole.
+        r.drawText(r.fitTextBefore(o.supplierNama,
+                                   L"  \u2022  " + std::to_wstring(o.itemCount) + L" item  \u2022  " + formatRupiah(o.total),
+                                   detailStyle, w - 340),
+                   Rect(x + 58, row + 29, w - 340, 16), detailStyle, tinted(Palette::textMuted(), 0.9f));
         drawStatusPill(r, Rect(x + w - 322, row + 19, 92, 22), poStatusLabel(o.status), status);
         if (!poIsOpen(o.status)) return;
         drawRowButton(r, band, Rect(x + w - 220, row + 16, 82, 28), L"Terima", Palette::green(), 0.14f, 0.40f, 9,
@@ -295,13 +299,17 @@ void StockScreen::drawPoDialog(Renderer& r, float dt) {
     const float bx = dialogBox.x, by = dialogBox.y;
     r.drawText(L"Supplier", Rect(bx + 20, by + 46, 120, 14), TextStyle(9.5f, 600), Palette::textMuted());
 
-    // A very long name would make a chip wider than the dialog.
+    // A very long name would make a chip wider than the dialog: a label takes at most a
+    // good half of the row, and an item's stock count stays whole.
+    const TextStyle chipFace(10.8f, 700);
+    constexpr float kChipLabelMax = 280;
     std::vector<std::wstring> supplierLabels{L"Tanpa Supplier"};
     for (size_t i = 0; i < std::min(suppliers.size(), kPoSupplierChips); ++i)
-        supplierLabels.push_back(ellipsize(suppliers[i].nama, 40));
+        supplierLabels.push_back(r.fitText(suppliers[i].nama, chipFace, kChipLabelMax));
     std::vector<std::wstring> itemLabels;
     for (size_t i = 0; i < std::min(items.size(), kPoItemChips); ++i)
-        itemLabels.push_back(ellipsize(items[i].namaBarang, 40) + L"  (" + std::to_wstring(items[i].stok) + L")");
+        itemLabels.push_back(
+            r.fitTextBefore(items[i].namaBarang, L"  (" + std::to_wstring(items[i].stok) + L")", chipFace, kChipLabelMax));
 
     // The chips have no hover of their own.
     ButtonAnim still;
@@ -327,8 +335,9 @@ void StockScreen::drawPoDialog(Renderer& r, float dt) {
 void StockScreen::drawOpnameDialog(Renderer& r, float dt) {
     drawDialogFrame(r, 430, 300, Palette::emerald(), L"Stok Opname");
     const float bx = dialogBox.x, by = dialogBox.y;
-    r.drawText(ellipsize(opnameItemName, 34) + L"  \u2022  Stok sistem: " + formatInt(opnameSystemStock),
-               Rect(bx + 20, by + 42, 390, 16), TextStyle(10.5f, 600), Palette::textMuted());
+    const TextStyle itemStyle(10.5f, 600);
+    r.drawText(r.fitTextBefore(opnameItemName, L"  \u2022  Stok sistem: " + formatInt(opnameSystemStock), itemStyle, 390),
+               Rect(bx + 20, by + 42, 390, 16), itemStyle, Palette::textMuted());
     dialogFieldRects[0] = Rect(bx + 20, by + 68, 390, 52);
     dialogFieldRects[1] = Rect(bx + 20, by + 128, 390, 52);
     dialogFieldRects[2] = Rect();

@@ -127,7 +127,7 @@ float DashboardScreen::drawHeader(App& app, Renderer& r, float x, float top, flo
 
     // Shop chip and "Segarkan".
     const TextStyle chipStyle(9.5f, 800);
-    const std::wstring shop = ellipsize(rentalName.empty() ? L"RILO BILLING ENTERPRISE" : rentalName, 28);
+    const std::wstring shop = r.fitText(rentalName.empty() ? L"RILO BILLING ENTERPRISE" : rentalName, chipStyle, 260.0f - 28);
     const float chipW = std::min(r.textWidth(shop, chipStyle) + 28, 260.0f);
     const Rect chip(tx, card.y + 20, chipW, 22);
     r.fillRoundRect(chip, 6, withAlpha(Palette::accent(), 0.16f));
@@ -363,10 +363,11 @@ float DashboardScreen::drawMonitorPanel(Renderer& r, const Rect& panel) {
         r.drawIcon(IconTv, tile.inset(8), colour, 1.65f);
 
         const float cx = tile.right() + 12;
-        r.drawText(u.nama, Rect(cx, row.y + 5, 150, 18), TextStyle(12, 800), Palette::text());
+        const TextStyle nameStyle(12, 800), detailStyle(9.2f, 500);
+        r.drawText(r.fitText(u.nama, nameStyle, 150), Rect(cx, row.y + 5, 150, 18), nameStyle, Palette::text());
         std::wstring detail = u.kategori + L" \u2022 " + u.paket;
         if (!u.pelanggan.empty()) detail += L" \u2022 " + u.pelanggan;
-        r.drawText(ellipsize(detail, 34), Rect(cx, row.y + 23, 220, 15), TextStyle(9.2f, 500), Palette::textMuted());
+        r.drawText(r.fitText(detail, detailStyle, 220), Rect(cx, row.y + 23, 220, 15), detailStyle, Palette::textMuted());
         const float barLen = std::min(row.w * 0.36f, 160.0f);
         const Rect bar(cx, row.y + 43, barLen, 4);
         r.fillRoundRect(bar, 2, white(0.07f));
@@ -404,7 +405,8 @@ void DashboardScreen::drawTransactionsPanel(Renderer& r, const Rect& panel) {
         r.fillRoundRect(tile, 6, withAlpha(Palette::accent(), 0.16f));
         r.drawIcon(IconTv, tile.inset(8), withAlpha(Palette::accentLight(), 0.95f), 1.6f);
         const float cx = tile.right() + 12;
-        r.drawText(ellipsize(t.unitName, 20), Rect(cx, row.y + 11, row.w * 0.38f, 18), TextStyle(12, 700),
+        const TextStyle unitStyle(12, 700);
+        r.drawText(r.fitText(t.unitName, unitStyle, row.w * 0.38f), Rect(cx, row.y + 11, row.w * 0.38f, 18), unitStyle,
                    Palette::text());
         r.drawText(t.timeText, Rect(cx, row.y + 31, row.w - 230, 15), TextStyle(9.2f, 500),
                    withAlpha(Palette::textMuted(), 0.85f));

@@ -96,15 +96,18 @@ void LaporanScreen::drawTrendChart(Renderer& r, const Rect& P) {
         r.fillRoundRect(Rect(bx + 2, bar.y, bw - 4, 3), 1.5f, white(last ? 0.85f : 0.45f));
         r.drawText(prefix + formatRupiahShort(row.amount), Rect(bx - 16, bar.y - 18, bw + 32, 14),
                    TextStyle(8.8f, 800, true), last ? Palette::accentLight() : withAlpha(Palette::text(), 0.92f));
-        r.drawText(safeShownText(row.label, 40), Rect(bx - 8, g.base + 8, bw + 16, 14), TextStyle(9.2f, last ? 800 : 600, true),
-                   last ? Palette::text() : withAlpha(Palette::textMuted(), 0.9f));
+        const TextStyle labelStyle(9.2f, last ? 800 : 600, true);
+        r.drawText(r.fitText(safeShownText(row.label), labelStyle, bw + 16), Rect(bx - 8, g.base + 8, bw + 16, 14),
+                   labelStyle, last ? Palette::text() : withAlpha(Palette::textMuted(), 0.9f));
     }
 
     if (hovered < 0) return;
     const ReportRow& row = dailySeries[size_t(hovered)];
-    const std::wstring line1 = safeShownText(row.label, 40) + L"  \u2022  " + formatRupiah(row.amount);
-    const std::wstring line2 = chartTooltipDetail(dailySeries, size_t(hovered));
+    // The tip grows with its text up to the panel's width; a long label gives way to the amount.
     const TextStyle s1(10.5f, 800), s2(9.5f, 600);
+    const std::wstring line1 =
+        r.fitTextBefore(safeShownText(row.label), L"  \u2022  " + formatRupiah(row.amount), s1, P.w - 40);
+    const std::wstring line2 = r.fitText(chartTooltipDetail(dailySeries, size_t(hovered)), s2, P.w - 40);
     const float tw = std::max(r.textWidth(line1, s1), r.textWidth(line2, s2)) + 24;
     const float bx = g.barX(size_t(hovered));
     const Rect box(clampf(bx + bw / 2 - tw / 2, P.x + 8, P.right() - tw - 8), P.y + 46, tw, 44);

@@ -162,10 +162,11 @@ double retentionRatio(int32_t repeatMembers, int32_t totalMembers) {
     return std::clamp(double(repeatMembers) / double(totalMembers), 0.0, 1.0);
 }
 
-std::wstring topMemberLine(const std::wstring& name, int32_t count) {
-    std::wstring line = name.empty() ? L"Belum ada data" : name;
-    if (count > 0) line += L"  \u2022  " + std::to_wstring(count) + L"x";
-    return ellipsize(line, 32);
+TopMemberLine topMemberLine(const std::wstring& name, int32_t count) {
+    TopMemberLine line;
+    line.name = name.empty() ? L"Belum ada data" : name;
+    if (count > 0) line.count = L"  \u2022  " + std::to_wstring(count) + L"x";
+    return line;
 }
 
 LaporanLayout laporanLayout(const Rect& c, float H, bool errorShown, float scrollY, const LaporanCounts& n) {

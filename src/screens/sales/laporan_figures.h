@@ -89,9 +89,13 @@ std::wstring weekBadgeText(int64_t thisWeek, int64_t lastWeek);
 double weekBarShare(int64_t thisWeek, int64_t lastWeek);
 // repeat / total in 0..1; 0 when there are no members.
 double retentionRatio(int32_t repeatMembers, int32_t totalMembers);
-// The best member's line: the name (or "Belum ada data"), its count as "  •  5x", at most
-// 32 characters.
-std::wstring topMemberLine(const std::wstring& name, int32_t count);
+// The best member's line: the name (or "Belum ada data") and its count as "  •  5x" (empty
+// without one). In a narrow card the name gives way and the count stays whole.
+struct TopMemberLine {
+    std::wstring name;
+    std::wstring count;
+};
+TopMemberLine topMemberLine(const std::wstring& name, int32_t count);
 
 // ---- Page layout ----------------------------------------------------------------------------
 // Where every part of the page sits for a content rectangle C and a renderer height H, with

@@ -43,8 +43,9 @@ void LaporanScreen::drawComposition(Renderer& r, const Rect& P, bool methods) {
         const ReportRow& row = rows[i];
         const Color c = colours[std::min<size_t>(i, 2)];
         const float ry = P.y + 42 + float(i) * 44;
-        r.drawText(ellipsize(safeShownText(row.label), 20), Rect(P.x + 16, ry, P.w * 0.45f, 16), TextStyle(10.5f, 700),
-                   Palette::text());
+        const TextStyle labelStyle(10.5f, 700);
+        r.drawText(r.fitText(safeShownText(row.label), labelStyle, P.w * 0.45f), Rect(P.x + 16, ry, P.w * 0.45f, 16),
+                   labelStyle, Palette::text());
         const Rect badge(P.right() - 54, ry, 38, 16);
         r.fillRoundRect(badge, 3, withAlpha(c, 0.16f));
         r.drawText(std::to_wstring(sharePercent(row.amount, total)) + L"%", badge, TextStyle(8.5f, 800, true), c);
@@ -83,7 +84,6 @@ void LaporanScreen::drawRankedList(Renderer& r, const Rect& P, int which) {
         float titleSize;
         Color badge, number;
         const wchar_t* unit;
-        size_t limit;  // 0: not shortened
         float nameWidth;
         Color amount, bar;
         float step;
@@ -91,13 +91,13 @@ void LaporanScreen::drawRankedList(Renderer& r, const Rect& P, int which) {
     };
     const Kind kinds[3] = {
         {&topUnits, withAlpha(Palette::accentLight(), 0.7f), L"Peringkat Unit TV Teratas (30 Hari)", 12,
-         Palette::accent(), Palette::accentLight(), L" sesi", 30, 0.54f, Palette::accentLight(), Palette::accent(), 44,
+         Palette::accent(), Palette::accentLight(), L" sesi", 0.54f, Palette::accentLight(), Palette::accent(), 44,
          L"Belum ada data unit TV"},
         {&busyHours, withAlpha(Palette::amber(), 0.7f), L"Distribusi Jam Sibuk (30 Hari)", 12, Palette::amber(),
-         Palette::amber(), L" sesi aktif", 0, 0.54f, Palette::green(), Palette::amber(), 44,
+         Palette::amber(), L" sesi aktif", 0.54f, Palette::green(), Palette::amber(), 44,
          L"Belum ada data jam sibuk"},
         {&topPackages, withAlpha(Palette::accent(), 0.7f), L"Paket Terlaris (30 Hari)", 13, Palette::accent(),
-         Palette::accentLight(), L" sesi", 30, 0.56f, Palette::accentLight(), Palette::accent(), 40,
+         Palette::accentLight(), L" sesi", 0.56f, Palette::accentLight(), Palette::accent(), 40,
          L"Belum ada data paket"},
     };
     const Kind& k = kinds[std::clamp(which, 0, 2)];
@@ -116,9 +116,11 @@ void LaporanScreen::drawRankedList(Renderer& r, const Rect& P, int which) {
         const Rect badge(P.x + 16, ry - 1, 22, 18);
         r.fillRoundRect(badge, 3, withAlpha(k.badge, 0.18f));
         r.drawText(L"#" + std::to_wstring(i + 1), badge, TextStyle(8.5f, 800, true), k.number);
-        std::wstring name = safeShownText(row.label) + L"  \u2022  " + formatInt(row.count) + k.unit;
-        if (k.limit > 0) name = ellipsize(name, k.limit);
-        r.drawText(name, Rect(P.x + 46, ry, P.w * k.nameWidth, 16), TextStyle(10.5f, 700), Palette::text());
+        // The name gives way; its count stays whole.
+        const TextStyle nameStyle(10.5f, 700);
+        const float nameW = P.w * k.nameWidth;
+        r.drawText(r.fitTextBefore(safeShownText(row.label), L"  \u2022  " + formatInt(row.count) + k.unit, nameStyle, nameW),
+                   Rect(P.x + 46, ry, nameW, 16), nameStyle, Palette::text());
         r.drawText(formatRupiah(row.amount), Rect(P.right() - 156, ry, 140, 16), TextStyle(10.8f, 800, false, true),
                    k.amount);
         r.fillRoundRect(Rect(P.x + 16, ry + 21, P.w - 32, 5.5f), 2.8f, white(0.06f));
@@ -148,8 +150,10 @@ void LaporanScreen::drawRetention(Renderer& r, const Rect& P) {
 
     const float r2 = r1 + 40;
     r.drawText(L"Member Teratas (7 Hari)", Rect(P.x + 16, r2, 220, 14), caption, captionColour);
-    r.drawText(topMemberLine(safeShownText(topMemberName), topMemberCount), Rect(P.x + 16, r2 + 18, P.w - 32, 18),
-               TextStyle(11.5f, 800), Palette::text());
+    const TextStyle memberStyle(11.5f, 800);
+    const TopMemberLine member = topMemberLine(safeShownText(topMemberName), topMemberCount);
+    r.drawText(r.fitTextBefore(member.name, member.count, memberStyle, P.w - 32), Rect(P.x + 16, r2 + 18, P.w - 32, 18),
+               memberStyle, Palette::text());
     r.drawText(L"Prediksi dihitung dari rata-rata omzet 7 hari terakhir.", Rect(P.x + 16, r2 + 48, P.w - 32, 14),
                TextStyle(9, 500), withAlpha(Palette::textDim(), 0.9f));
 }

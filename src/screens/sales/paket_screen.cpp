@@ -146,10 +146,12 @@ void PaketScreen::draw(App& app, Renderer& r, float) {
         r.strokeRoundRect(k, 18, white(0.07f), 1);
         r.fillRoundRect(Rect(k.x + 14, k.y + 14, 30, 30), 9, rgb(theme.base, 0.16f));
         r.drawIcon(IconTag, Rect(k.x + 21, k.y + 21, 16, 16), rgb(theme.light, 0.95f), 1.7f);
-        r.drawText(ellipsize(it.nama_paket, 22), Rect(k.x + 54, k.y + 16, cw - 70, 20), TextStyle(13, 800),
+        const TextStyle nameStyle(13, 800), categoryStyle(9.5f, 500);
+        r.drawText(r.fitText(it.nama_paket, nameStyle, cw - 70), Rect(k.x + 54, k.y + 16, cw - 70, 20), nameStyle,
                    rgb(0xF3F4F6));
-        r.drawText(it.kategori_nama.empty() ? std::wstring(L"Semua kategori") : it.kategori_nama,
-                   Rect(k.x + 54, k.y + 35, cw - 70, 14), TextStyle(9.5f, 500), rgb(0x8B8D94, 0.85f));
+        r.drawText(r.fitText(it.kategori_nama.empty() ? std::wstring(L"Semua kategori") : it.kategori_nama, categoryStyle,
+                             cw - 70),
+                   Rect(k.x + 54, k.y + 35, cw - 70, 14), categoryStyle, rgb(0x8B8D94, 0.85f));
         r.drawText(formatRupiah(it.harga), Rect(k.x + 14, k.y + 66, cw - 28, 24), TextStyle(17, 800),
                    rgb(0xF3F4F6));
         r.drawText(std::to_wstring(it.durasi_menit) + L" menit  \u2022  paket tetap",

@@ -290,18 +290,22 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     r.drawIcon(IconId(kind.icon), Rect(rx + 20, ry + 23, 18, 18), withAlpha(kind.colour, 0.95f), 1.7f);
 
     const TextStyle titleStyle(12.5f, 700);
-    // Names and details come from the service: one line, of a length a row can hold.
-    const std::wstring title = ellipsize(safeShownText(row.unitOrCustomer), 28);
+    const TextStyle badgeStyle(8.2f, 800, true);
+    const float badgeW = r.textWidth(kind.badge, badgeStyle) + 12;
+    const TextStyle idStyle(8.5f, 700);
+    const std::wstring idTag = L"#" + std::to_wstring(row.id);
+    const float idW = r.textWidth(idTag, idStyle) + 6;
+    // Names and details come from the service: one line, as much of it as the row holds. The
+    // title gives way to its badge and number, which end before the status pill.
+    const float titleRoom = std::max(60.0f, R - 412 - (rx + 64) - badgeW - 6 - idW);
+    const std::wstring title = r.fitText(safeShownText(row.unitOrCustomer), titleStyle, titleRoom);
     const float titleW = r.textWidth(title, titleStyle);
     r.drawText(title, Rect(rx + 58, ry + 11, titleW + 8, 18), titleStyle, Palette::text());
 
-    const TextStyle badgeStyle(8.2f, 800, true);
-    const Rect badge(rx + 64 + titleW, ry + 13, r.textWidth(kind.badge, badgeStyle) + 12, 15);
+    const Rect badge(rx + 64 + titleW, ry + 13, badgeW, 15);
     drawBadge(r, badge, kind.badge, badgeStyle, kind.colour, 0.3f, 0.95f);
 
-    const TextStyle idStyle(8.5f, 700);
-    const std::wstring idTag = L"#" + std::to_wstring(row.id);
-    const Rect idBox(badge.right() + 6, ry + 13, r.textWidth(idTag, idStyle) + 6, 15);
+    const Rect idBox(badge.right() + 6, ry + 13, idW, 15);
     r.drawText(idTag, idBox, idStyle, withAlpha(Palette::textMuted(), 0.75f));
 
     if (!labelSistemBayar(row.paymentTiming).empty()) {
@@ -314,8 +318,10 @@ void RiwayatScreen::drawRow(Renderer& r, const RiwayatItem& row, int k, const Re
     }
 
     const std::wstring detail = row.rincian.empty() ? row.waktu : row.rincian + L"  \u2022  " + row.waktu;
-    r.drawText(ellipsize(safeShownText(detail), 54), Rect(rx + 58, ry + 33, std::max(rw - 490, 120.0f), 15),
-               TextStyle(9.5f, 500), withAlpha(Palette::textMuted(), 0.88f));
+    const TextStyle detailStyle(9.5f, 500);
+    const float detailW = std::max(rw - 490, 120.0f);
+    r.drawText(r.fitText(safeShownText(detail), detailStyle, detailW), Rect(rx + 58, ry + 33, detailW, 15), detailStyle,
+               withAlpha(Palette::textMuted(), 0.88f));
 
     drawStatusPill(r, Rect(R - 404, ry + 21.5f, 92, 21), pill.caption, pill.colour);
     r.drawText(formatRupiah(row.nominal), Rect(R - 302, ry + 10, 118, 22), TextStyle(12.8f, 800, false, true),
@@ -375,11 +381,16 @@ void RiwayatScreen::drawPager(Renderer& r, float x, float py) {
 
 void RiwayatScreen::drawStrukRow(Renderer& r, const std::wstring& label, const std::wstring& value,
                                  bool highlighted, float mx, float mw, float& cy) {
-    // Item names, units and the cashier's name come from the service.
-    r.drawText(safeShownText(label), Rect(mx + 24, cy, mw * 0.45f, 18), TextStyle(10.5f, highlighted ? 700 : 500),
+    // Item names, units and the cashier's name come from the service. The value (right
+    // aligned) is fitted first; the label gives way to it instead of running under it.
+    const TextStyle labelStyle(10.5f, highlighted ? 700 : 500);
+    const TextStyle valueStyle(10.5f, highlighted ? 800 : 600, false, true);
+    const std::wstring shownValue = r.fitText(safeShownText(value), valueStyle, mw * 0.58f - 24);
+    const float valueLeft = mx + mw - 24 - r.textWidth(shownValue, valueStyle);
+    const float labelW = std::min(mw * 0.45f, valueLeft - 10 - (mx + 24));
+    r.drawText(r.fitText(safeShownText(label), labelStyle, labelW), Rect(mx + 24, cy, mw * 0.45f, 18), labelStyle,
                highlighted ? Palette::text() : withAlpha(Palette::textMuted(), 0.92f));
-    r.drawText(safeShownText(value), Rect(mx + mw * 0.42f, cy, mw * 0.58f - 24, 18),
-               TextStyle(10.5f, highlighted ? 800 : 600, false, true),
+    r.drawText(shownValue, Rect(mx + mw * 0.42f, cy, mw * 0.58f - 24, 18), valueStyle,
                highlighted ? Palette::accentLight() : Palette::text());
     cy += 22;
 }
@@ -408,13 +419,16 @@ void RiwayatScreen::drawReceiptView(App& app, Renderer& r) {
             r.strokeRoundRect(qris, 4, white(0.9f), 1);
             r.drawText(L"QRIS", qris, TextStyle(8.5f, 800, true), rgb(0x0A0A0A));
         }
-        r.drawText(receipt.nama_rental.empty() ? std::wstring(L"RILO BILLING") : safeShownText(receipt.nama_rental),
-                   Rect(mx + 20, my + 56, mw - 40, 22), TextStyle(15, 800, true), Palette::text());
+        const TextStyle shopStyle(15, 800, true);
+        r.drawText(r.fitText(receipt.nama_rental.empty() ? std::wstring(L"RILO BILLING") : safeShownText(receipt.nama_rental),
+                             shopStyle, mw - 40),
+                   Rect(mx + 20, my + 56, mw - 40, 22), shopStyle, Palette::text());
         std::wstring sub = receipt.alamat;
         if (!receipt.whatsapp.empty())
             sub += (sub.empty() ? L"" : L"  \u2022  ") + std::wstring(L"WA ") + receipt.whatsapp;
         if (sub.empty()) sub = L"Struk Transaksi Resmi";
-        r.drawText(safeShownText(sub), Rect(mx + 20, my + 78, mw - 40, 16), TextStyle(9.5f, 500, true),
+        const TextStyle subStyle(9.5f, 500, true);
+        r.drawText(r.fitText(safeShownText(sub), subStyle, mw - 40), Rect(mx + 20, my + 78, mw - 40, 16), subStyle,
                    withAlpha(Palette::textMuted(), 0.88f));
         r.fillRect(Rect(mx + 22, my + 104, mw - 44, 1), white(0.08f));
 

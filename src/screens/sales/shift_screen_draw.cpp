@@ -91,7 +91,8 @@ void ShiftScreen::draw(App& app, Renderer& r, float dt) {
         r.fillRoundRect(Rect(cx + 14, cy + 14, 30, 30), 5, withAlpha(cd.colour, 0.15f));
         r.drawIcon(cd.icon, Rect(cx + 21, cy + 21, 16, 16), withAlpha(cd.colour, 0.95f), 1.7f);
         r.drawText(cd.title, Rect(cx + 54, cy + 14, cw - 64, 14), TextStyle(8.5f, 800), rgb(kMuted, 0.9f));
-        r.drawText(ellipsize(formatRupiah(cd.value), 18), Rect(cx + 54, cy + 30, cw - 64, 22), TextStyle(16, 800),
+        const TextStyle valueStyle(16, 800);
+        r.drawText(r.fitText(formatRupiah(cd.value), valueStyle, cw - 64), Rect(cx + 54, cy + 30, cw - 64, 22), valueStyle,
                    rgb(kText));
         r.drawText(cd.subtitle, Rect(cx + 14, cy + 62, cw - 28, 14), TextStyle(8.8f, 500), rgb(kMuted, 0.85f));
         r.fillRoundRect(Rect(cx + 14, cy + 92, cw - 28, 4), 2, white(0.07f));
@@ -151,12 +152,13 @@ void ShiftScreen::draw(App& app, Renderer& r, float dt) {
         if (ry > H + 48 || ry + 44 < top - 48) continue;
         const ShiftHistoryRow& h = history[i];
         if (i % 2 == 1) r.fillRoundRect(Rect(x + 10, ry, w - 20, 44), 8, white(0.022f));
-        r.drawText(h.namaKasir + L"  \u2022  " + h.selesai, Rect(x + 20, ry + 6, w - 240, 16), TextStyle(11, 700),
-                   rgb(kText));
+        const TextStyle firstStyle(11, 700), secondStyle(9.5f, 500);
+        r.drawText(r.fitTextBefore(h.namaKasir, L"  \u2022  " + h.selesai, firstStyle, w - 240),
+                   Rect(x + 20, ry + 6, w - 240, 16), firstStyle, rgb(kText));
         std::wstring second = std::to_wstring(h.jumlahTransaksi) + L" trx  \u2022  Kas fisik: " + formatRupiah(h.kasFisik);
         if (h.adaSelisih) second += L"  \u2022  Selisih: " + formatRupiah(h.selisihKas);
         if (!h.catatan.empty()) second += L"  \u2022  " + h.catatan;
-        r.drawText(ellipsize(second, 68), Rect(x + 20, ry + 23, w - 240, 14), TextStyle(9.5f, 500),
+        r.drawText(r.fitText(second, secondStyle, w - 240), Rect(x + 20, ry + 23, w - 240, 14), secondStyle,
                    rgb(kMuted, 0.9f));
         r.drawText(formatRupiah(h.totalOmset), Rect(x + w - 190, ry, 168, 44), TextStyle(11.5f, 800, false, true),
                    rgb(kGreen));

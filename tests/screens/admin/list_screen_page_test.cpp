@@ -129,13 +129,13 @@ TEST(ModulePageCards, VariantsByModuleAndAmounts) {
     EXPECT_EQ(c[3].title, L"ENTRI TERTINGGI / UTAMA");
     EXPECT_EQ(c[3].note, L"Listrik");
 
-    // Rows without a positive amount: the category count includes "Semua", the first
-    // row's title is cut to 18 characters.
+    // Rows without a positive amount: the category count includes "Semua"; the first row's
+    // title is carried whole and shortened to the card's width where it is drawn.
     c = cards(L"Pelanggan", {row(1, L"Pelanggan Paling Setia Sekali", L"Gold", L"", 0), row(2, L"x", L"Gold", L"")});
     EXPECT_EQ(c[1].title, L"KATEGORI AKTIF");
     EXPECT_EQ(c[1].value, L"2 Grup");
     EXPECT_EQ(c[2].value, L"Online & Sinkron");
-    EXPECT_EQ(c[3].value, L"Pelanggan Paling S");
+    EXPECT_EQ(c[3].value, L"Pelanggan Paling Setia Sekali");
     EXPECT_EQ(c[3].note, L"-");
     EXPECT_EQ(cards(L"Pelanggan", {})[3].value, L"-");
 }

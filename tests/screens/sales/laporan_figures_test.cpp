@@ -146,9 +146,11 @@ TEST(LaporanFigures, SharesOfATotal) {
     EXPECT_DOUBLE_EQ(retentionRatio(3, 0), 0.0);
     EXPECT_DOUBLE_EQ(retentionRatio(9, 4), 1.0);
     EXPECT_DOUBLE_EQ(retentionRatio(1, 4), 0.25);
-    EXPECT_EQ(topMemberLine(L"", 5), L"Belum ada data  \u2022  5x");
-    EXPECT_EQ(topMemberLine(L"Raka", 0), L"Raka");
-    EXPECT_EQ(topMemberLine(std::wstring(40, L'A'), 2), std::wstring(31, L'A') + L"\u2026");
+    const auto line = [](const TopMemberLine& l) { return l.name + L"|" + l.count; };
+    EXPECT_EQ(line(topMemberLine(L"", 5)), L"Belum ada data|  \u2022  5x");
+    EXPECT_EQ(line(topMemberLine(L"Raka", 0)), L"Raka|");
+    // Shortened where it is drawn, to the card's width; the count is never cut.
+    EXPECT_EQ(line(topMemberLine(std::wstring(40, L'A'), 2)), std::wstring(40, L'A') + L"|  \u2022  2x");
 }
 
 class LaporanWeekBadge : public LocaleTest {};
