@@ -49,6 +49,13 @@ gui_click 1232 137     # "Buat PO"
 gui_click 743 225      # supplier chip "Toko Grosir Makmur"
 gui_click 519 341      # item chip "Air Mineral 600ml  (0)"
 gui_key BackSpace      # the quantity starts as "1" with the focus
+# A quantity that is no whole count is refused as typed, never read as its digits (450050).
+gui_type "4.500,50"
+gui_key Return
+sleep 1
+[ "$(cloud_count "action=create_po")" = 0 ] || fail "a quantity of \"4.500,50\" was sent"
+gui_shot stock_gui_order_refused
+gui_key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 gui_type "24"
 gui_shot stock_gui_order_dialog
 loads=$(cloud_count "stock?action=overview")
