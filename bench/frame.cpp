@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +29,55 @@
 #include "screens/overview/overview_registration.h"
 #include "screens/sales/laporan_screen.h"
 #include "screens/sales/sales_registration.h"
+#include "platform/clock.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
 
 namespace {
+
+// Picture mode (RILO_FRAME_PICTURES=<folder>): the clock steps one millisecond per reading
+// and every case writes its last frame as <folder>/<case>.png, so two builds can be compared
+// picture by picture. The timings of such a run mean nothing.
+class SteppingClock : public platform::ClockSource {
+public:
+    uint64_t tickMs() override { return ++tick_; }
+    int64_t unixMs() override { return 1781000000000 + static_cast<int64_t>(tick_); }
+    platform::LocalTime localTime() override { return platform::localTimeOf(unixMs()); }
+
+private:
+    uint64_t tick_ = 1000;
+};
+
+const char* pictureFolder() {
+    static const char* folder = [] {
+        const char* f = std::getenv("RILO_FRAME_PICTURES");
+        if (f && *f) {
+            static SteppingClock clock;
+            platform::setClock(&clock);
+            return f;
+        }
+        return static_cast<const char*>(nullptr);
+    }();
+    return folder;
+}
+[[maybe_unused]] const bool kPictureModeSet = pictureFolder() != nullptr;
+
+// In picture mode, writes the last frame of the case after its final repetition.
+void keepPicture(const std::string& name, Renderer& renderer) {
+    const char* folder = pictureFolder();
+    if (!folder || !renderer.target()) return;
+    static std::map<std::string, int> calls;
+    if (++calls[name] != 300) return;
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (!renderer.target()->readPixels(px, w, h)) return;
+    std::string file = name;
+    for (char& ch : file)
+        if (ch == '/' || ch == ':') ch = '_';
+    platform::writePngFile(std::string(folder) + "/" + file + ".png", px, w, h);
+}
 
 double percentile99(const std::vector<double>& v) {
     if (v.empty()) return 0;
@@ -65,6 +109,7 @@ void referenceFrame(benchmark::State& state) {
     Scene*& scene = cache ? withCache : withoutCache;
     if (!scene) scene = new Scene(cache);  // kept across repetitions, like the program's renderer
     for (auto _ : state) reference::drawFrame(scene->renderer, scene->images);
+    keepPicture("referenceFrame_" + std::to_string(state.range(0)), scene->renderer);
 }
 
 // The demo dashboard past its entrance, its monitor holding eight running units (five
@@ -104,6 +149,7 @@ App* dashboardApp() {
 void dashboardFrame(benchmark::State& state) {
     static App* app = dashboardApp();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("dashboardFrame"), app->renderer);
 }
 
 // The demo TV control page past its entrance; the units are set by each benchmark.
@@ -147,6 +193,7 @@ void tvPageFrame(benchmark::State& state) {
     page->cardFade = 1;
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture("tvPageFrame_" + std::to_string(state.range(0)), app->renderer);
 }
 
 // The demo report past its entrance with a 31-day series, the top of the page in view
@@ -170,6 +217,7 @@ void laporanFrame(benchmark::State& state) {
     page->mousePos = Vec2(-1000, -1000);
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("laporanFrame"), app->renderer);
 }
 
 // The customers' module page in demo mode holding the 200 rows a load may bring, each with
@@ -195,6 +243,7 @@ void modulePageFrame(benchmark::State& state) {
                         std::to_wstring(i % 30) + L"x", std::to_wstring(25000 + i * 10), L"");
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("modulePageFrame"), app->renderer);
 }
 
 // The floor plan (13) or focus mode (14) over the TV page's units, every unit running with
@@ -212,6 +261,7 @@ void unitPageFrame(benchmark::State& state, int screenId) {
     const std::pair<int, int64_t> wanted{screenId, state.range(0)};
     if (prepared == wanted && app->currentScreenId == screenId) {
         for (auto _ : state) app->frame();
+        keepPicture("unitPage" + std::to_string(screenId) + "_" + std::to_string(state.range(0)), app->renderer);
         return;
     }
     prepared = wanted;
@@ -230,6 +280,7 @@ void unitPageFrame(benchmark::State& state, int screenId) {
     app->navigate(screenId, 0);
     for (int i = 0; i < 90; ++i) app->frame();  // past the slide and the cards' entrance
     for (auto _ : state) app->frame();
+    keepPicture("unitPage" + std::to_string(screenId) + "_" + std::to_string(state.range(0)), app->renderer);
 }
 
 // The F&B page in demo mode holding 60 menu items and 10 orders in the kitchen queue: the
@@ -277,6 +328,7 @@ void fnbFrame(benchmark::State& state) {
     page->kitchenOpen = state.range(0) != 0;
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture("fnbFrame_" + std::to_string(state.range(0)), app->renderer);
 }
 
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
