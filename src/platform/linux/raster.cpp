@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -111,11 +113,94 @@ void blendRunPaint(uint32_t* p, int x, int n, float py, const Paint& paint) {
         return;
     }
     uint32_t run[64];
+    if (paint.kind == Paint::Linear) {
+        // The same sums as Paint::at, with the row's share worked out once; an opaque
+        // gradient's colours need no blending.
+        const float rowTerm = (py - paint.ay) * paint.dy;
+        for (int i = 0; i < n; i += 64) {
+            int m = std::min(64, n - i);
+            uint32_t* out = paint.opaque ? p + i : run;
+            int k = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time: the same single-precision steps, and truncation as
+            // the cast below does it.
+            const __m128 ax = _mm_set1_ps(paint.ax), gx = _mm_set1_ps(paint.dx), rt = _mm_set1_ps(rowTerm);
+            const __m128 inv = _mm_set1_ps(paint.inv), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+            const __m128 last = _mm_set1_ps(static_cast<float>(Paint::kTable - 1)), half = _mm_set1_ps(0.5f);
+            for (; k + 4 <= m; k += 4) {
+                const int x0 = x + i + k;
+                __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x0, x0 + 1, x0 + 2, x0 + 3)), half);
+                __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(px, ax), gx), rt), inv);
+                t = _mm_max_ps(_mm_min_ps(t, one), zero);
+                alignas(16) int idx[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(t, last), half)));
+                out[k] = paint.table[idx[0]];
+                out[k + 1] = paint.table[idx[1]];
+                out[k + 2] = paint.table[idx[2]];
+                out[k + 3] = paint.table[idx[3]];
+            }
+#endif
+            for (; k < m; ++k) {
+                float px = static_cast<float>(x + i + k) + 0.5f;
+                float t = ((px - paint.ax) * paint.dx + rowTerm) * paint.inv;
+                t = t <= 0 ? 0.0f : (t >= 1 ? 1.0f : t);
+                out[k] = paint.table[static_cast<int>(t * (Paint::kTable - 1) + 0.5f)];
+            }
+            if (!paint.opaque) blendRun(p + i, run, m);
+        }
+        return;
+    }
     for (int i = 0; i < n; i += 64) {
         int m = std::min(64, n - i);
         for (int k = 0; k < m; ++k) run[k] = paint.at(x + i + k + 0.5f, py);
         blendRun(p + i, run, m);
     }
+}
+
+// The tables of the last few stop lists, the newest first found by a scan.
+struct TableEntry {
+    std::vector<GradientStop> stops;
+    uint32_t table[Paint::kTable];
+    bool opaque = false;
+    uint64_t used = 0;
+};
+
+bool sameStops(const std::vector<GradientStop>& a, const GradientStop* b, size_t count) {
+    if (a.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const GradientStop &x = a[i], &y = b[i];
+        if (x.position != y.position || x.color.r != y.color.r || x.color.g != y.color.g || x.color.b != y.color.b ||
+            x.color.a != y.color.a)
+            return false;
+    }
+    return true;
+}
+
+const TableEntry& tableFor(const GradientStop* stops, size_t count) {
+    constexpr size_t kEntries = 8;
+    thread_local std::vector<std::unique_ptr<TableEntry>> entries;
+    thread_local uint64_t clock = 0;
+    ++clock;
+    for (auto& e : entries) {
+        if (sameStops(e->stops, stops, count)) {
+            e->used = clock;
+            return *e;
+        }
+    }
+    TableEntry* slot;
+    if (entries.size() < kEntries) {
+        entries.push_back(std::make_unique<TableEntry>());
+        slot = entries.back().get();
+    } else {
+        slot = std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                   return a->used < b->used;
+               })->get();
+    }
+    slot->stops.assign(stops, stops + count);
+    buildTable(slot->table, Paint::kTable, stops, count);
+    slot->opaque = std::all_of(slot->table, slot->table + Paint::kTable, [](uint32_t c) { return (c >> 24) == 255; });
+    slot->used = clock;
+    return *slot;
 }
 
 inline uint32_t coverage256(float c) {
@@ -156,7 +241,9 @@ Paint Paint::linear(float ax, float ay, float bx, float by, const GradientStop* 
     p.dy = by - ay;
     float len2 = p.dx * p.dx + p.dy * p.dy;
     p.inv = len2 > 0 ? 1.0f / len2 : 0.0f;
-    buildTable(p.table, kTable, stops, count);
+    const TableEntry& e = tableFor(stops, count);
+    p.table = e.table;
+    p.opaque = e.opaque;
     return p;
 }
 
@@ -166,7 +253,9 @@ Paint Paint::radial(float cx, float cy, float radius, const GradientStop* stops,
     p.ax = cx;
     p.ay = cy;
     p.inv = radius > 0 ? 1.0f / radius : 0.0f;
-    buildTable(p.table, kTable, stops, count);
+    const TableEntry& e = tableFor(stops, count);
+    p.table = e.table;
+    p.opaque = e.opaque;
     return p;
 }
 
@@ -197,15 +286,52 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
     int rowEnd = std::min(t.clipY1, static_cast<int>(std::ceil(cy + hy + grow)));
     touched = {t.clipX1, rowStart, t.clipX0, rowEnd};
 
+    auto coverageAt = [&](float d) {
+        float c = stroke ? hw + 0.5f - std::fabs(d) : 0.5f - d;
+        return coverage256(std::min(c, maxCoverage));
+    };
     auto pixel = [&](uint32_t* line, int i, float py, float ady) {
         float px = i + 0.5f;
         float qx = std::fabs(px - cx) - (hx - r), qy = ady - (hy - r);
         float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
         float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-        float c = stroke ? hw + 0.5f - std::fabs(d) : 0.5f - d;
-        c = std::min(c, maxCoverage);
-        uint32_t cov = coverage256(c);
+        uint32_t cov = coverageAt(d);
         if (cov) blend(line + i, solid ? paint.color : paint.at(px, py), cov);
+    };
+    // The pixels [a, b) of a row worked one by one. In a row across the top or bottom edge,
+    // the straight stretch between the corners has one distance (the one `pixel` finds
+    // there), so its coverage is worked out once and a solid colour is blended as a run.
+    auto edgePixels = [&](uint32_t* line, int a, int b, float py, float ady) {
+        const float qy = ady - (hy - r);
+        if (!(qy > 0) || a >= b) {
+            for (int i = a; i < b; ++i) pixel(line, i, py, ady);
+            return;
+        }
+        const float ox = 0.0f;
+        const uint32_t rowCov = coverageAt(std::sqrt(ox * ox + qy * qy) + 0.0f - r);
+        uint32_t scaled = paint.color;
+        if (solid && rowCov < 256) {
+            uint32_t rb = (((scaled & 0x00FF00FFu) * rowCov) >> 8) & 0x00FF00FFu;
+            uint32_t ag = (((scaled >> 8) & 0x00FF00FFu) * rowCov) & 0xFF00FF00u;
+            scaled = rb | ag;
+        }
+        int i = a;
+        while (i < b) {
+            if (std::fabs(i + 0.5f - cx) - (hx - r) > 0) {
+                pixel(line, i, py, ady);
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < b && !(std::fabs(j + 0.5f - cx) - (hx - r) > 0)) ++j;
+            if (rowCov) {
+                if (solid)
+                    blendRunSolid(line + i, scaled, j - i);
+                else
+                    for (int k = i; k < j; ++k) blend(line + k, paint.at(k + 0.5f, py), rowCov);
+            }
+            i = j;
+        }
     };
 
     for (int j = rowStart; j < rowEnd; ++j) {
@@ -227,14 +353,14 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
             ib = std::min(xb, static_cast<int>(std::floor(cx + inner - 0.5f)) + 1);
             if (ia > ib) ia = ib = xb;
         }
-        for (int i = xa; i < ia; ++i) pixel(line, i, py, ady);
+        edgePixels(line, xa, ia, py, ady);
         if (!stroke && ia < ib) {
             if (solid)
                 blendRunSolid(line + ia, paint.color, ib - ia);
             else
                 blendRunPaint(line + ia, ia, ib - ia, py, paint);
         }
-        for (int i = std::max(ib, xa); i < xb; ++i) pixel(line, i, py, ady);
+        edgePixels(line, std::max(ib, xa), xb, py, ady);
     }
     if (touched.x0 >= touched.x1 || touched.y0 >= touched.y1) return Box{0, 0, 0, 0};
     return touched;

@@ -37,7 +37,11 @@ public:
     uint32_t color = 0;  // Solid: premultiplied 0xAARRGGBB
     float ax = 0, ay = 0, dx = 0, dy = 0, inv = 0;  // gradient geometry (device pixels)
     static constexpr int kTable = 1024;
-    uint32_t table[kTable];  // premultiplied colours along the gradient
+    // Premultiplied colours along the gradient, kept by the rasterizer for the last few
+    // distinct stop lists (a frame fills many shapes with the same gradient); valid until
+    // eight other stop lists have been used on this thread.
+    const uint32_t* table = nullptr;
+    bool opaque = false;     // every colour of the table has full alpha
     uint32_t at(float px, float py) const;
 };
 
