@@ -180,7 +180,7 @@ void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, const
         const float a = isUrgentStatus(k) ? 0.22f + 0.22f * pulse : 0.1f + 0.06f * pulse;
         r.glowCircle(Vec2(left + 88, top + 60), 149.6f, withAlpha(col, a), 0);
     }
-    r.softShadow(R, 14, 0.55f + 0.3f * lift, 18 + 8 * lift, 8 + 4 * lift);
+    r.softShadowUnderOpaque(R, 14, 0.55f + 0.3f * lift, 18 + 8 * lift, 8 + 4 * lift);
     r.fillRoundRectGradient(R, 14, rgb(0x181A24), rgb(0x10111A), true);
     if (u.unitId == selectedUnitId) {
         r.strokeRoundRect(R, 14, Palette::accentLight(), 2.0f);
@@ -245,7 +245,7 @@ void DenahScreen::drawPopover(Renderer& r, const TvUnitSummary& s) {
     const Rect box(x, y, 290, 268);
 
     ScopedOpacity fade(r, e);
-    r.softShadow(box, 16, 0.9f, 30, 14);
+    r.softShadowUnderOpaque(box, 16, 0.9f, 30, 14);
     r.fillRoundRectGradient(box, 16, rgb(0x1A1C27), rgb(0x111219), true);
     r.strokeRoundRect(box, 16, withAlpha(col, 0.5f), 1.2f);
 
