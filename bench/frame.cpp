@@ -4,7 +4,8 @@
 // with 60 units running (every card is drawn, also those below the fold), of the floor plan
 // and focus mode over 20 and 60 units, and of the financial report page in demo mode holding
 // a 31-day range, of the F&B page with 60 menu items and 10 queued orders (catalogue and
-// kitchen queue), and of a generic module page holding 200 rows, in software rendering. Each frame is
+// kitchen queue), of a generic module page holding 200 rows, of the TV page's start, pay and
+// F&B dialogs and of the assistant's chat panel, in software rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -32,6 +33,9 @@
 #include "platform/clock.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
+#include "assistant/assistant_chat.h"
+#include "assistant/assistant_feature.h"
+#include "assistant/assistant_registration.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
 
@@ -331,6 +335,79 @@ void fnbFrame(benchmark::State& state) {
     keepPicture("fnbFrame_" + std::to_string(state.range(0)), app->renderer);
 }
 
+// The TV page over 60 units with one unit dialog open over it (range: the dialog, 1 start
+// rental, 5 finish and pay, 6 F&B onto the bill), past its opening animation.
+void tvDialogFrame(benchmark::State& state) {
+    App* app = tvPageApp();
+    auto* page = dynamic_cast<TvScreen*>(app->tv.screen.get());
+    if (!page) {
+        state.SkipWithError("no TV page");
+        return;
+    }
+    static int64_t prepared = -1;
+    if (prepared != state.range(0) || app->currentScreenId != ScreenTv) {
+        prepared = state.range(0);
+        page->closeDialogs();
+        if (app->currentScreenId != ScreenTv) {
+            app->navigate(ScreenTv, 0);
+            for (int i = 0; i < 90; ++i) app->frame();
+        }
+        std::vector<TvUnit> units = TvScreen::demoUnits();
+        page->units.clear();
+        for (int64_t i = 0; i < 60; ++i) {
+            TvUnit u = units[static_cast<size_t>(i) % units.size()];
+            u.tvId = i + 1;
+            u.name = L"PS " + std::to_wstring(i + 1);
+            u.status = L"active";
+            u.open = false;
+            u.package = L"Paket 2 Jam";
+            u.customer = L"Raka";
+            u.secondsLeft = static_cast<int32_t>(400 + 97 * i);
+            u.total = 38000;
+            page->units.push_back(u);
+        }
+        // The start dialog is about a free unit.
+        if (state.range(0) == static_cast<int64_t>(UnitDialogKind::StartPackage)) page->units[0].status = L"idle";
+        page->cardFade = 1;
+        page->openUnitDialog(*app, static_cast<UnitDialogKind>(state.range(0)), 1);
+        for (int i = 0; i < 60; ++i) app->frame();
+    }
+    for (auto _ : state) app->frame();
+    keepPicture("tvDialogFrame_" + std::to_string(state.range(0)), app->renderer);
+}
+
+// The assistant's chat panel open over the dashboard, holding a short conversation.
+void chatPanelFrame(benchmark::State& state) {
+    static App* app = [] {
+        registerAssistantSubsystem();
+        App* a = dashboardApp();
+        a->navigate(ScreenDashboard, 0);
+        for (int i = 0; i < 60; ++i) a->frame();
+        // The first-run tour is over (it would dim the window over the panel).
+        a->feature<AssistantFeature>()->tour.finish();
+        for (int i = 0; i < 30; ++i) a->frame();
+        AssistantChat& chat = a->feature<AssistantFeature>()->chat;
+        chat.open(*a);
+        static const wchar_t* const kTurns[] = {
+            L"Berapa unit yang sedang main?", L"Ada 8 unit yang sedang bermain, 3 di antaranya hampir habis waktunya.",
+            L"Omzet hari ini berapa?", L"Omzet hari ini Rp 1.250.000 dari 23 transaksi; F&B menyumbang Rp 310.000.",
+            L"Unit mana yang paling laris?", L"PS 3 paling laris minggu ini dengan 41 jam sewa."};
+        for (size_t i = 0; i < 6; ++i) {
+            AiChatMessage m;
+            m.role = i % 2 == 0 ? AiChatOperator : AiChatAssistant;
+            m.text = kTurns[i];
+            m.time = L"19.4" + std::to_wstring(i);
+            chat.conversation.messages.push_back(m);
+        }
+        for (int i = 0; i < 90; ++i) a->frame();
+        a->feature<AssistantFeature>()->confetti.particles.clear();  // the target's celebration is over
+        a->frame();
+        return a;
+    }();
+    for (auto _ : state) app->frame();
+    keepPicture("chatPanelFrame", app->renderer);
+}
+
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
 void focusModeFrame(benchmark::State& state) { unitPageFrame(state, ScreenFokus); }
 
@@ -390,7 +467,26 @@ BENCHMARK(tvPageFrame)
     ->ComputeStatistics("p99", percentile99)
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK(tvDialogFrame)
+    ->ArgName("dialog")
+    ->Arg(static_cast<int64_t>(UnitDialogKind::StartPackage))
+    ->Arg(static_cast<int64_t>(UnitDialogKind::FinishPay))
+    ->Arg(static_cast<int64_t>(UnitDialogKind::AddFnb))
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(dashboardFrame)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
+// After every other page: registering the assistant puts it into each application made later.
+BENCHMARK(chatPanelFrame)
     ->Iterations(1)
     ->Repetitions(300)
     ->ReportAggregatesOnly(true)
