@@ -390,8 +390,14 @@ void CairoCanvas::drawRings(cairo_t* cr, const RoundRectLayer* layers, size_t co
 cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
                                            float originX, float originY, int w, int h) {
     ++spriteClock_;
+    size_t hash = key.size();
+    for (float f : key) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        hash = (hash ^ bits) * 0x100000001B3ull;
+    }
     for (ShadowSprite& sprite : sprites_) {
-        if (sprite.key == key) {
+        if (sprite.hash == hash && sprite.key == key) {
             sprite.lastUse = spriteClock_;
             return sprite.surface;
         }
@@ -421,7 +427,7 @@ cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const 
         cairo_surface_destroy(oldest->surface);
         sprites_.erase(oldest);
     }
-    sprites_.push_back({key, surface, bytes, spriteClock_});
+    sprites_.push_back({key, hash, surface, bytes, spriteClock_});
     spriteBytes_ += bytes;
     return surface;
 }

@@ -134,6 +134,7 @@ private:
     // shapes them (sizes in device pixels, radii, alphas, sub-pixel offset).
     struct ShadowSprite {
         std::vector<float> key;
+        size_t hash = 0;  // of `key`, compared first
         cairo_surface_t* surface = nullptr;
         size_t bytes = 0;
         uint64_t lastUse = 0;

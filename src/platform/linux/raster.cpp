@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform::raster {
 namespace {
@@ -66,10 +69,47 @@ inline void blend(uint32_t* p, uint32_t src, uint32_t cov) {
     *p = src + (rb | ag);
 }
 
-// Source over destination for a run of fully covered pixels, four at a time where the
-// processor allows; `src` is one colour per pixel.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define RILO_RASTER_AVX2 1
+// blendRun's arithmetic eight pixels at a time (the unpacking and packing stay within each
+// 128-bit half, so every pixel gets the same sums as in the four-pixel loop).
+__attribute__((target("avx2"))) int blendRunAvx2(uint32_t* p, const uint32_t* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i a = _mm256_srli_epi32(s, 24);
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        __m256i inv = _mm256_xor_si256(a, ones);
+        __m256i dl = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(inv, zero));
+        __m256i dh = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(inv, zero));
+        dl = _mm256_add_epi16(dl, half);
+        dh = _mm256_add_epi16(dh, half);
+        dl = _mm256_srli_epi16(_mm256_add_epi16(dl, _mm256_srli_epi16(dl, 8)), 8);
+        dh = _mm256_srli_epi16(_mm256_add_epi16(dh, _mm256_srli_epi16(dh, 8)), 8);
+        __m256i out = _mm256_adds_epu8(s, _mm256_packus_epi16(dl, dh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
+    }
+    return i;
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// Source over destination for a run of fully covered pixels, eight or four at a time where
+// the processor allows; `src` is one colour per pixel.
 void blendRun(uint32_t* p, const uint32_t* src, int n) {
     int i = 0;
+#if defined(RILO_RASTER_AVX2)
+    if (n >= 8 && haveAvx2()) i = blendRunAvx2(p, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
