@@ -97,6 +97,27 @@ __attribute__((target("avx2"))) int blendRunAvx2(uint32_t* p, const uint32_t* sr
     return i;
 }
 
+// The colours of a linear gradient for pixels x0 .. x0 + m - 1 of a row, eight at a time:
+// the sums of Paint::at in the same single-precision order (no fused multiply-add), the
+// same truncation, the table read by a gather. Returns how many it wrote.
+__attribute__((target("avx2"))) int linearColoursAvx2(uint32_t* out, int x0, int m, float rowTerm, float ax,
+                                                      float dx, float inv, const uint32_t* table, int last) {
+    int k = 0;
+    const __m256 vax = _mm256_set1_ps(ax), vdx = _mm256_set1_ps(dx), rt = _mm256_set1_ps(rowTerm);
+    const __m256 vinv = _mm256_set1_ps(inv), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 vlast = _mm256_set1_ps(static_cast<float>(last)), half = _mm256_set1_ps(0.5f);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; k + 8 <= m; k += 8) {
+        __m256 px = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + k), steps)), half);
+        __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(px, vax), vdx), rt), vinv);
+        t = _mm256_max_ps(_mm256_min_ps(t, one), zero);
+        __m256i idx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(t, vlast), half));
+        __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), idx, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), c);
+    }
+    return k;
+}
+
 bool haveAvx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
@@ -161,6 +182,11 @@ void blendRunPaint(uint32_t* p, int x, int n, float py, const Paint& paint) {
             int m = std::min(64, n - i);
             uint32_t* out = paint.opaque ? p + i : run;
             int k = 0;
+#if defined(RILO_RASTER_AVX2)
+            if (m >= 8 && haveAvx2())
+                k = linearColoursAvx2(out, x + i, m, rowTerm, paint.ax, paint.dx, paint.inv, paint.table,
+                                      Paint::kTable - 1);
+#endif
 #if defined(__SSE2__)
             // Four pixels at a time: the same single-precision steps, and truncation as
             // the cast below does it.

@@ -127,7 +127,10 @@ void DenahScreen::draw(App& app, Renderer& r, float) {
         if (hidden.w <= 0 || hidden.h <= 0) {
             drawCard(r, u, order[k], R);
         } else {
-            const Rect all(R.x - 160, R.y - 160, R.w + 320, R.h + 320);  // glow, shadow and outline included
+            // Everything the card draws: its shadow (at most 26 px out, 12 down) and the
+            // arrange-mode outline, and the glow where there is one (not in software mode).
+            const float reach = r.softwareMode ? 44.0f : 160.0f;
+            const Rect all(R.x - reach, R.y - reach, R.w + 2 * reach, R.h + 2 * reach);
             const Rect bands[4] = {
                 Rect(all.x, all.y, all.w, hidden.y - all.y),
                 Rect(all.x, hidden.bottom(), all.w, all.bottom() - hidden.bottom()),
