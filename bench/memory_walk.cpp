@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,11 @@ void frames(App& app, int n) {
 
 void stop(App& app, const std::string& where, int n = 60) {
     frames(app, n);
-    std::printf("  %-34s rss %6.1f MB  peak %6.1f MB\n", where.c_str(), statusMb("VmRSS"), statusMb("VmHWM"));
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("  %-28s rss %6.1f MB  peak %6.1f MB  heap in use %6.1f MB  free %5.1f MB  mmap %5.1f MB  layers %zu  layouts %zu  images %zu\n",
+                where.c_str(), statusMb("VmRSS"), statusMb("VmHWM"), heap.uordblks / 1048576.0, heap.fordblks / 1048576.0,
+                heap.hblkhd / 1048576.0, app.renderer.layers.size(), app.renderer.layoutCacheSize(),
+                app.renderer.imageCache.size());
 }
 
 void setUnits(TvScreen& page) {

@@ -402,6 +402,14 @@ cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const 
             return sprite.surface;
         }
     }
+    // A shadow gets its sprite the second time it is asked for: one that changes every
+    // frame (a card lifting, a dialog fading in) is drawn directly instead of filling the
+    // cache with sprites used once.
+    if (std::find(spriteCandidates_.begin(), spriteCandidates_.end(), hash) == spriteCandidates_.end()) {
+        if (spriteCandidates_.size() >= 256) spriteCandidates_.erase(spriteCandidates_.begin(), spriteCandidates_.begin() + 128);
+        spriteCandidates_.push_back(hash);
+        return nullptr;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -416,9 +424,9 @@ cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    // Old sprites go once the cache passes its budget (an animated shadow makes a new
-    // sprite per frame while it moves).
-    const size_t kBudget = 24u << 20;
+    // Old sprites go once the cache passes its budget (60 floor plan cards at every
+    // fraction of a pixel stay well inside it).
+    const size_t kBudget = 12u << 20;
     size_t bytes = static_cast<size_t>(w) * h * 4;
     while (!sprites_.empty() && (spriteBytes_ + bytes > kBudget || sprites_.size() >= 96)) {
         auto oldest = std::min_element(sprites_.begin(), sprites_.end(),
