@@ -400,6 +400,32 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
         }
     };
 
+    // In the rows between the corners a pixel beyond the straight stretch (qx > 0) has a
+    // distance that depends on its column alone; those coverages are kept for the 16
+    // columns at each end of the row (-1: not worked out yet).
+    constexpr int kEnd = 16;
+    int16_t leftCov[kEnd], rightCov[kEnd];
+    std::fill(leftCov, leftCov + kEnd, int16_t(-1));
+    std::fill(rightCov, rightCov + kEnd, int16_t(-1));
+    int sideX0 = 0, sideX1 = 0;
+    bool sidesKnown = false;
+    auto sidePixels = [&](uint32_t* line, int a, int b, float py, float ady) {
+        for (int i = a; i < b; ++i) {
+            const float px = i + 0.5f;
+            const float qx = std::fabs(px - cx) - (hx - r);
+            int16_t* slot = i - sideX0 < kEnd ? &leftCov[i - sideX0] : (sideX1 - 1 - i < kEnd ? &rightCov[sideX1 - 1 - i] : nullptr);
+            if (!(qx > 0) || !slot) {
+                pixel(line, i, py, ady);
+                continue;
+            }
+            if (*slot < 0) {
+                const float ox = std::max(qx, 0.0f), oy = 0.0f;
+                *slot = static_cast<int16_t>(coverageAt(std::sqrt(ox * ox + oy * oy) + 0.0f - r));
+            }
+            if (*slot) blend(line + i, solid ? paint.color : paint.at(px, py), static_cast<uint32_t>(*slot));
+        }
+    };
+
     for (int j = rowStart; j < rowEnd; ++j) {
         float py = j + 0.5f;
         float ady = std::fabs(py - cy);
@@ -419,14 +445,28 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
             ib = std::min(xb, static_cast<int>(std::floor(cx + inner - 0.5f)) + 1);
             if (ia > ib) ia = ib = xb;
         }
-        edgePixels(line, xa, ia, py, ady);
+        const bool sideRow = !(ady - (hy - r) > 0);
+        if (sideRow && !sidesKnown) {
+            sidesKnown = true;
+            sideX0 = xa;
+            sideX1 = xb;
+        }
+        if (sideRow && xa == sideX0 && xb == sideX1) {
+            sidePixels(line, xa, ia, py, ady);
+        } else {
+            edgePixels(line, xa, ia, py, ady);
+        }
         if (!stroke && ia < ib) {
             if (solid)
                 blendRunSolid(line + ia, paint.color, ib - ia);
             else
                 blendRunPaint(line + ia, ia, ib - ia, py, paint);
         }
-        edgePixels(line, std::max(ib, xa), xb, py, ady);
+        if (sideRow && xa == sideX0 && xb == sideX1) {
+            sidePixels(line, std::max(ib, xa), xb, py, ady);
+        } else {
+            edgePixels(line, std::max(ib, xa), xb, py, ady);
+        }
     }
     if (touched.x0 >= touched.x1 || touched.y0 >= touched.y1) return Box{0, 0, 0, 0};
     return touched;
