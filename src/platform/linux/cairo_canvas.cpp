@@ -477,6 +477,16 @@ void CairoCanvas::fillRoundRectLayers(const RoundRectLayer* layers, size_t count
         drawRings(cr(), layers, count);
         return;
     }
+    // Composited by the rasterizer (the same sums as Cairo's source-over at a whole-pixel
+    // offset, without a path and a clip set up per shadow).
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (rasterTarget(t, s)) {
+        rasterDone(s, raster::image(t, cairo_image_surface_get_data(sprite), cairo_image_surface_get_stride(sprite),
+                                    static_cast<int>(ix), static_cast<int>(iy), cairo_image_surface_get_width(sprite),
+                                    cairo_image_surface_get_height(sprite)));
+        return;
+    }
     cairo_t* cr = this->cr();
     cairo_save(cr);
     cairo_identity_matrix(cr);

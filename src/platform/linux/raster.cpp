@@ -501,6 +501,18 @@ Box segment(const Target& t, float ax, float ay, float bx, float by, float width
     return Box{xa, ya, xb, yb};
 }
 
+Box image(const Target& t, const uint8_t* data, int stride, int x, int y, int w, int h) {
+    if (!t.data || !data || w <= 0 || h <= 0) return Box{0, 0, 0, 0};
+    const int xa = std::max(t.clipX0, x), xb = std::min(t.clipX1, x + w);
+    const int ya = std::max(t.clipY0, y), yb = std::min(t.clipY1, y + h);
+    if (xa >= xb || ya >= yb) return Box{0, 0, 0, 0};
+    for (int j = ya; j < yb; ++j) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(j - y) * stride) + (xa - x);
+        blendRun(row(t, j) + xa, src, xb - xa);
+    }
+    return Box{xa, ya, xb, yb};
+}
+
 Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint) {
     if (!(x1 > x0) || !(y1 > y0) || !t.data) return Box{0, 0, 0, 0};
     int xa = std::max(t.clipX0, static_cast<int>(std::floor(x0)));

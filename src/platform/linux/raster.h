@@ -56,6 +56,10 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
 // A line from (ax, ay) to (bx, by) of the given width with round ends, solid colour only
 // (a zero-length line is a dot).
 Box segment(const Target& t, float ax, float ay, float bx, float by, float width, uint32_t premultiplied);
+// A premultiplied 32-bit image of w x h pixels (rows `stride` bytes apart) composited
+// source-over with its top-left corner on device pixel (x, y): the same sums as Cairo's
+// own source-over of such an image at a whole-pixel offset.
+Box image(const Target& t, const uint8_t* data, int stride, int x, int y, int w, int h);
 // Axis-aligned rectangle with fractional edges (covered area per pixel).
 Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint);
 
