@@ -4,7 +4,8 @@
 // with 60 units running (every card is drawn, also those below the fold), of the floor plan
 // and focus mode over 20 and 60 units, and of the financial report page in demo mode holding
 // a 31-day range, of the F&B page with 60 menu items and 10 queued orders (catalogue and
-// kitchen queue), and of a generic module page holding 200 rows, in software rendering. Each frame is
+// kitchen queue), of a generic module page holding 200 rows, of the TV page's start, pay and
+// F&B dialogs and of the assistant's chat panel, in software rendering. Each frame is
 // one repetition so the report shows the median and the 99th percentile of single frames.
 //
 //   cmake -B build-bench -G Ninja -DRILO_SANITIZE=OFF -DRILO_BENCH=ON -DRILO_TESTS=OFF
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +30,58 @@
 #include "screens/overview/overview_registration.h"
 #include "screens/sales/laporan_screen.h"
 #include "screens/sales/sales_registration.h"
+#include "platform/clock.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
+#include "assistant/assistant_chat.h"
+#include "assistant/assistant_feature.h"
+#include "assistant/assistant_registration.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
 
 namespace {
+
+// Picture mode (RILO_FRAME_PICTURES=<folder>): the clock steps one millisecond per reading
+// and every case writes its last frame as <folder>/<case>.png, so two builds can be compared
+// picture by picture. The timings of such a run mean nothing.
+class SteppingClock : public platform::ClockSource {
+public:
+    uint64_t tickMs() override { return ++tick_; }
+    int64_t unixMs() override { return 1781000000000 + static_cast<int64_t>(tick_); }
+    platform::LocalTime localTime() override { return platform::localTimeOf(unixMs()); }
+
+private:
+    uint64_t tick_ = 1000;
+};
+
+const char* pictureFolder() {
+    static const char* folder = [] {
+        const char* f = std::getenv("RILO_FRAME_PICTURES");
+        if (f && *f) {
+            static SteppingClock clock;
+            platform::setClock(&clock);
+            return f;
+        }
+        return static_cast<const char*>(nullptr);
+    }();
+    return folder;
+}
+[[maybe_unused]] const bool kPictureModeSet = pictureFolder() != nullptr;
+
+// In picture mode, writes the last frame of the case after its final repetition.
+void keepPicture(const std::string& name, Renderer& renderer) {
+    const char* folder = pictureFolder();
+    if (!folder || !renderer.target()) return;
+    static std::map<std::string, int> calls;
+    if (++calls[name] != 300) return;
+    std::vector<uint32_t> px;
+    uint32_t w = 0, h = 0;
+    if (!renderer.target()->readPixels(px, w, h)) return;
+    std::string file = name;
+    for (char& ch : file)
+        if (ch == '/' || ch == ':') ch = '_';
+    platform::writePngFile(std::string(folder) + "/" + file + ".png", px, w, h);
+}
 
 double percentile99(const std::vector<double>& v) {
     if (v.empty()) return 0;
@@ -65,6 +113,7 @@ void referenceFrame(benchmark::State& state) {
     Scene*& scene = cache ? withCache : withoutCache;
     if (!scene) scene = new Scene(cache);  // kept across repetitions, like the program's renderer
     for (auto _ : state) reference::drawFrame(scene->renderer, scene->images);
+    keepPicture("referenceFrame_" + std::to_string(state.range(0)), scene->renderer);
 }
 
 // The demo dashboard past its entrance, its monitor holding eight running units (five
@@ -104,6 +153,7 @@ App* dashboardApp() {
 void dashboardFrame(benchmark::State& state) {
     static App* app = dashboardApp();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("dashboardFrame"), app->renderer);
 }
 
 // The demo TV control page past its entrance; the units are set by each benchmark.
@@ -147,6 +197,7 @@ void tvPageFrame(benchmark::State& state) {
     page->cardFade = 1;
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture("tvPageFrame_" + std::to_string(state.range(0)), app->renderer);
 }
 
 // The demo report past its entrance with a 31-day series, the top of the page in view
@@ -170,6 +221,7 @@ void laporanFrame(benchmark::State& state) {
     page->mousePos = Vec2(-1000, -1000);
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("laporanFrame"), app->renderer);
 }
 
 // The customers' module page in demo mode holding the 200 rows a load may bring, each with
@@ -195,6 +247,7 @@ void modulePageFrame(benchmark::State& state) {
                         std::to_wstring(i % 30) + L"x", std::to_wstring(25000 + i * 10), L"");
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture(std::string("modulePageFrame"), app->renderer);
 }
 
 // The floor plan (13) or focus mode (14) over the TV page's units, every unit running with
@@ -212,6 +265,7 @@ void unitPageFrame(benchmark::State& state, int screenId) {
     const std::pair<int, int64_t> wanted{screenId, state.range(0)};
     if (prepared == wanted && app->currentScreenId == screenId) {
         for (auto _ : state) app->frame();
+        keepPicture("unitPage" + std::to_string(screenId) + "_" + std::to_string(state.range(0)), app->renderer);
         return;
     }
     prepared = wanted;
@@ -230,6 +284,7 @@ void unitPageFrame(benchmark::State& state, int screenId) {
     app->navigate(screenId, 0);
     for (int i = 0; i < 90; ++i) app->frame();  // past the slide and the cards' entrance
     for (auto _ : state) app->frame();
+    keepPicture("unitPage" + std::to_string(screenId) + "_" + std::to_string(state.range(0)), app->renderer);
 }
 
 // The F&B page in demo mode holding 60 menu items and 10 orders in the kitchen queue: the
@@ -277,6 +332,80 @@ void fnbFrame(benchmark::State& state) {
     page->kitchenOpen = state.range(0) != 0;
     app->frame();
     for (auto _ : state) app->frame();
+    keepPicture("fnbFrame_" + std::to_string(state.range(0)), app->renderer);
+}
+
+// The TV page over 60 units with one unit dialog open over it (range: the dialog, 1 start
+// rental, 5 finish and pay, 6 F&B onto the bill), past its opening animation.
+void tvDialogFrame(benchmark::State& state) {
+    App* app = tvPageApp();
+    auto* page = dynamic_cast<TvScreen*>(app->tv.screen.get());
+    if (!page) {
+        state.SkipWithError("no TV page");
+        return;
+    }
+    static int64_t prepared = -1;
+    if (prepared != state.range(0) || app->currentScreenId != ScreenTv) {
+        prepared = state.range(0);
+        page->closeDialogs();
+        if (app->currentScreenId != ScreenTv) {
+            app->navigate(ScreenTv, 0);
+            for (int i = 0; i < 90; ++i) app->frame();
+        }
+        std::vector<TvUnit> units = TvScreen::demoUnits();
+        page->units.clear();
+        for (int64_t i = 0; i < 60; ++i) {
+            TvUnit u = units[static_cast<size_t>(i) % units.size()];
+            u.tvId = i + 1;
+            u.name = L"PS " + std::to_wstring(i + 1);
+            u.status = L"active";
+            u.open = false;
+            u.package = L"Paket 2 Jam";
+            u.customer = L"Raka";
+            u.secondsLeft = static_cast<int32_t>(400 + 97 * i);
+            u.total = 38000;
+            page->units.push_back(u);
+        }
+        // The start dialog is about a free unit.
+        if (state.range(0) == static_cast<int64_t>(UnitDialogKind::StartPackage)) page->units[0].status = L"idle";
+        page->cardFade = 1;
+        page->openUnitDialog(*app, static_cast<UnitDialogKind>(state.range(0)), 1);
+        for (int i = 0; i < 60; ++i) app->frame();
+    }
+    for (auto _ : state) app->frame();
+    keepPicture("tvDialogFrame_" + std::to_string(state.range(0)), app->renderer);
+}
+
+// The assistant's chat panel open over the dashboard, holding a short conversation.
+void chatPanelFrame(benchmark::State& state) {
+    static App* app = [] {
+        registerAssistantSubsystem();
+        App* a = dashboardApp();
+        a->navigate(ScreenDashboard, 0);
+        for (int i = 0; i < 60; ++i) a->frame();
+        // The first-run tour is over (it would dim the window over the panel).
+        a->feature<AssistantFeature>()->tour.finish();
+        for (int i = 0; i < 30; ++i) a->frame();
+        AssistantChat& chat = a->feature<AssistantFeature>()->chat;
+        chat.open(*a);
+        static const wchar_t* const kTurns[] = {
+            L"Berapa unit yang sedang main?", L"Ada 8 unit yang sedang bermain, 3 di antaranya hampir habis waktunya.",
+            L"Omzet hari ini berapa?", L"Omzet hari ini Rp 1.250.000 dari 23 transaksi; F&B menyumbang Rp 310.000.",
+            L"Unit mana yang paling laris?", L"PS 3 paling laris minggu ini dengan 41 jam sewa."};
+        for (size_t i = 0; i < 6; ++i) {
+            AiChatMessage m;
+            m.role = i % 2 == 0 ? AiChatOperator : AiChatAssistant;
+            m.text = kTurns[i];
+            m.time = L"19.4" + std::to_wstring(i);
+            chat.conversation.messages.push_back(m);
+        }
+        for (int i = 0; i < 90; ++i) a->frame();
+        a->feature<AssistantFeature>()->confetti.particles.clear();  // the target's celebration is over
+        a->frame();
+        return a;
+    }();
+    for (auto _ : state) app->frame();
+    keepPicture("chatPanelFrame", app->renderer);
 }
 
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
@@ -338,7 +467,26 @@ BENCHMARK(tvPageFrame)
     ->ComputeStatistics("p99", percentile99)
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK(tvDialogFrame)
+    ->ArgName("dialog")
+    ->Arg(static_cast<int64_t>(UnitDialogKind::StartPackage))
+    ->Arg(static_cast<int64_t>(UnitDialogKind::FinishPay))
+    ->Arg(static_cast<int64_t>(UnitDialogKind::AddFnb))
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(dashboardFrame)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", percentile99)
+    ->Unit(benchmark::kMillisecond);
+
+// After every other page: registering the assistant puts it into each application made later.
+BENCHMARK(chatPanelFrame)
     ->Iterations(1)
     ->Repetitions(300)
     ->ReportAggregatesOnly(true)

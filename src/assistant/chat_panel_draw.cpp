@@ -142,7 +142,7 @@ void drawBubble(AssistantChat& chat, Renderer& r, float t) {
     const ChatConversation& c = chat.conversation;
     const Rect b = aiChatBubbleRectFor(r.width(), r.height());
     chat.bubbleRect = b;
-    r.softShadow(b, 26, 0.8f, 18, 6);
+    r.softShadowUnderOpaque(b, 26, 0.8f, 18, 6);
     r.fillRoundRectGradient(b, 26, rgb(0x1A1B26), rgb(0x111219), true);
     r.strokeRoundRect(b, 26, withAlpha(Palette::accentLight(), chat.hover == ai_chat_hover::kBubble ? 0.7f : 0.38f), 1);
     drawAiChatAvatar(r, Vec2(b.x + 27, b.y + 26), 13, t);
@@ -167,7 +167,7 @@ void drawBubble(AssistantChat& chat, Renderer& r, float t) {
 
 void drawFrameAndHeader(AssistantChat& chat, Renderer& r, const Rect& p, float t) {
     const ChatConversation& c = chat.conversation;
-    r.softShadow(p, 18, 1, 34, 14);
+    r.softShadowUnderOpaque(p, 18, 1, 34, 14);
     r.fillRoundRectGradient(p, 18, rgb(0x13141C), rgb(0x0C0D12), false);
     r.strokeRoundRect(p, 18, white(0.10f), 1);
 

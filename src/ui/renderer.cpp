@@ -346,6 +346,31 @@ void Renderer::softShadow(const Rect& r, float radius, float intensity, float sp
     if (count > 0) renderTarget->fillRoundRectLayers(stack, count);
 }
 
+void Renderer::softShadowUnderOpaque(const Rect& r, float radius, float intensity, float spread, float offsetY) {
+    if (!renderTarget) return;
+    // The body's inside: two pixels in from its sides, clear of its corners, on whole pixels.
+    const float inset = cappedRadius(radius, r.w, r.h) + 2;
+    const float x0 = std::ceil(r.x + 2), x1 = std::floor(r.right() - 2);
+    const float y0 = std::ceil(r.y + inset), y1 = std::floor(r.bottom() - inset);
+    if (x1 - x0 < 8 || y1 - y0 < 8) {
+        softShadow(r, radius, intensity, spread, offsetY);
+        return;
+    }
+    const float reach = spread + std::fabs(offsetY) + 2;
+    const Rect all(r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach);
+    const Rect bands[4] = {
+        Rect(all.x, all.y, all.w, y0 - all.y),
+        Rect(all.x, y1, all.w, all.bottom() - y1),
+        Rect(all.x, y0, x0 - all.x, y1 - y0),
+        Rect(x1, y0, all.right() - x1, y1 - y0),
+    };
+    for (const Rect& band : bands) {
+        pushClip(band);
+        softShadow(r, radius, intensity, spread, offsetY);
+        popClip();
+    }
+}
+
 void Renderer::glowCircle(Vec2 centre, float radius, Color c, float edgeAlpha) {
     // Radial gradients are the costliest fill there is; software mode does without them.
     if (softwareMode || !renderTarget || radius <= 0) return;

@@ -172,6 +172,9 @@ public:
     void strokeCircle(Vec2 centre, float radius, Color c, float strokeWidth);
     void line(Vec2 from, Vec2 to, Color c, float strokeWidth);
     void softShadow(const Rect& r, float radius, float intensity, float spread, float offsetY);
+    // The same shadow for a body the caller fills opaque over `r` right after: what would
+    // lie under the body's inside is not drawn (it is painted over anyway).
+    void softShadowUnderOpaque(const Rect& r, float radius, float intensity, float spread, float offsetY);
     void glowCircle(Vec2 centre, float radius, Color c, float edgeAlpha);
     void glowRect(const Rect& r, Color c, float centreAlpha);
     void pushOpacity(float opacity);

@@ -114,8 +114,13 @@ void Renderer::drawText(const std::wstring& text, const Rect& r, const TextStyle
     if (!renderTarget || text.empty() || c.a <= 0) return;
     int fi = textFormatIndex(s);
     if (fi < 0) return;
-    // Text is clipped to its box, so an empty box shows nothing.
+    // Text is clipped to its box, so an empty box shows nothing, and neither does a box
+    // outside the clip (a pixel's margin for the clip's snapping to whole pixels).
     if (!(r.w > 0) || !(r.h > 0)) return;
+    if (!hitClips.empty()) {
+        const Rect shown = Rect(r.x + translateX - 1, r.y + translateY - 1, r.w + 2, r.h + 2).intersect(hitClips.back());
+        if (!(shown.w > 0) || !(shown.h > 0)) return;
+    }
     const TextFormatEntry& entry = textFormats[fi];
     std::unique_ptr<platform::TextLayout> owner;
     const platform::TextLayout* layout = layoutFor(text, fi, entry.wrap ? r.w : -1.0f, owner);

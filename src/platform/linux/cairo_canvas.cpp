@@ -416,11 +416,25 @@ void CairoCanvas::drawRings(cairo_t* cr, const RoundRectLayer* layers, size_t co
 cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
                                            float originX, float originY, int w, int h) {
     ++spriteClock_;
+    size_t hash = key.size();
+    for (float f : key) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        hash = (hash ^ bits) * 0x100000001B3ull;
+    }
     for (ShadowSprite& sprite : sprites_) {
-        if (sprite.key == key) {
+        if (sprite.hash == hash && sprite.key == key) {
             sprite.lastUse = spriteClock_;
             return sprite.surface;
         }
+    }
+    // A shadow gets its sprite the second time it is asked for: one that changes every
+    // frame (a card lifting, a dialog fading in) is drawn directly instead of filling the
+    // cache with sprites used once.
+    if (std::find(spriteCandidates_.begin(), spriteCandidates_.end(), hash) == spriteCandidates_.end()) {
+        if (spriteCandidates_.size() >= 256) spriteCandidates_.erase(spriteCandidates_.begin(), spriteCandidates_.begin() + 128);
+        spriteCandidates_.push_back(hash);
+        return nullptr;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -436,9 +450,9 @@ cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
-    // Old sprites go once the cache passes its budget (an animated shadow makes a new
-    // sprite per frame while it moves).
-    const size_t kBudget = 24u << 20;
+    // Old sprites go once the cache passes its budget (60 floor plan cards at every
+    // fraction of a pixel stay well inside it).
+    const size_t kBudget = 12u << 20;
     size_t bytes = static_cast<size_t>(w) * h * 4;
     while (!sprites_.empty() && (spriteBytes_ + bytes > kBudget || sprites_.size() >= 96)) {
         auto oldest = std::min_element(sprites_.begin(), sprites_.end(),
@@ -447,7 +461,7 @@ cairo_surface_t* CairoCanvas::shadowSprite(const std::vector<float>& key, const 
         cairo_surface_destroy(oldest->surface);
         sprites_.erase(oldest);
     }
-    sprites_.push_back({key, surface, bytes, spriteClock_});
+    sprites_.push_back({key, hash, surface, bytes, spriteClock_});
     spriteBytes_ += bytes;
     return surface;
 }
@@ -487,6 +501,16 @@ void CairoCanvas::fillRoundRectLayers(const RoundRectLayer* layers, size_t count
     cairo_surface_t* sprite = shadowSprite(key, layers, count, fx, fy, w, h);
     if (!sprite) {
         drawRings(cr(), layers, count);
+        return;
+    }
+    // Composited by the rasterizer (the same sums as Cairo's source-over at a whole-pixel
+    // offset, without a path and a clip set up per shadow).
+    raster::Target t;
+    cairo_surface_t* s = nullptr;
+    if (rasterTarget(t, s)) {
+        rasterDone(s, raster::image(t, cairo_image_surface_get_data(sprite), cairo_image_surface_get_stride(sprite),
+                                    static_cast<int>(ix), static_cast<int>(iy), cairo_image_surface_get_width(sprite),
+                                    cairo_image_surface_get_height(sprite)));
         return;
     }
     cairo_t* cr = this->cr();

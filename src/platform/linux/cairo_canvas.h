@@ -134,6 +134,7 @@ private:
     // shapes them (sizes in device pixels, radii, alphas, sub-pixel offset).
     struct ShadowSprite {
         std::vector<float> key;
+        size_t hash = 0;  // of `key`, compared first
         cairo_surface_t* surface = nullptr;
         size_t bytes = 0;
         uint64_t lastUse = 0;
@@ -142,6 +143,7 @@ private:
     cairo_surface_t* shadowSprite(const std::vector<float>& key, const RoundRectLayer* layers, size_t count,
                                   float originX, float originY, int w, int h);
     std::vector<ShadowSprite> sprites_;
+    std::vector<size_t> spriteCandidates_;  // hashes of keys asked for once, oldest first
     size_t spriteBytes_ = 0;
     uint64_t spriteClock_ = 0;
 

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace platform::raster {
@@ -64,10 +69,68 @@ inline void blend(uint32_t* p, uint32_t src, uint32_t cov) {
     *p = src + (rb | ag);
 }
 
-// Source over destination for a run of fully covered pixels, four at a time where the
-// processor allows; `src` is one colour per pixel.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define RILO_RASTER_AVX2 1
+// blendRun's arithmetic eight pixels at a time (the unpacking and packing stay within each
+// 128-bit half, so every pixel gets the same sums as in the four-pixel loop).
+__attribute__((target("avx2"))) int blendRunAvx2(uint32_t* p, const uint32_t* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i a = _mm256_srli_epi32(s, 24);
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        __m256i inv = _mm256_xor_si256(a, ones);
+        __m256i dl = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(inv, zero));
+        __m256i dh = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(inv, zero));
+        dl = _mm256_add_epi16(dl, half);
+        dh = _mm256_add_epi16(dh, half);
+        dl = _mm256_srli_epi16(_mm256_add_epi16(dl, _mm256_srli_epi16(dl, 8)), 8);
+        dh = _mm256_srli_epi16(_mm256_add_epi16(dh, _mm256_srli_epi16(dh, 8)), 8);
+        __m256i out = _mm256_adds_epu8(s, _mm256_packus_epi16(dl, dh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
+    }
+    return i;
+}
+
+// The colours of a linear gradient for pixels x0 .. x0 + m - 1 of a row, eight at a time:
+// the sums of Paint::at in the same single-precision order (no fused multiply-add), the
+// same truncation, the table read by a gather. Returns how many it wrote.
+__attribute__((target("avx2"))) int linearColoursAvx2(uint32_t* out, int x0, int m, float rowTerm, float ax,
+                                                      float dx, float inv, const uint32_t* table, int last) {
+    int k = 0;
+    const __m256 vax = _mm256_set1_ps(ax), vdx = _mm256_set1_ps(dx), rt = _mm256_set1_ps(rowTerm);
+    const __m256 vinv = _mm256_set1_ps(inv), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 vlast = _mm256_set1_ps(static_cast<float>(last)), half = _mm256_set1_ps(0.5f);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; k + 8 <= m; k += 8) {
+        __m256 px = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + k), steps)), half);
+        __m256 t = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(px, vax), vdx), rt), vinv);
+        t = _mm256_max_ps(_mm256_min_ps(t, one), zero);
+        __m256i idx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(t, vlast), half));
+        __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), idx, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), c);
+    }
+    return k;
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+// Source over destination for a run of fully covered pixels, eight or four at a time where
+// the processor allows; `src` is one colour per pixel.
 void blendRun(uint32_t* p, const uint32_t* src, int n) {
     int i = 0;
+#if defined(RILO_RASTER_AVX2)
+    if (n >= 8 && haveAvx2()) i = blendRunAvx2(p, src, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
@@ -111,11 +174,99 @@ void blendRunPaint(uint32_t* p, int x, int n, float py, const Paint& paint) {
         return;
     }
     uint32_t run[64];
+    if (paint.kind == Paint::Linear) {
+        // The same sums as Paint::at, with the row's share worked out once; an opaque
+        // gradient's colours need no blending.
+        const float rowTerm = (py - paint.ay) * paint.dy;
+        for (int i = 0; i < n; i += 64) {
+            int m = std::min(64, n - i);
+            uint32_t* out = paint.opaque ? p + i : run;
+            int k = 0;
+#if defined(RILO_RASTER_AVX2)
+            if (m >= 8 && haveAvx2())
+                k = linearColoursAvx2(out, x + i, m, rowTerm, paint.ax, paint.dx, paint.inv, paint.table,
+                                      Paint::kTable - 1);
+#endif
+#if defined(__SSE2__)
+            // Four pixels at a time: the same single-precision steps, and truncation as
+            // the cast below does it.
+            const __m128 ax = _mm_set1_ps(paint.ax), gx = _mm_set1_ps(paint.dx), rt = _mm_set1_ps(rowTerm);
+            const __m128 inv = _mm_set1_ps(paint.inv), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+            const __m128 last = _mm_set1_ps(static_cast<float>(Paint::kTable - 1)), half = _mm_set1_ps(0.5f);
+            for (; k + 4 <= m; k += 4) {
+                const int x0 = x + i + k;
+                __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x0, x0 + 1, x0 + 2, x0 + 3)), half);
+                __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(px, ax), gx), rt), inv);
+                t = _mm_max_ps(_mm_min_ps(t, one), zero);
+                alignas(16) int idx[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(t, last), half)));
+                out[k] = paint.table[idx[0]];
+                out[k + 1] = paint.table[idx[1]];
+                out[k + 2] = paint.table[idx[2]];
+                out[k + 3] = paint.table[idx[3]];
+            }
+#endif
+            for (; k < m; ++k) {
+                float px = static_cast<float>(x + i + k) + 0.5f;
+                float t = ((px - paint.ax) * paint.dx + rowTerm) * paint.inv;
+                t = t <= 0 ? 0.0f : (t >= 1 ? 1.0f : t);
+                out[k] = paint.table[static_cast<int>(t * (Paint::kTable - 1) + 0.5f)];
+            }
+            if (!paint.opaque) blendRun(p + i, run, m);
+        }
+        return;
+    }
     for (int i = 0; i < n; i += 64) {
         int m = std::min(64, n - i);
         for (int k = 0; k < m; ++k) run[k] = paint.at(x + i + k + 0.5f, py);
         blendRun(p + i, run, m);
     }
+}
+
+// The tables of the last few stop lists, the newest first found by a scan.
+struct TableEntry {
+    std::vector<GradientStop> stops;
+    uint32_t table[Paint::kTable];
+    bool opaque = false;
+    uint64_t used = 0;
+};
+
+bool sameStops(const std::vector<GradientStop>& a, const GradientStop* b, size_t count) {
+    if (a.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const GradientStop &x = a[i], &y = b[i];
+        if (x.position != y.position || x.color.r != y.color.r || x.color.g != y.color.g || x.color.b != y.color.b ||
+            x.color.a != y.color.a)
+            return false;
+    }
+    return true;
+}
+
+const TableEntry& tableFor(const GradientStop* stops, size_t count) {
+    constexpr size_t kEntries = 8;
+    thread_local std::vector<std::unique_ptr<TableEntry>> entries;
+    thread_local uint64_t clock = 0;
+    ++clock;
+    for (auto& e : entries) {
+        if (sameStops(e->stops, stops, count)) {
+            e->used = clock;
+            return *e;
+        }
+    }
+    TableEntry* slot;
+    if (entries.size() < kEntries) {
+        entries.push_back(std::make_unique<TableEntry>());
+        slot = entries.back().get();
+    } else {
+        slot = std::min_element(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+                   return a->used < b->used;
+               })->get();
+    }
+    slot->stops.assign(stops, stops + count);
+    buildTable(slot->table, Paint::kTable, stops, count);
+    slot->opaque = std::all_of(slot->table, slot->table + Paint::kTable, [](uint32_t c) { return (c >> 24) == 255; });
+    slot->used = clock;
+    return *slot;
 }
 
 inline uint32_t coverage256(float c) {
@@ -156,7 +307,9 @@ Paint Paint::linear(float ax, float ay, float bx, float by, const GradientStop* 
     p.dy = by - ay;
     float len2 = p.dx * p.dx + p.dy * p.dy;
     p.inv = len2 > 0 ? 1.0f / len2 : 0.0f;
-    buildTable(p.table, kTable, stops, count);
+    const TableEntry& e = tableFor(stops, count);
+    p.table = e.table;
+    p.opaque = e.opaque;
     return p;
 }
 
@@ -166,7 +319,9 @@ Paint Paint::radial(float cx, float cy, float radius, const GradientStop* stops,
     p.ax = cx;
     p.ay = cy;
     p.inv = radius > 0 ? 1.0f / radius : 0.0f;
-    buildTable(p.table, kTable, stops, count);
+    const TableEntry& e = tableFor(stops, count);
+    p.table = e.table;
+    p.opaque = e.opaque;
     return p;
 }
 
@@ -198,15 +353,78 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
     int rowEnd = std::min(t.clipY1, static_cast<int>(std::ceil(cy + hy + grow)));
     touched = {t.clipX1, rowStart, t.clipX0, rowEnd};
 
+    auto coverageAt = [&](float d) {
+        float c = stroke ? hw + 0.5f - std::fabs(d) : 0.5f - d;
+        return coverage256(std::min(c, maxCoverage));
+    };
     auto pixel = [&](uint32_t* line, int i, float py, float ady) {
         float px = i + 0.5f;
         float qx = std::fabs(px - cx) - (hx - r), qy = ady - (hy - r);
         float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
         float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-        float c = stroke ? hw + 0.5f - std::fabs(d) : 0.5f - d;
-        c = std::min(c, maxCoverage);
-        uint32_t cov = coverage256(c);
+        uint32_t cov = coverageAt(d);
         if (cov) blend(line + i, solid ? paint.color : paint.at(px, py), cov);
+    };
+    // The pixels [a, b) of a row worked one by one. In a row across the top or bottom edge,
+    // the straight stretch between the corners has one distance (the one `pixel` finds
+    // there), so its coverage is worked out once and a solid colour is blended as a run.
+    auto edgePixels = [&](uint32_t* line, int a, int b, float py, float ady) {
+        const float qy = ady - (hy - r);
+        if (!(qy > 0) || a >= b) {
+            for (int i = a; i < b; ++i) pixel(line, i, py, ady);
+            return;
+        }
+        const float ox = 0.0f;
+        const uint32_t rowCov = coverageAt(std::sqrt(ox * ox + qy * qy) + 0.0f - r);
+        uint32_t scaled = paint.color;
+        if (solid && rowCov < 256) {
+            uint32_t rb = (((scaled & 0x00FF00FFu) * rowCov) >> 8) & 0x00FF00FFu;
+            uint32_t ag = (((scaled >> 8) & 0x00FF00FFu) * rowCov) & 0xFF00FF00u;
+            scaled = rb | ag;
+        }
+        int i = a;
+        while (i < b) {
+            if (std::fabs(i + 0.5f - cx) - (hx - r) > 0) {
+                pixel(line, i, py, ady);
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < b && !(std::fabs(j + 0.5f - cx) - (hx - r) > 0)) ++j;
+            if (rowCov) {
+                if (solid)
+                    blendRunSolid(line + i, scaled, j - i);
+                else
+                    for (int k = i; k < j; ++k) blend(line + k, paint.at(k + 0.5f, py), rowCov);
+            }
+            i = j;
+        }
+    };
+
+    // In the rows between the corners a pixel beyond the straight stretch (qx > 0) has a
+    // distance that depends on its column alone; those coverages are kept for the 16
+    // columns at each end of the row (-1: not worked out yet).
+    constexpr int kEnd = 16;
+    int16_t leftCov[kEnd], rightCov[kEnd];
+    std::fill(leftCov, leftCov + kEnd, int16_t(-1));
+    std::fill(rightCov, rightCov + kEnd, int16_t(-1));
+    int sideX0 = 0, sideX1 = 0;
+    bool sidesKnown = false;
+    auto sidePixels = [&](uint32_t* line, int a, int b, float py, float ady) {
+        for (int i = a; i < b; ++i) {
+            const float px = i + 0.5f;
+            const float qx = std::fabs(px - cx) - (hx - r);
+            int16_t* slot = i - sideX0 < kEnd ? &leftCov[i - sideX0] : (sideX1 - 1 - i < kEnd ? &rightCov[sideX1 - 1 - i] : nullptr);
+            if (!(qx > 0) || !slot) {
+                pixel(line, i, py, ady);
+                continue;
+            }
+            if (*slot < 0) {
+                const float ox = std::max(qx, 0.0f), oy = 0.0f;
+                *slot = static_cast<int16_t>(coverageAt(std::sqrt(ox * ox + oy * oy) + 0.0f - r));
+            }
+            if (*slot) blend(line + i, solid ? paint.color : paint.at(px, py), static_cast<uint32_t>(*slot));
+        }
     };
 
     for (int j = rowStart; j < rowEnd; ++j) {
@@ -228,14 +446,28 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
             ib = std::min(xb, static_cast<int>(std::floor(cx + inner - 0.5f)) + 1);
             if (ia > ib) ia = ib = xb;
         }
-        for (int i = xa; i < ia; ++i) pixel(line, i, py, ady);
+        const bool sideRow = !(ady - (hy - r) > 0);
+        if (sideRow && !sidesKnown) {
+            sidesKnown = true;
+            sideX0 = xa;
+            sideX1 = xb;
+        }
+        if (sideRow && xa == sideX0 && xb == sideX1) {
+            sidePixels(line, xa, ia, py, ady);
+        } else {
+            edgePixels(line, xa, ia, py, ady);
+        }
         if (!stroke && ia < ib) {
             if (solid)
                 blendRunSolid(line + ia, paint.color, ib - ia);
             else
                 blendRunPaint(line + ia, ia, ib - ia, py, paint);
         }
-        for (int i = std::max(ib, xa); i < xb; ++i) pixel(line, i, py, ady);
+        if (sideRow && xa == sideX0 && xb == sideX1) {
+            sidePixels(line, std::max(ib, xa), xb, py, ady);
+        } else {
+            edgePixels(line, std::max(ib, xa), xb, py, ady);
+        }
     }
     if (touched.x0 >= touched.x1 || touched.y0 >= touched.y1) return Box{0, 0, 0, 0};
     return touched;
@@ -266,6 +498,18 @@ Box segment(const Target& t, float ax, float ay, float bx, float by, float width
             const uint32_t cov = coverage256(c);
             if (cov) blend(line + i, premultiplied, cov);
         }
+    }
+    return Box{xa, ya, xb, yb};
+}
+
+Box image(const Target& t, const uint8_t* data, int stride, int x, int y, int w, int h) {
+    if (!t.data || !data || w <= 0 || h <= 0) return Box{0, 0, 0, 0};
+    const int xa = std::max(t.clipX0, x), xb = std::min(t.clipX1, x + w);
+    const int ya = std::max(t.clipY0, y), yb = std::min(t.clipY1, y + h);
+    if (xa >= xb || ya >= yb) return Box{0, 0, 0, 0};
+    for (int j = ya; j < yb; ++j) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(j - y) * stride) + (xa - x);
+        blendRun(row(t, j) + xa, src, xb - xa);
     }
     return Box{xa, ya, xb, yb};
 }

@@ -37,7 +37,11 @@ public:
     uint32_t color = 0;  // Solid: premultiplied 0xAARRGGBB
     float ax = 0, ay = 0, dx = 0, dy = 0, inv = 0;  // gradient geometry (device pixels)
     static constexpr int kTable = 1024;
-    uint32_t table[kTable];  // premultiplied colours along the gradient
+    // Premultiplied colours along the gradient, kept by the rasterizer for the last few
+    // distinct stop lists (a frame fills many shapes with the same gradient); valid until
+    // eight other stop lists have been used on this thread.
+    const uint32_t* table = nullptr;
+    bool opaque = false;     // every colour of the table has full alpha
     uint32_t at(float px, float py) const;
 };
 
@@ -52,6 +56,10 @@ Box roundRect(const Target& t, float x0, float y0, float x1, float y1, float rad
 // A line from (ax, ay) to (bx, by) of the given width with round ends, solid colour only
 // (a zero-length line is a dot).
 Box segment(const Target& t, float ax, float ay, float bx, float by, float width, uint32_t premultiplied);
+// A premultiplied 32-bit image of w x h pixels (rows `stride` bytes apart) composited
+// source-over with its top-left corner on device pixel (x, y): the same sums as Cairo's
+// own source-over of such an image at a whole-pixel offset.
+Box image(const Target& t, const uint8_t* data, int stride, int x, int y, int w, int h);
 // Axis-aligned rectangle with fractional edges (covered area per pixel).
 Box rect(const Target& t, float x0, float y0, float x1, float y1, const Paint& paint);
 

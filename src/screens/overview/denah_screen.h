@@ -105,7 +105,9 @@ public:
     bool saveFailed = false;
 
 private:
-    void drawCard(Renderer& r, const TvUnitSummary& u, int index, int count);
+    // Where the card stands this frame (dragged, lifted or in its place).
+    Rect cardRect(const TvUnitSummary& u, int index, int count) const;
+    void drawCard(Renderer& r, const TvUnitSummary& u, int index, const Rect& R);
     void drawPopover(Renderer& r, const TvUnitSummary& s);
     void toastSaveFailure(App& app);
 };

@@ -19,6 +19,28 @@ std::wstring sessionLine(const TvUnitSummary& u) {
            (u.package.empty() ? std::wstring(L"-") : u.package);
 }
 
+// The opaque inside of the card drawn after card k that covers most of it (what lies
+// there of card k and its shadow is painted over), kept two pixels inside that card's edges and clear of its rounded
+// corners, in whole pixels so the clips around it fall on pixel edges; empty when no later
+// card covers it.
+Rect coveredByLater(const std::vector<Rect>& rects, size_t k) {
+    const Rect& mine = rects[k];
+    Rect best(0, 0, 0, 0);
+    float bestArea = 0;
+    for (size_t j = k + 1; j < rects.size(); ++j) {
+        const Rect& above = rects[j];
+        const float x0 = std::ceil(above.x + 2), x1 = std::floor(above.right() - 2);
+        const float y0 = std::ceil(above.y + 8), y1 = std::floor(above.bottom() - 8);
+        const Rect inside(x0, y0, x1 - x0, y1 - y0);
+        const Rect cut = inside.intersect(mine);
+        if (cut.w > 0 && cut.h > 0 && cut.w * cut.h > bestArea) {
+            bestArea = cut.w * cut.h;
+            best = inside;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void DenahScreen::addButton(Renderer& r, const TvUnitSummary& s, const Rect& rect, const std::wstring& label,
@@ -88,9 +110,40 @@ void DenahScreen::draw(App& app, Renderer& r, float) {
     usableHeight = mapRect.h - 172;
     const int n = static_cast<int>(summaries.size());
     const TvUnitSummary* popoverUnit = nullptr;
-    for (int i : denahDrawOrder(summaries, dragUnitId)) {
-        const TvUnitSummary& u = summaries[static_cast<size_t>(i)];
-        drawCard(r, u, i, n);
+    const std::vector<int> order = denahDrawOrder(summaries, dragUnitId);
+    std::vector<Rect> rects;
+    rects.reserve(order.size());
+    for (int i : order) rects.push_back(cardRect(summaries[static_cast<size_t>(i)], i, n));
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TvUnitSummary& u = summaries[static_cast<size_t>(order[k])];
+        const Rect& R = rects[k];
+        cardHits.push_back({R, u.unitId});
+        Spring& spring = cardLift[u.unitId];
+        spring.target = ((dragUnitId != 0 && u.unitId == dragUnitId) || u.unitId == hoveredUnitId) ? 1.0f : 0.0f;
+        // Cards stand in overlapping rows: the inside of a card drawn later paints over
+        // every pixel of the one below it, so that part of the lower card is not drawn at
+        // all. The card is drawn through the bands around the covered block instead.
+        const Rect hidden = coveredByLater(rects, k);
+        if (hidden.w <= 0 || hidden.h <= 0) {
+            drawCard(r, u, order[k], R);
+        } else {
+            // Everything the card draws: its shadow (at most 26 px out, 12 down) and the
+            // arrange-mode outline, and the glow where there is one (not in software mode).
+            const float reach = r.softwareMode ? 44.0f : 160.0f;
+            const Rect all(R.x - reach, R.y - reach, R.w + 2 * reach, R.h + 2 * reach);
+            const Rect bands[4] = {
+                Rect(all.x, all.y, all.w, hidden.y - all.y),
+                Rect(all.x, hidden.bottom(), all.w, all.bottom() - hidden.bottom()),
+                Rect(all.x, hidden.y, hidden.x - all.x, hidden.h),
+                Rect(hidden.right(), hidden.y, all.right() - hidden.right(), hidden.h),
+            };
+            for (const Rect& band : bands) {
+                if (band.w <= 0 || band.h <= 0) continue;
+                r.pushClip(band);
+                drawCard(r, u, order[k], R);
+                r.popClip();
+            }
+        }
         if (selectedUnitId != 0 && u.unitId == selectedUnitId) popoverUnit = &u;
     }
 
@@ -106,21 +159,22 @@ void DenahScreen::draw(App& app, Renderer& r, float) {
     }
 }
 
-void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, int count) {
-    const bool dragged = dragUnitId != 0 && u.unitId == dragUnitId;
+Rect DenahScreen::cardRect(const TvUnitSummary& u, int index, int count) const {
     Vec2 corner;
-    if (dragged) {
+    if (dragUnitId != 0 && u.unitId == dragUnitId) {
         corner = Vec2(mouse.x - grabOffset.x, mouse.y - grabOffset.y);
     } else {
         corner = denahCardCorner(mapRect, usableHeight, defaultPosition(u.unitId, index, count));
     }
-    Spring& spring = cardLift[u.unitId];
-    spring.target = (dragged || u.unitId == hoveredUnitId) ? 1.0f : 0.0f;
-    const float lift = spring.value;
-    const float left = corner.x;
-    const float top = corner.y - 4 * lift;
-    const Rect R(left, top, kDenahCardWidth, kDenahCardHeight);
-    cardHits.push_back({R, u.unitId});
+    auto it = cardLift.find(u.unitId);
+    const float lift = it == cardLift.end() ? 0.0f : it->second.value;
+    return Rect(corner.x, corner.y - 4 * lift, kDenahCardWidth, kDenahCardHeight);
+}
+
+void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, const Rect& R) {
+    const float lift = cardLift[u.unitId].value;
+    const float left = R.x;
+    const float top = R.y;
 
     const int k = unitStatusClass(u);
     const Color col = statusColor(k);
@@ -129,7 +183,7 @@ void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, int c
         const float a = isUrgentStatus(k) ? 0.22f + 0.22f * pulse : 0.1f + 0.06f * pulse;
         r.glowCircle(Vec2(left + 88, top + 60), 149.6f, withAlpha(col, a), 0);
     }
-    r.softShadow(R, 14, 0.55f + 0.3f * lift, 18 + 8 * lift, 8 + 4 * lift);
+    r.softShadowUnderOpaque(R, 14, 0.55f + 0.3f * lift, 18 + 8 * lift, 8 + 4 * lift);
     r.fillRoundRectGradient(R, 14, rgb(0x181A24), rgb(0x10111A), true);
     if (u.unitId == selectedUnitId) {
         r.strokeRoundRect(R, 14, Palette::accentLight(), 2.0f);
@@ -194,7 +248,7 @@ void DenahScreen::drawPopover(Renderer& r, const TvUnitSummary& s) {
     const Rect box(x, y, 290, 268);
 
     ScopedOpacity fade(r, e);
-    r.softShadow(box, 16, 0.9f, 30, 14);
+    r.softShadowUnderOpaque(box, 16, 0.9f, 30, 14);
     r.fillRoundRectGradient(box, 16, rgb(0x1A1C27), rgb(0x111219), true);
     r.strokeRoundRect(box, 16, withAlpha(col, 0.5f), 1.2f);
 

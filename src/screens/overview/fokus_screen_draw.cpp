@@ -84,7 +84,7 @@ void FokusScreen::drawCard(Renderer& r, const TvUnitSummary& u, const Rect& card
 
     ScopedOpacity fade(r, opacity);
     if (urgent) r.glowCircle(Vec2(x + w / 2, y + 106), 0.6f * w, withAlpha(col, 0.1f + 0.12f * pulse), 0);
-    r.softShadow(card, 18, 0.6f, 22, 10);
+    r.softShadowUnderOpaque(card, 18, 0.6f, 22, 10);
     r.fillRoundRectGradient(card, 18, rgb(0x171923), rgb(0x0F1017), true);
     if (urgent) {
         r.strokeRoundRect(card, 18, withAlpha(col, 0.5f + 0.4f * pulse), 2.0f);
