@@ -218,8 +218,10 @@ void App::frame() {
         activityTick_ = frameStart;
     }
 
-    const bool draw = !drawOnlyChanges || !quiet || mustDraw();
+    const char* why = !drawOnlyChanges ? "always" : !quiet ? whyAwake() : whyDraw();
+    const bool draw = why != nullptr;
     if (draw) {
+        drawReason = why;
         renderer.begin(Color::fromRgb(0x060608));
         if (renderer.target() && renderer.width() > 0) {
             this->draw(renderer, dt);
@@ -262,9 +264,21 @@ void App::frame() {
     pace(frameStart);
 }
 
-bool App::mustDraw() const {
-    return redrawAsked_ || drawnSecond_ != platform::unixMs() / 1000 || drawnCompletions_ != httpCompletions() ||
-           drawnInputTick_ != lastInputTick || drawnToast_ != toasts.text;
+const char* App::whyDraw() const {
+    if (redrawAsked_) return "asked";
+    if (drawnInputTick_ != lastInputTick) return "input";
+    if (drawnToast_ != toasts.text) return "toast";
+    if (drawnCompletions_ != httpCompletions()) return "reply";
+    if (drawnSecond_ != platform::unixMs() / 1000) return "second";
+    return nullptr;
+}
+
+const char* App::whyAwake() const {
+    if (splashSeconds_ < kSplashSeconds) return "splash";
+    if (!transition.done) return "transition";
+    if (moving_) return "moving";
+    if (!toasts.text.empty()) return "toast";
+    return "recent";
 }
 
 bool App::quietAt(uint64_t now) const {

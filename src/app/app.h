@@ -163,8 +163,10 @@ public:
     // The next frame draws even when quiet (the window lost its contents, a page's picture
     // changed on its own).
     void requestRedraw() { redrawAsked_ = true; }
-    // Whether the last frame drew and presented a picture.
+    // Whether the last frame drew and presented a picture, and why (diagnostics: "input",
+    // "reply", "second", "moving", ...).
     bool drewLastFrame() const { return drewLastFrame_; }
+    const char* drawReason = "";
     // The splash runs on real time from the first frame, so a slow start (a few frames a
     // second) does not stretch it.
     static constexpr float kSplashSeconds = 1.45f;
@@ -295,7 +297,8 @@ private:
     void pace(uint64_t frameStart);
     bool restingAt(uint64_t now) const;
     bool quietAt(uint64_t now) const;
-    bool mustDraw() const;
+    const char* whyDraw() const;   // null: nothing visible can have changed
+    const char* whyAwake() const;
 
     // Pacing state.
     bool redrawAsked_ = true;

@@ -12,7 +12,7 @@
 // the tick of the first presented frame and the resident memory after 100 frames;
 // RILO_EXIT_AFTER_FRAMES ends the run after that many frames. For the input benchmark
 // RILO_FRAME_LOG names a file that receives a line per presented frame: the wall clock in
-// milliseconds and the number of input events handled before it.
+// milliseconds, the number of input events handled before it and why it was drawn.
 #include "app/main_window.h"
 
 #include <algorithm>
@@ -81,14 +81,14 @@ struct StartupReport {
     }
 };
 
-// One line per presented frame (RILO_FRAME_LOG): "<unix ms> <input events so far>".
+// One line per presented frame (RILO_FRAME_LOG): "<unix ms> <input events so far> <why>".
 struct FrameLog {
     std::ofstream out;
     FrameLog() {
         if (const char* path = std::getenv("RILO_FRAME_LOG"); path && *path) out.open(path, std::ios::app);
     }
-    void presented(uint64_t inputs) {
-        if (out.is_open()) out << platform::unixMs() << ' ' << inputs << '\n' << std::flush;
+    void presented(uint64_t inputs, const char* why) {
+        if (out.is_open()) out << platform::unixMs() << ' ' << inputs << ' ' << why << '\n' << std::flush;
     }
 };
 
@@ -288,7 +288,7 @@ int runApplication(int argc, char** argv) {
         }
         if (ran) {
             lastTimerFrame = platform::tickMs();
-            if (app->drewLastFrame()) frameLog.presented(inputsHandled);
+            if (app->drewLastFrame()) frameLog.presented(inputsHandled, app->drawReason);
             if (report.afterFrame()) {
                 app->onClose();
                 return 0;
