@@ -21,6 +21,7 @@
 #include "foundation/settings.h"
 #include "foundation/shop_rights.h"
 #include "foundation/storage.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "ui/ui_preferences.h"
 
@@ -334,7 +335,8 @@ void App::pace(uint64_t frameStart) {
         if (quietAt(now)) {
             // Quiet frames only do the layers' work between the pictures; the next one comes
             // in time for the next displayed second. Input ends the wait at once (the window's
-            // sleep wakes on it).
+            // sleep wakes on it). A sound device left open would keep its thread waking.
+            platform::releaseIdleAudio();
             const int64_t wall = platform::unixMs();
             const int64_t intoSecond = ((wall % 1000) + 1000) % 1000;
             target = std::min<uint64_t>(resting ? 500 : 100, elapsed + static_cast<uint64_t>(1000 - intoSecond) + 1);

@@ -99,7 +99,9 @@ uint64_t gMotionSteps = 0;
 uint64_t uiMotionSteps() { return gMotionSteps; }
 
 void Spring::step(float dt) {
-    if (dt > 0 && (value != target || velocity != 0)) ++gMotionSteps;
+    // The last stretch of a settling spring (a few thousandths from its target) is not
+    // visible motion: it ends in the quiet frames without keeping the normal pace.
+    if (dt > 0 && (std::fabs(target - value) >= 0.002f || std::fabs(velocity) >= 0.02f)) ++gMotionSteps;
     // Long frames count as 0.05 s so a stall never makes the spring explode.
     float h = dt < 0 ? 0.0f : (dt > 0.05f ? 0.05f : dt);
     // One explicit step is only stable up to about 1/30 s with this stiffness and damping;
