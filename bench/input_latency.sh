@@ -30,44 +30,73 @@ gui_key Escape  # the demo's announcement
 # The pointer rests on the search box from now on; only the button is pressed later.
 xdotool mousemove --window "$APP_WIN" 1060 50
 
-now_ms() { date +%s%3N; }
-last_inputs() { tail -n1 "$RILO_FRAME_LOG" | awk '{print $2}'; }
-# Frames presented in the last second (1 or 2 when the program is quiet).
-recent_frames() { awk -v since="$(($(now_ms) - 1000))" '$1 >= since' "$RILO_FRAME_LOG" | wc -l; }
+# The injections come from one process that talks XTEST to the display directly (the X
+# libraries through ctypes), so the time taken to start a tool is not counted: each try is
+# timed from just before its events are sent.
+python3 - "$RILO_FRAME_LOG" "$TRIES" "$QUIET" >"$GUI_TMP/latency.txt" <<'PY'
+import ctypes, sys, time
+log, tries, quiet = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+dpy = x11.XOpenDisplay(None)
+if not dpy:
+    sys.exit("no display")
+escape = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(b"Escape"))
 
-# Milliseconds from `start` to the first frame presented after more than `inputs` events.
-latency_of() {
-    local start=$1 inputs=$2 line=""
-    for _ in $(seq 200); do
-        line=$(awk -v s="$start" -v n="$inputs" '$1 >= s && $2 > n {print $1; exit}' "$RILO_FRAME_LOG")
-        [ -n "$line" ] && break
-        sleep 0.01
-    done
-    [ -n "$line" ] || fail "no frame showed the input injected at $start"
-    echo $((line - start))
-}
+def frames():
+    with open(log) as f:
+        return [tuple(line.split()) for line in f if line.strip()]
 
-clicks=() keys=() busy=0
-for i in $(seq "$TRIES"); do
-    sleep "$QUIET"
-    [ "$(recent_frames)" -le 2 ] || busy=$((busy + 1))
-    inputs=$(last_inputs)
-    start=$(now_ms)
-    xdotool click 1
-    clicks+=("$(latency_of "$start" "$inputs")")
-    [ "$i" = 1 ] && { sleep 0.5; gui_shot latency_click; }
+def latency(send):
+    before = frames()
+    inputs = int(before[-1][1]) if before else 0
+    # Quiet: at most two pictures in the second before.
+    now_ms = time.time() * 1000
+    quiet_before = sum(1 for fr in before if int(fr[0]) >= now_ms - 1000) <= 2
+    start = int(time.time() * 1000)
+    send()
+    x11.XSync(dpy, 0)
+    for _ in range(2000):
+        for fr in frames():
+            if int(fr[0]) >= start and int(fr[1]) > inputs:
+                return int(fr[0]) - start, quiet_before, int(fr[3]) if len(fr) > 3 else 0
+        time.sleep(0.002)
+    sys.exit("no frame showed the input sent at %d" % start)
 
-    sleep "$QUIET"
-    [ "$(recent_frames)" -le 2 ] || busy=$((busy + 1))
-    inputs=$(last_inputs)
-    start=$(now_ms)
-    xdotool key Escape
-    keys+=("$(latency_of "$start" "$inputs")")
-done
+def click():
+    xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
+    xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
+
+def key():
+    xtst.XTestFakeKeyEvent(dpy, escape, 1, 0)
+    xtst.XTestFakeKeyEvent(dpy, escape, 0, 0)
+
+for _ in range(tries):
+    for name, send in (("click", click), ("key", key)):
+        time.sleep(quiet)
+        ms, was_quiet, inside = latency(send)
+        print(name, "%.1f" % ms, "quiet" if was_quiet else "busy", inside)
+PY
+clicks=() keys=() busy=0 inside=()
+while read -r what ms state program; do
+    [ "$what" = click ] && clicks+=("$ms") || keys+=("$ms")
+    inside+=("$program")
+    [ "$state" = quiet ] || busy=$((busy + 1))
+done <"$GUI_TMP/latency.txt"
+gui_shot latency_last
 
 stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "median %.1f ms, max %d ms over %d tries", m, v[NR], NR }'; }
+    printf "median %.1f ms, max %.1f ms over %d tries", m, v[NR], NR }'; }
 echo "input latency $MODE, click (palette opens): $(stats "${clicks[@]}")  [${clicks[*]}]"
 echo "input latency $MODE, key Escape (it closes): $(stats "${keys[@]}")  [${keys[*]}]"
+echo "of that, from the loop taking the event to the presented frame: $(stats "${inside[@]}")"
 [ "$busy" = 0 ] || echo "warning: the program was not quiet before $busy of the injections"

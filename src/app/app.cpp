@@ -239,8 +239,9 @@ void App::frame() {
             }
         }
         renderer.end();
+        presentedAtUnixMs = platform::unixMs();
         redrawAsked_ = false;
-        drawnSecond_ = platform::unixMs() / 1000;
+        drawnSecond_ = presentedAtUnixMs / 1000;
         drawnCompletions_ = httpCompletions();
         drawnInputTick_ = lastInputTick;
         drawnToast_ = toasts.text;

@@ -167,6 +167,7 @@ public:
     // "reply", "second", "moving", ...).
     bool drewLastFrame() const { return drewLastFrame_; }
     const char* drawReason = "";
+    int64_t presentedAtUnixMs = 0;  // wall clock when the last picture was presented
     // The splash runs on real time from the first frame, so a slow start (a few frames a
     // second) does not stretch it.
     static constexpr float kSplashSeconds = 1.45f;

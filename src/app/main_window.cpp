@@ -12,7 +12,8 @@
 // the tick of the first presented frame and the resident memory after 100 frames;
 // RILO_EXIT_AFTER_FRAMES ends the run after that many frames. For the input benchmark
 // RILO_FRAME_LOG names a file that receives a line per presented frame: the wall clock in
-// milliseconds, the number of input events handled before it and why it was drawn.
+// milliseconds, the number of input events handled before it, why it was drawn and how long
+// after the loop took the input it was presented.
 #include "app/main_window.h"
 
 #include <algorithm>
@@ -81,14 +82,21 @@ struct StartupReport {
     }
 };
 
-// One line per presented frame (RILO_FRAME_LOG): "<unix ms> <input events so far> <why>".
+// One line per presented frame (RILO_FRAME_LOG): "<unix ms> <input events so far> <why>
+// <ms from taking the first input since the previous picture to this one, 0 without input>".
 struct FrameLog {
     std::ofstream out;
     FrameLog() {
         if (const char* path = std::getenv("RILO_FRAME_LOG"); path && *path) out.open(path, std::ios::app);
     }
-    void presented(uint64_t inputs, const char* why) {
-        if (out.is_open()) out << platform::unixMs() << ' ' << inputs << ' ' << why << '\n' << std::flush;
+    int64_t inputAt = 0;  // wall clock when the loop took the first input since the last picture
+    void tookInput() {
+        if (out.is_open() && inputAt == 0) inputAt = platform::unixMs();
+    }
+    void presented(int64_t atUnixMs, uint64_t inputs, const char* why) {
+        if (!out.is_open()) return;
+        out << atUnixMs << ' ' << inputs << ' ' << why << ' ' << (inputAt ? atUnixMs - inputAt : 0) << '\n' << std::flush;
+        inputAt = 0;
     }
 };
 
@@ -236,7 +244,10 @@ int runApplication(int argc, char** argv) {
 
         for (const platform::InputEvent& e : events) {
             using K = platform::InputKind;
-            if (e.kind >= K::MouseMove && e.kind <= K::Text) ++inputsHandled;
+            if (e.kind >= K::MouseMove && e.kind <= K::Text) {
+                ++inputsHandled;
+                frameLog.tookInput();
+            }
             switch (e.kind) {
             case K::MouseMove: app->onMouseMove(Vec2(logical(e.x), logical(e.y))); break;
             case K::MouseLeave: app->onMouseMove(Vec2(-1000, -1000)); break;
@@ -288,7 +299,7 @@ int runApplication(int argc, char** argv) {
         }
         if (ran) {
             lastTimerFrame = platform::tickMs();
-            if (app->drewLastFrame()) frameLog.presented(inputsHandled, app->drawReason);
+            if (app->drewLastFrame()) frameLog.presented(app->presentedAtUnixMs, inputsHandled, app->drawReason);
             if (report.afterFrame()) {
                 app->onClose();
                 return 0;
