@@ -54,7 +54,16 @@ settings_for() {
 }
 
 # The window the program draws in now (the GPU path may have replaced the first one).
-current_window() { APP_WIN=$(xdotool search --onlyvisible --class rilo-billing | tail -n1); }
+current_window() {
+    local wid=""
+    for _ in $(seq 50); do
+        wid=$(xdotool search --onlyvisible --class rilo-billing 2>/dev/null | tail -n1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.2
+    done
+    [ -n "$wid" ] || fail "the program's window went away"
+    APP_WIN=$wid
+}
 
 # One sample of the untouched program: CPU share, presented frames a second, resident memory.
 sample() {
@@ -148,7 +157,7 @@ PY
         sleep 3
         gui_key F2
         sample tv "$mode"
-        running=$(curl --noproxy '*' -sf "$cloud/_fake/table?name=tv_units" | jq '[.[] | select(.session != null)] | length')
+        running=$(curl --noproxy '*' -sf "$cloud/_fake/table?name=tv_units" | jq '[.[] | select(.session != null)] | length' || true)
         [ "$running" = 20 ] || echo "warning: $running units had a session at the end, not 20"
         stop_app
         ;;
