@@ -116,10 +116,13 @@ for mode in $MODES; do
     fi
     case " $PAGES " in *" tv "*)
         # A Release build has no test peers: the fake cloud comes from the test build then.
-        kept_build=$BUILD
-        [ -x "$BUILD/tests/rilo-fake-cloud" ] || BUILD=${RILO_CLOUD_BUILD_DIR:-$SOURCE/build}
-        gui_start_cloud
-        BUILD=$kept_build
+        # One cloud serves both modes.
+        if [ -z "${CLOUD_PORT:-}" ]; then
+            kept_build=$BUILD
+            [ -x "$BUILD/tests/rilo-fake-cloud" ] || BUILD=${RILO_CLOUD_BUILD_DIR:-$SOURCE/build}
+            gui_start_cloud
+            BUILD=$kept_build
+        fi
         cloud="http://127.0.0.1:$CLOUD_PORT"
         # Twenty units with a session counting down (an hour and more left), the rest free.
         curl --noproxy '*' -sf "$cloud/_fake/table?name=tv_units" >"$GUI_TMP/units.json"
