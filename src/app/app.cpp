@@ -17,9 +17,11 @@
 #include "app/shortcuts.h"
 #include "app/sounds.h"
 #include "foundation/format.h"
+#include "foundation/http_client.h"
 #include "foundation/settings.h"
 #include "foundation/shop_rights.h"
 #include "foundation/storage.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "ui/ui_preferences.h"
 
@@ -70,7 +72,7 @@ bool demoModeRequested(const std::optional<std::string>& value) {
 }
 
 App::App(AppHost host)
-    : window(host.window), sleeper(std::move(host.sleep)), updater(tiedToApp(std::move(host.updater), this, host.environment)),
+    : window(host.window), sleeper(std::move(host.sleep)), drawOnlyChanges(host.drawOnlyChanges), updater(tiedToApp(std::move(host.updater), this, host.environment)),
       env(std::move(host.environment)) {
     if (!sleeper) sleeper = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     if (!env) env = [](const char* name) -> std::optional<std::string> {
@@ -187,7 +189,13 @@ void App::frame() {
     FrameGuard guard;
 
     const uint64_t frameStart = platform::tickMs();
+    if (!started_) {
+        started_ = true;
+        firstFrameTick_ = frameStart;
+    }
+    if (frameStart >= firstFrameTick_) splashSeconds_ = static_cast<float>(frameStart - firstFrameTick_) / 1000.0f;
     advanceClock(frameStart);
+    const uint64_t motionBefore = uiMotionSteps();
 
     // Page transition.
     transition.step(dt);
@@ -205,24 +213,44 @@ void App::frame() {
     // The current page.
     std::shared_ptr<Screen> page = currentScreen;
     if (page) page->update(*this, dt);
+    // A new page plays its entrance: the frames keep their normal pace for a while.
+    if (currentScreen.get() != lastPage_) {
+        lastPage_ = currentScreen.get();
+        activityTick_ = frameStart;
+    }
 
-    // Render.
-    renderer.begin(Color::fromRgb(0x060608));
-    if (renderer.target() && renderer.width() > 0) {
-        draw(renderer, dt);
-        if (uptime < 1.45f) {
-            drawSplash(renderer);
-        } else {
-            // The process's first frame without the splash: the window now shows the real
-            // page (tools that drive the window wait for this line).
-            static bool logged = false;
-            if (!logged) {
-                logged = true;
-                logLine("[WIN] tampilan siap");
+    const char* why = !drawOnlyChanges ? "always" : !quiet ? whyAwake() : whyDraw();
+    const bool draw = why != nullptr;
+    if (draw) {
+        drawReason = why;
+        renderer.begin(Color::fromRgb(0x060608));
+        if (renderer.target() && renderer.width() > 0) {
+            this->draw(renderer, dt);
+            if (splashSeconds_ < kSplashSeconds) {
+                drawSplash(renderer);
+            } else {
+                // The process's first frame without the splash: the window now shows the real
+                // page (tools that drive the window wait for this line).
+                static bool logged = false;
+                if (!logged) {
+                    logged = true;
+                    logLine("[WIN] tampilan siap");
+                }
             }
         }
+        renderer.end();
+        presentedAtUnixMs = platform::unixMs();
+        redrawAsked_ = false;
+        drawnSecond_ = presentedAtUnixMs / 1000;
+        drawnCompletions_ = httpCompletions();
+        drawnInputTick_ = lastInputTick;
+        drawnToast_ = toasts.text;
+    } else {
+        // Nothing is drawn, but the decoration's clock still learns that it was held.
+        renderer.advanceTime();
     }
-    renderer.end();
+    drewLastFrame_ = draw;
+    moving_ = uiMotionSteps() != motionBefore;
 
     // Repeated failed presents on the GPU path: switch to the CPU for good.
     if (!renderer.softwareMode && renderer.endDrawFailures >= 3) {
@@ -231,10 +259,36 @@ void App::frame() {
         Settings::renderMode = 1;
         Settings::save();
         renderer.setSoftwareMode(true);
+        redrawAsked_ = true;
         toast(L"Tampilan dipindah ke Mode Kompatibilitas Grafis karena driver GPU bermasalah.", false);
     }
 
     pace(frameStart);
+}
+
+const char* App::whyDraw() const {
+    if (redrawAsked_) return "asked";
+    if (drawnInputTick_ != lastInputTick) return "input";
+    if (drawnToast_ != toasts.text) return "toast";
+    if (drawnCompletions_ != httpCompletions()) return "reply";
+    if (drawnSecond_ != platform::unixMs() / 1000) return "second";
+    return nullptr;
+}
+
+const char* App::whyAwake() const {
+    if (splashSeconds_ < kSplashSeconds) return "splash";
+    if (!transition.done) return "transition";
+    if (moving_) return "moving";
+    if (!toasts.text.empty()) return "toast";
+    return "recent";
+}
+
+bool App::quietAt(uint64_t now) const {
+    if (!started_ || splashSeconds_ < kSplashSeconds || !transition.done || moving_ || !toasts.text.empty())
+        return false;
+    const uint64_t since = std::max({lastInputTick, activityTick_,
+                                     firstFrameTick_ + static_cast<uint64_t>(kSplashSeconds * 1000)});
+    return now >= since && now - since > kQuietAfterMs;
 }
 
 void App::advanceClock(uint64_t now) {
@@ -245,8 +299,10 @@ void App::advanceClock(uint64_t now) {
     clockSeconds = now >= startTick_ ? static_cast<double>(now - startTick_) / 1000.0 : clockSeconds;
     dt = std::clamp(clockDt, 0.0f, 0.05f);
     resting = restingAt(now);
-    if (!resting) uptime += dt;
-    renderer.timeHeld = resting;
+    quiet = drawOnlyChanges && quietAt(now);
+    const bool held = resting || quiet;
+    if (!held) uptime += dt;
+    renderer.timeHeld = held;
 }
 
 void App::dialogFrame() {
@@ -272,10 +328,24 @@ void App::dialogFrame() {
 void App::pace(uint64_t frameStart) {
     const uint64_t now = platform::tickMs();
     const uint64_t elapsed = now >= frameStart ? now - frameStart : 0;
-    const bool idle = now >= lastInputTick && now - lastInputTick > 2000 && transition.done;
     // The GPU path is paced as well: a display without vsync would otherwise have it spin a
     // whole core drawing the same idle picture. There it keeps a 60 Hz frame timer.
-    const uint64_t target = resting ? 500 : idle ? 100 : renderer.softwareMode ? 33 : 16;
+    const uint64_t busy = renderer.softwareMode ? 33 : 16;
+    uint64_t target = busy;
+    if (drawOnlyChanges) {
+        if (quietAt(now)) {
+            // Quiet frames only do the layers' work between the pictures; the next one comes
+            // in time for the next displayed second. Input ends the wait at once (the window's
+            // sleep wakes on it). A sound device left open would keep its thread waking.
+            platform::releaseIdleAudio();
+            const int64_t wall = platform::unixMs();
+            const int64_t intoSecond = ((wall % 1000) + 1000) % 1000;
+            target = std::min<uint64_t>(resting ? 500 : 100, elapsed + static_cast<uint64_t>(1000 - intoSecond) + 1);
+        }
+    } else {
+        const bool idle = now >= lastInputTick && now - lastInputTick > 2000 && transition.done;
+        target = resting ? 500 : idle ? 100 : busy;
+    }
     if (elapsed + 1 < target) sleeper(static_cast<int>(target - elapsed));
 }
 

@@ -81,8 +81,13 @@ struct AppHost {
     float dpiScale = 1.0f;
     // Kiosk mode and the like; null when headless (those features then do nothing).
     platform::ShellWindow* window = nullptr;
-    // Software pacing sleeps through this; empty sleeps the thread.
+    // Frame pacing sleeps through this; empty sleeps the thread. The program's window wakes
+    // from it as soon as input arrives.
     std::function<void(int ms)> sleep;
+    // The program's window: a quiet frame draws only when something visible can have changed
+    // (App::drawOnlyChanges). Headless runs leave it off, since tests and benchmarks read the
+    // picture after any frame.
+    bool drawOnlyChanges = false;
     // The facts of the automatic rendering-mode choice; empty fields read the system.
     GpuProbeInputs probe;
     // Environment lookup (RILO_DEMO): nullopt when unset; empty reads the process's.
@@ -144,6 +149,29 @@ public:
     // resumes the decoration where it stopped.
     static constexpr uint64_t kRestAfterMs = 30000;
     bool resting = false;
+    // Quiet: nobody touched anything for kQuietAfterMs (counted from the later of the last
+    // input, the end of the splash and the last change of page), no page transition, no
+    // toast, and no spring, tween or animated number moved in the previous frame. With
+    // drawOnlyChanges a quiet frame holds the decoration still (as resting does), still runs
+    // every layer's and the page's work (timers, polls, the expiry guard, replies keep their
+    // times), and draws and presents only when the displayed second changed, input arrived,
+    // a request finished, the toast changed or someone asked (requestRedraw). An animation
+    // that starts meanwhile ends the quiet: it runs to its end at the normal pace.
+    static constexpr uint64_t kQuietAfterMs = 2000;
+    bool quiet = false;
+    bool drawOnlyChanges = false;
+    // The next frame draws even when quiet (the window lost its contents, a page's picture
+    // changed on its own).
+    void requestRedraw() { redrawAsked_ = true; }
+    // Whether the last frame drew and presented a picture, and why (diagnostics: "input",
+    // "reply", "second", "moving", ...).
+    bool drewLastFrame() const { return drewLastFrame_; }
+    const char* drawReason = "";
+    int64_t presentedAtUnixMs = 0;  // wall clock when the last picture was presented
+    // The splash runs on real time from the first frame, so a slow start (a few frames a
+    // second) does not stretch it.
+    static constexpr float kSplashSeconds = 1.45f;
+    float splashSeconds() const { return splashSeconds_; }
     Vec2 mousePos;               // the last pointer position; (-1000, -1000) once it left
     std::vector<uint8_t> logoBytes;
     platform::ShellWindow* window = nullptr;
@@ -269,6 +297,23 @@ private:
     void chooseRenderMode(const GpuProbeInputs& probe);
     void pace(uint64_t frameStart);
     bool restingAt(uint64_t now) const;
+    bool quietAt(uint64_t now) const;
+    const char* whyDraw() const;   // null: nothing visible can have changed
+    const char* whyAwake() const;
+
+    // Pacing state.
+    bool redrawAsked_ = true;
+    bool drewLastFrame_ = false;
+    bool moving_ = false;             // an animation moved in the previous frame
+    bool started_ = false;            // the first frame ran
+    uint64_t firstFrameTick_ = 0;
+    float splashSeconds_ = 0;
+    uint64_t activityTick_ = 0;       // the splash's end, the last change of page
+    const Screen* lastPage_ = nullptr;
+    int64_t drawnSecond_ = -1;        // wall-clock second of the last drawn frame
+    uint64_t drawnCompletions_ = 0;   // finished requests at the last drawn frame
+    uint64_t drawnInputTick_ = 0;
+    std::wstring drawnToast_;
 };
 
 // RILO_DEMO starts demo mode: one to seven characters, the first "1".

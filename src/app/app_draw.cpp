@@ -111,7 +111,7 @@ void App::draw(Renderer& r, float frameDt) {
 }
 
 void App::drawSplash(Renderer& r) {
-    const float t = uptime;
+    const float t = splashSeconds();
     const float W = r.width();
     const float H = r.height();
     const float cx = W / 2;

@@ -3,17 +3,27 @@
 // line, window, application object, then the loop: drain events; minimised or inactive →
 // wait up to 16 ms and run the timer's frame; active → one frame.
 //
+// Pacing: the application object sleeps between frames through the window, which wakes it
+// as soon as input arrives, so a key or a click is on screen in the next frame even after a
+// long quiet spell; frames never come closer than kMinFrameGapMs, so a stream of pointer
+// motion does not make them run as fast as they can.
+//
 // Diagnostics for the start-up benchmark: RILO_STARTUP_REPORT names a file that receives
 // the tick of the first presented frame and the resident memory after 100 frames;
-// RILO_EXIT_AFTER_FRAMES ends the run after that many frames.
+// RILO_EXIT_AFTER_FRAMES ends the run after that many frames. For the input benchmark
+// RILO_FRAME_LOG names a file that receives a line per presented frame: the wall clock in
+// milliseconds, the number of input events handled before it, why it was drawn and how long
+// after the loop took the input it was presented.
 #include "app/main_window.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -72,6 +82,26 @@ struct StartupReport {
     }
 };
 
+// One line per presented frame (RILO_FRAME_LOG): "<unix ms> <input events so far> <why>
+// <ms from taking the first input since the previous picture to this one, 0 without input>".
+struct FrameLog {
+    std::ofstream out;
+    FrameLog() {
+        if (const char* path = std::getenv("RILO_FRAME_LOG"); path && *path) out.open(path, std::ios::app);
+    }
+    int64_t inputAt = 0;  // wall clock when the loop took the first input since the last picture
+    void tookInput() {
+        if (out.is_open() && inputAt == 0) inputAt = platform::unixMs();
+    }
+    void presented(int64_t atUnixMs, uint64_t inputs, const char* why) {
+        if (!out.is_open()) return;
+        out << atUnixMs << ' ' << inputs << ' ' << why << ' ' << (inputAt ? atUnixMs - inputAt : 0) << '\n' << std::flush;
+        inputAt = 0;
+    }
+};
+
+constexpr uint64_t kMinFrameGapMs = 10;
+
 } // namespace
 
 void mainWindowSize(int workWidth, int workHeight, int& width, int& height) {
@@ -124,6 +154,18 @@ int runApplication(int argc, char** argv) {
     host.devices = window->window().deviceFactory();
     host.dpiScale = scale;
     host.window = window.get();
+    host.drawOnlyChanges = true;
+    // The pause after a frame ends when input arrives, but not before kMinFrameGapMs since
+    // the frame began (the end of the previous pause).
+    host.sleep = [shell = window.get(), pauseEnd = platform::tickMs()](int ms) mutable {
+        const uint64_t start = platform::tickMs();
+        const uint64_t until = start + static_cast<uint64_t>(ms > 0 ? ms : 0);
+        const uint64_t earliest = std::min(until, pauseEnd + kMinFrameGapMs);
+        if (start < earliest) std::this_thread::sleep_for(std::chrono::milliseconds(earliest - start));
+        const uint64_t now = platform::tickMs();
+        if (now < until) shell->waitForEvents(static_cast<int>(until - now));
+        pauseEnd = platform::tickMs();
+    };
     // An update restarts the program with the same arguments; the application closes in
     // order first, then the lock goes so the new program is the first copy again.
     handOverInstanceLock(host.updater, instance, platform::instanceLockDir());
@@ -138,6 +180,8 @@ int runApplication(int argc, char** argv) {
     }
 
     StartupReport report;
+    FrameLog frameLog;
+    uint64_t inputsHandled = 0;
     bool minimized = false;
     bool active = true;
     bool closeAsked = false;  // the person closed the window (asked before ending)
@@ -171,6 +215,9 @@ int runApplication(int argc, char** argv) {
         case K::FocusLost: active = false; break;
         default: break;
         }
+        // Whatever the window went through (shown again, exposed, resized, focus), its
+        // contents are drawn anew at the next frame.
+        if (e.kind != K::Quit) app->requestRedraw();
     };
 
     // While a file dialog is open the loop below waits for it, so the dialog keeps the
@@ -197,6 +244,10 @@ int runApplication(int argc, char** argv) {
 
         for (const platform::InputEvent& e : events) {
             using K = platform::InputKind;
+            if (e.kind >= K::MouseMove && e.kind <= K::Text) {
+                ++inputsHandled;
+                frameLog.tookInput();
+            }
             switch (e.kind) {
             case K::MouseMove: app->onMouseMove(Vec2(logical(e.x), logical(e.y))); break;
             case K::MouseLeave: app->onMouseMove(Vec2(-1000, -1000)); break;
@@ -248,6 +299,7 @@ int runApplication(int argc, char** argv) {
         }
         if (ran) {
             lastTimerFrame = platform::tickMs();
+            if (app->drewLastFrame()) frameLog.presented(app->presentedAtUnixMs, inputsHandled, app->drawReason);
             if (report.afterFrame()) {
                 app->onClose();
                 return 0;

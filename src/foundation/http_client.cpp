@@ -27,6 +27,7 @@ bool startDetached(std::function<void()>&& work) {
 }
 
 std::atomic<ThreadStarter> gThreadStarter{nullptr};
+std::atomic<uint64_t> gCompletions{0};
 
 bool startWorker(std::function<void()>&& work) {
     ThreadStarter starter = gThreadStarter.load();
@@ -110,7 +111,10 @@ void HttpRequest::complete(HttpResult result) {
         outcome.parsed = std::move(result.parsed);
     }
     done.store(true);
+    gCompletions.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint64_t httpCompletions() { return gCompletions.load(std::memory_order_relaxed); }
 
 JsonValue takeParsedJson(const HttpResult& result, bool* ok) {
     const std::shared_ptr<HttpParsedBody>& pre = result.parsed;

@@ -105,6 +105,10 @@ void httpTransfer(const std::string& method, const std::string& url, const Param
                   const std::string& body, HttpResult& result, const HttpRequestOptions& options,
                   HttpRequest& progress);
 
+// How many requests have finished in this process so far (every record marked done). The
+// window's idle loop compares it between frames: a reply may have changed the picture.
+uint64_t httpCompletions();
+
 // A record that is done from the start, for a request refused before it could be sent.
 std::shared_ptr<HttpRequest> completedHttpRequest(HttpResult result);
 

@@ -17,4 +17,9 @@ void stopSound();
 // Bytes still waiting to be played (0 when silent or without a device).
 size_t pendingSoundBytes();
 
+// Lets go of the output device once the last sound has ended, so no audio thread keeps
+// waking to play silence while the program is quiet; the next sound opens it again. Cheap
+// enough to call every frame.
+void releaseIdleAudio();
+
 } // namespace platform

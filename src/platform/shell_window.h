@@ -3,9 +3,11 @@
 // placement restored, bringing it forward for a second start, and the last-resort message
 // box. Drawing goes through the Window's device factory (platform/window.h).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/input.h"
@@ -36,6 +38,13 @@ public:
     virtual bool fullscreen() = 0;
     // Shown restored, raised and given the focus.
     virtual void bringForward() = 0;
+    // Sleeps up to `timeoutMs`, ending early as soon as an event (input above all) waits for
+    // the window; the event stays queued for the next poll. True when one waits. Without a
+    // queue to watch it just sleeps.
+    virtual bool waitForEvents(int timeoutMs) {
+        if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return false;
+    }
 };
 
 class AppWindow : public ShellWindow {
@@ -64,6 +73,7 @@ public:
     bool enterFullscreen() override;
     bool fullscreen() override;
     void bringForward() override;
+    bool waitForEvents(int timeoutMs) override;
 
     // The native id system dialogs are attached to (the X11 window id, the HWND); 0 when
     // unknown.

@@ -174,8 +174,7 @@ void Renderer::releaseAll() {
 
 // ---- Frame ----
 
-void Renderer::begin(Color clear) {
-    hitClips.clear();
+void Renderer::advanceTime() {
     uint64_t now = platform::tickMs();
     if (!gClockStarted) {
         gClockStarted = true;
@@ -187,6 +186,11 @@ void Renderer::begin(Color clear) {
     wasHeld = timeHeld;
     const uint64_t running = now - gClockOrigin;
     timeSecondsValue = static_cast<float>((running >= heldMs ? running - heldMs : 0) * 0.001);
+}
+
+void Renderer::begin(Color clear) {
+    hitClips.clear();
+    advanceTime();
 
     if (!renderTarget) {
         log("[RENDER] begin: rt_ null, recreating render target");

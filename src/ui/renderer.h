@@ -125,6 +125,9 @@ public:
     // cleared it goes on from where it stood instead of jumping ahead.
     bool timeHeld = false;
     bool wasHeld = false;
+    // Moves timeSeconds on (begin does it as well); a frame that draws nothing calls it, so
+    // the held spans are counted as they happen.
+    void advanceTime();
     uint64_t heldMs = 0;
     uint64_t lastBeginTick = 0;
     bool softwareMode = false;

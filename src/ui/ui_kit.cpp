@@ -92,7 +92,16 @@ float easeOutBack(float t) {
     return 1 + 2.70158f * c * c * c + 1.70158f * c * c;
 }
 
+namespace {
+uint64_t gMotionSteps = 0;
+} // namespace
+
+uint64_t uiMotionSteps() { return gMotionSteps; }
+
 void Spring::step(float dt) {
+    // The last stretch of a settling spring (a few thousandths from its target) is not
+    // visible motion: it ends in the quiet frames without keeping the normal pace.
+    if (dt > 0 && (std::fabs(target - value) >= 0.002f || std::fabs(velocity) >= 0.02f)) ++gMotionSteps;
     // Long frames count as 0.05 s so a stall never makes the spring explode.
     float h = dt < 0 ? 0.0f : (dt > 0.05f ? 0.05f : dt);
     // One explicit step is only stable up to about 1/30 s with this stiffness and damping;
@@ -117,6 +126,7 @@ void ButtonAnim::step(float dt) {
 
 void Tween::step(float dt) {
     if (done) return;
+    if (dt > 0) ++gMotionSteps;
     if (delay > 0) {
         delay -= dt;
         if (delay > 0) return;
@@ -140,6 +150,7 @@ void AnimatedNumber::setTarget(double v, float dur) {
 
 void AnimatedNumber::update(float dt) {
     if (t >= 1) return;
+    if (dt > 0) ++gMotionSteps;
     t += dt / (duration > 0 ? duration : 1.0f);
     if (t > 1) t = 1;
     double c = clamp01(t);

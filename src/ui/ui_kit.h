@@ -152,5 +152,10 @@ struct AnimatedNumber {
     int64_t rounded() const;
 };
 
+// Steps of springs, tweens and animated numbers that moved something, counted over the
+// process (UI thread). The window's idle loop keeps the normal pace while it grows, so an
+// animation runs to its end smoothly and the loop goes quiet once everything is at rest.
+uint64_t uiMotionSteps();
+
 // Adds dt; past 1000 seconds the clock starts again at 0 so float precision never erodes.
 void advanceClock(float& clock, float dt);

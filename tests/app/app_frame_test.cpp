@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell_feature.h"
 #include "app/sounds.h"
+#include "foundation/http_client.h"
 #include "foundation/settings.h"
 #include "support/headless_app.h"
 #include "support/fake_cloud.h"
@@ -41,7 +43,144 @@ GpuProbeInputs hardwareMachine() {
     return p;
 }
 
+// A layer whose number animates when the test says so, as a page's figures do when a reply
+// brings new ones.
+class CountingLayer : public ShellFeature {
+public:
+    const char* name() const override { return "counting-probe"; }
+    int rank() const override { return 1150; }
+    CountingLayer() { number.t = 1; }
+    void update(App&, float dt) override { number.update(dt); }
+    AnimatedNumber number;
+};
+
+// The program's window draws only what can have changed; a headless object does so when
+// asked the same way.
+struct QuietShop {
+    explicit QuietShop(bool hardware) {
+        registerShellFeature("counting-probe", [this](App&) {
+            auto f = std::make_unique<CountingLayer>();
+            probe = f.get();
+            return f;
+        });
+        HeadlessOptions o;
+        o.demo = true;
+        if (hardware) o.probe = hardwareMachine();
+        h = std::make_unique<HeadlessApp>(std::move(o));
+        h->app().drawOnlyChanges = true;
+    }
+    ~QuietShop() {
+        h.reset();
+        unregisterShellFeature("counting-probe");
+    }
+    // Frames as the loop runs them (each after its pacing sleep) until the program is quiet;
+    // false when it never gets there.
+    bool untilQuiet(int maxFrames = 400) {
+        for (int i = 0; i < maxFrames; ++i) {
+            h->frameSpaced(0);
+            if ((*h)->quiet) return true;
+        }
+        return false;
+    }
+    // Frames for `ms` of the fake clock (counted in `frames`); how many of them drew a picture.
+    int drawnOver(int ms) {
+        const uint64_t end = h->clock().tickMs() + static_cast<uint64_t>(ms);
+        int drawn = 0;
+        frames = 0;
+        while (h->clock().tickMs() < end) {
+            h->frameSpaced(0);
+            ++frames;
+            drawn += (*h)->drewLastFrame() ? 1 : 0;
+        }
+        return drawn;
+    }
+    int frames = 0;
+    CountingLayer* probe = nullptr;
+    std::unique_ptr<HeadlessApp> h;
+};
+
 } // namespace
+
+TEST(AppFrame, AQuietProgramDrawsOnceASecondAndWakesForInputRepliesToastsAndAnimations) {
+    for (bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware" : "software");
+        QuietShop shop(hardware);
+        HeadlessApp& h = *shop.h;
+        ASSERT_EQ(h->renderer.softwareMode, !hardware);
+        // The splash, the entrance and the 2 s after it draw every frame.
+        h.frameSpaced(0);
+        EXPECT_TRUE(h->drewLastFrame());
+        ASSERT_TRUE(shop.untilQuiet());
+        EXPECT_GT(h->clockSeconds, 1.45 + 2.0);
+
+        // Quiet: ten seconds give ten pictures (the displayed second changes), while every
+        // layer still runs about ten times a second; the decoration holds still.
+        const float uptime = h->uptime, decoration = h->renderer.timeSeconds();
+        const double clock = h->clockSeconds;
+        const uint64_t frames = Renderer::frameCount();
+        h.sleeps.clear();
+        const int drawn = shop.drawnOver(10000);
+        EXPECT_GE(drawn, 9);
+        EXPECT_LE(drawn, 11);
+        EXPECT_EQ(Renderer::frameCount() - frames, static_cast<uint64_t>(drawn));
+        EXPECT_GE(h.sleeps.size(), 95u) << "the layers' work keeps its pace";
+        for (int ms : h.sleeps) EXPECT_LE(ms, 101);
+        EXPECT_NEAR(h->clockSeconds - clock, 10.0, 0.2);
+        EXPECT_EQ(h->uptime, uptime);
+        EXPECT_EQ(h->renderer.timeSeconds(), decoration);
+        EXPECT_TRUE(h->quiet);
+
+        // A finished request: one picture, then quiet again.
+        h.frameSpaced(0);
+        if (h->drewLastFrame()) h.frameSpaced(0);  // the second happened to change
+        completedHttpRequest({});
+        h.frameSpaced(0);
+        EXPECT_TRUE(h->drewLastFrame());
+        EXPECT_STREQ(h->drawReason, "reply");
+        EXPECT_TRUE(h->quiet);
+
+        // A key: drawn at once, then the normal pace with the decoration moving again
+        // from where it stood.
+        h->onKeyDown(0x10, false, false);
+        h.sleeps.clear();
+        h.frameAfter(0);
+        EXPECT_TRUE(h->drewLastFrame());
+        EXPECT_FALSE(h->quiet);
+        ASSERT_EQ(h.sleeps.size(), 1u);
+        EXPECT_EQ(h.sleeps[0], hardware ? 16 : 33);
+        EXPECT_EQ(shop.drawnOver(1000), shop.frames) << "every frame draws";
+        EXPECT_GT(h->uptime, uptime);
+        EXPECT_LE(h->renderer.timeSeconds() - decoration, 1.3f);
+        ASSERT_TRUE(shop.untilQuiet());
+
+        // A toast keeps the normal pace while it shows, and its end is drawn.
+        h->toast(L"Tersimpan.", false);
+        EXPECT_GT(shop.drawnOver(3000), 60);
+        ASSERT_TRUE(shop.untilQuiet());
+        EXPECT_TRUE(h->toasts.text.empty());
+
+        // An animation that starts while quiet (new figures from a reply) runs to its end
+        // at the normal pace; then the program is quiet again.
+        shop.probe->number.setTarget(1000, 0.8f);
+        h.frameSpaced(0);
+        const int animated = shop.drawnOver(800);
+        EXPECT_GE(animated, hardware ? 20 : 12);
+        ASSERT_TRUE(shop.untilQuiet(100));
+        EXPECT_EQ(shop.probe->number.rounded(), 1000);
+        EXPECT_LE(shop.drawnOver(3000), 4);
+    }
+}
+
+TEST(AppFrame, TheSplashRunsOnRealTimeWhateverTheFrameRate) {
+    // A slow start: three frames a second. Animations take at most 1/20 s a frame, the
+    // splash takes its 1.45 s of real time.
+    HeadlessApp h({.demo = true});
+    h.frameSpaced(333);
+    EXPECT_LT(h->splashSeconds(), App::kSplashSeconds);
+    for (int i = 0; i < 5; ++i) h.frameSpaced(333);
+    EXPECT_GE(h->splashSeconds(), App::kSplashSeconds);
+    EXPECT_LT(h->uptime, 0.5f);
+}
 
 TEST(AppFrame, AStallAdvancesAnimationsByAtMostOneTwentieth) {
     HeadlessApp h;

@@ -8,11 +8,11 @@
 
 TEST(ShellPicture, SplashThenDemoDashboard) {
     HeadlessApp h({.demo = true});
-    h.run(900, 50);
-    EXPECT_LT(h->uptime, 1.45f);
+    h.run(300, 50);  // about half a second of the splash
+    EXPECT_LT(h->splashSeconds(), App::kSplashSeconds);
     ASSERT_TRUE(h.saveFrame("shell_splash.png"));
     EXPECT_GT(h.nonUniformFraction(), 0.001) << "logo, title and bar";
-    h.run(800, 50);
+    h.run(1400, 50);
     h->toast(L"Selamat datang di mode demo.", false);
     h.run(300, 50);
     ASSERT_TRUE(h.saveFrame("shell_demo_dashboard.png"));

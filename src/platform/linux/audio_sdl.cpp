@@ -1,7 +1,10 @@
 // Sounds through SDL's audio queue. One output device is opened on the first sound and kept
-// for the life of the process; a new sound clears the queue, which stops the previous one.
+// until the program is quiet after the last sound ended (SDL's audio thread plays silence,
+// waking every buffer, as long as a device is open); a new sound clears the queue, which
+// stops the previous one.
 #include "platform/audio.h"
 
+#include <cstdint>
 #include <mutex>
 
 #include <SDL.h>
@@ -14,6 +17,7 @@ struct AudioState {
     bool subsystemUp = false;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec deviceSpec{};
+    uint64_t playingUntil = 0;  // SDL ticks (ms) by which the last sound has surely ended
 };
 
 AudioState& audio() {
@@ -72,6 +76,11 @@ bool playWavFromMemory(const uint8_t* data, size_t size) {
         SDL_ClearQueuedAudio(s.device);
         ok = SDL_QueueAudio(s.device, samples, length) == 0;
         SDL_PauseAudioDevice(s.device, 0);
+        // Its length, plus the device's buffers and some slack.
+        const uint64_t bytesPerSecond = static_cast<uint64_t>(format.freq) * format.channels *
+                                        (SDL_AUDIO_BITSIZE(format.format) / 8);
+        const uint64_t ms = bytesPerSecond > 0 ? uint64_t(length) * 1000 / bytesPerSecond : 0;
+        s.playingUntil = SDL_GetTicks64() + ms + 500;
     }
     SDL_FreeWAV(samples);
     return ok;
@@ -81,6 +90,15 @@ void stopSound() {
     AudioState& s = audio();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.device != 0) SDL_ClearQueuedAudio(s.device);
+}
+
+void releaseIdleAudio() {
+    AudioState& s = audio();
+    std::unique_lock<std::mutex> lock(s.mutex, std::try_to_lock);
+    if (!lock.owns_lock() || s.device == 0 || SDL_GetTicks64() < s.playingUntil) return;
+    if (SDL_GetQueuedAudioSize(s.device) != 0) return;
+    SDL_CloseAudioDevice(s.device);
+    s.device = 0;
 }
 
 size_t pendingSoundBytes() {

@@ -150,9 +150,13 @@ public:
         // it again would keep a software GL stack busy for nothing. The window keeps what was
         // last presented, so an unchanged frame is skipped unless the window lost its
         // contents (exposed, resized, restored) since.
-        if (unchangedSinceShown()) return balanced ? kDeviceOk : kDeviceUnbalanced;
-        if (SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(image_),
-                              cairo_image_surface_get_stride(image_)) != 0)
+        // Only the rows that changed are uploaded (a quiet page changes a clock, a countdown).
+        int first = 0, last = -1;
+        if (unchangedSinceShown(first, last)) return balanced ? kDeviceOk : kDeviceUnbalanced;
+        const int stride = cairo_image_surface_get_stride(image_);
+        const SDL_Rect band{0, first, static_cast<int>(pixelWidth()), last - first + 1};
+        if (SDL_UpdateTexture(texture_, &band, cairo_image_surface_get_data(image_) + size_t(first) * size_t(stride),
+                              stride) != 0)
             return kDeviceFailed;
         if (SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
             return kDeviceFailed;
@@ -187,16 +191,30 @@ private:
     }
 
     // True when the finished image equals the last one presented and nothing asked for a
-    // fresh present; otherwise keeps a copy of it as the new reference.
-    bool unchangedSinceShown() {
+    // fresh present. Otherwise the rows [first, last] that differ from it (all of them when
+    // a present was asked for or there is no reference yet) become part of the reference.
+    bool unchangedSinceShown(int& first, int& last) {
         cairo_surface_flush(image_);
         const unsigned char* data = cairo_image_surface_get_data(image_);
-        const size_t size = static_cast<size_t>(cairo_image_surface_get_stride(image_)) *
-                            static_cast<size_t>(cairo_image_surface_get_height(image_));
-        if (!data) return false;
+        const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(image_));
+        const int height = cairo_image_surface_get_height(image_);
+        const size_t size = stride * static_cast<size_t>(height);
+        first = 0;
+        last = height - 1;
+        if (!data || height <= 0) return false;
         const bool forced = mustPresent_.exchange(false);
-        if (!forced && shown_.size() == size && std::memcmp(shown_.data(), data, size) == 0) return true;
-        shown_.assign(data, data + size);
+        if (forced || shown_.size() != size) {
+            shown_.assign(data, data + size);
+            return false;
+        }
+        auto same = [&](int row) {
+            return std::memcmp(shown_.data() + size_t(row) * stride, data + size_t(row) * stride, stride) == 0;
+        };
+        while (first < height && same(first)) ++first;
+        if (first == height) return true;
+        while (last > first && same(last)) --last;
+        std::memcpy(shown_.data() + size_t(first) * stride, data + size_t(first) * stride,
+                    size_t(last - first + 1) * stride);
         return false;
     }
 

@@ -125,6 +125,11 @@ uint64_t AppWindow::dialogOwnerId() { return x11WindowId(sdl(*window_)); }
 
 void AppWindow::pollBeneathDialog(std::vector<InputEvent>& out) { window_->pumpEvents(&out); }
 
+bool AppWindow::waitForEvents(int timeoutMs) {
+    // SDL waits on the display connection itself (no polling) and leaves the event queued.
+    return window_->waitForEvent(timeoutMs < 0 ? 1 << 30 : timeoutMs);
+}
+
 void AppWindow::wait(int timeoutMs, std::vector<InputEvent>& out) {
     window_->waitForEvent(timeoutMs < 0 ? 1 << 30 : timeoutMs);
     window_->pumpEvents(&out);

@@ -131,6 +131,9 @@ void stopSound() {
     p.stop();
 }
 
+// waveOut plays only what was written to it: an open device costs nothing while silent.
+void releaseIdleAudio() {}
+
 size_t pendingSoundBytes() {
     Player& p = player();
     std::lock_guard<std::mutex> lock(p.mutex);

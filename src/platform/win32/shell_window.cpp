@@ -145,6 +145,11 @@ uint64_t AppWindow::dialogOwnerId() { return reinterpret_cast<uintptr_t>(handleO
 // needs the keyboard messages for itself, so nothing is pumped here.
 void AppWindow::pollBeneathDialog(std::vector<InputEvent>&) {}
 
+bool AppWindow::waitForEvents(int timeoutMs) {
+    // Waits on the thread's message queue; the messages stay for the next poll.
+    return window_->waitForEvent(timeoutMs);
+}
+
 void AppWindow::wait(int timeoutMs, std::vector<InputEvent>& out) {
     window_->waitForEvent(timeoutMs);
     window_->pumpEvents(&out);

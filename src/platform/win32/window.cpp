@@ -236,7 +236,6 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         darkTitleBar(hwnd);
-        SetTimer(hwnd, kFrameTimer, kFrameTimerMs, nullptr);
         return 0;
     case WM_DESTROY:
         // Only a window someone else destroys gets here (ours lets go of the procedure
@@ -291,11 +290,13 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ENTERSIZEMOVE:
     case WM_ENTERMENULOOP:
-        ++modalLoops_;
+        // The frame timer runs only inside the system's loops: outside them it would wake
+        // the program's idle wait 60 times a second for nothing.
+        if (modalLoops_++ == 0) SetTimer(hwnd, kFrameTimer, kFrameTimerMs, nullptr);
         return 0;
     case WM_EXITSIZEMOVE:
     case WM_EXITMENULOOP:
-        if (modalLoops_ > 0) --modalLoops_;
+        if (modalLoops_ > 0 && --modalLoops_ == 0) KillTimer(hwnd, kFrameTimer);
         return 0;
     case WM_SIZE:
         // During a live resize the frame follows the new size at once.
