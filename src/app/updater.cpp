@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/http_transport.h"
 #include "platform/program_file.h"
+#include "ui/ui_kit.h"
 
 namespace {
 
@@ -616,6 +617,11 @@ std::wstring Updater::tagText(int type) {
 }
 
 void Updater::stepAnimations(float dt) {
+    // The dialog may open with nobody at the counter: its fade, scroll and progress bar
+    // still move at the normal pace.
+    if (dt > 0 && (appear < 1.0f || std::fabs(scrollTarget - scroll) > 0.5f ||
+                   (state == int(UpdateState::Downloading) && std::fabs(progressFraction() - progress) > 0.001f)))
+        noteUiMotion();
     appear = std::min(appear + dt * 3.2f, 1.0f);
     scrollTarget = std::clamp(scrollTarget, 0.0f, scrollMax);
     scroll += (scrollTarget - scroll) * std::min(dt * 14.0f, 1.0f);

@@ -98,6 +98,8 @@ uint64_t gMotionSteps = 0;
 
 uint64_t uiMotionSteps() { return gMotionSteps; }
 
+void noteUiMotion() { ++gMotionSteps; }
+
 void Spring::step(float dt) {
     // The last stretch of a settling spring (a few thousandths from its target) is not
     // visible motion: it ends in the quiet frames without keeping the normal pace.

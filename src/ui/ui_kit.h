@@ -156,6 +156,9 @@ struct AnimatedNumber {
 // process (UI thread). The window's idle loop keeps the normal pace while it grows, so an
 // animation runs to its end smoothly and the loop goes quiet once everything is at rest.
 uint64_t uiMotionSteps();
+// Counts one such step for an animation kept by hand (a fade stepped with dt), so it too runs
+// to its end at the normal pace.
+void noteUiMotion();
 
 // Adds dt; past 1000 seconds the clock starts again at 0 so float precision never erodes.
 void advanceClock(float& clock, float dt);

@@ -19,9 +19,6 @@ export RILO_DEMO_UPDATE="$manifest"
 gui_start_app
 wait_for 60 sh -c "grep -q 'UPDATE\] versi 1.0.2 tersedia (wajib)' '$GUI_HOME/data/RiloBilling/rilo.log'" ||
     fail "the demo release was not shown: $(gui_log)"
-sleep 1
-gui_shot update_demo_dialog
-
 # Three one-line entries from the notes (a three-character sentence counts): a 156 px list.
 read -r wx wy W H <<<"$(gui_geometry)"
 read -r cx cy cw ch primary_x later_x button_y <<<"$(awk -v W="$W" -v H="$H" 'BEGIN {
@@ -29,6 +26,7 @@ read -r cx cy cw ch primary_x later_x button_y <<<"$(awk -v W="$W" -v H="$H" 'BE
     x0 = (W - cw) / 2; y0 = (H - ch) / 2; f = y0 + ch - 96
     printf "%d %d %d %d %d %d %d\n", x0, y0, cw, ch, x0 + cw - 208 + 90, x0 + cw - 332 + 56, f + 48 }')"
 card="$((cw - 40))x$((ch - 120))+$((wx + cx + 20))+$((wy + cy + 20))"
+gui_shot_still update_demo_dialog "$card"
 
 # Mandatory: Esc leaves the card exactly where it was.
 gui_key Escape

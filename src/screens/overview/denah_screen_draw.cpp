@@ -198,7 +198,7 @@ void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, const
     r.strokeRoundRect(screen, 4, withAlpha(col, 0.6f), 1.0f);
     r.fillRect(Rect(left + 141, top + 38, 10, 2), withAlpha(col, 0.6f));
 
-    r.drawText(u.name, Rect(left + 14, top + 12, 110, 18), TextStyle(13, 800), kTextBright);
+    r.drawText(r.fitText(u.name, TextStyle(13, 800), 110), Rect(left + 14, top + 12, 110, 18), TextStyle(13, 800), kTextBright);
     r.drawText(u.category.empty() ? std::wstring(L"Unit") : u.category, Rect(left + 14, top + 30, 110, 14),
                TextStyle(9, 600), textMuted(0.9f));
     r.drawText(unitTimeText(u), Rect(left + 14, top + 48, 148, 28), TextStyle(21, 800),
@@ -209,7 +209,8 @@ void DenahScreen::drawCard(Renderer& r, const TvUnitSummary& u, int index, const
     } else {
         line = u.customer.empty() ? statusLabel(k) : u.customer;
     }
-    r.drawText(line, Rect(left + 14, top + 78, 148, 14), TextStyle(9.5f, 600), rgb(0xF3F4F6, 0.75f));
+    r.drawText(r.fitText(line, TextStyle(9.5f, 600), 148), Rect(left + 14, top + 78, 148, 14), TextStyle(9.5f, 600),
+               rgb(0xF3F4F6, 0.75f));
 
     // Time track: how much of two hours is left, or a sweep while open billing counts up.
     r.fillRoundRect(Rect(left + 14, top + 104, 148, 4), 2, white(0.06f));
@@ -258,7 +259,7 @@ void DenahScreen::drawPopover(Renderer& r, const TvUnitSummary& s) {
     r.line(Vec2(in.x, in.y), Vec2(in.right(), in.bottom()), cross, 1.5f);
     r.line(Vec2(in.right(), in.y), Vec2(in.x, in.bottom()), cross, 1.5f);
 
-    r.drawText(s.name, Rect(x + 18, y + 16, 230, 24), TextStyle(17, 800), kTextBright);
+    r.drawText(r.fitText(s.name, TextStyle(17, 800), 230), Rect(x + 18, y + 16, 230, 24), TextStyle(17, 800), kTextBright);
     r.fillCircle(Vec2(x + 22, y + 51), 4, col);
     r.drawText(statusLabel(k), Rect(x + 32, y + 43, 200, 16), TextStyle(10, 700), col);
     r.drawText(unitTimeText(s), Rect(x + 18, y + 66, 254, 38), TextStyle(30, 800), kTextBright);

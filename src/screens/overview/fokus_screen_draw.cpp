@@ -92,7 +92,8 @@ void FokusScreen::drawCard(Renderer& r, const TvUnitSummary& u, const Rect& card
         r.strokeRoundRect(card, 18, withAlpha(col, 0.32f), 1.2f);
     }
     r.fillRoundRect(Rect(x, y + 18, 4, 176), 2, col);
-    r.drawText(u.name, Rect(x + 24, y + 18, w - 180, 26), TextStyle(20, 800), rgb(0xF3F4F6));
+    r.drawText(r.fitText(u.name, TextStyle(20, 800), w - 180), Rect(x + 24, y + 18, w - 180, 26), TextStyle(20, 800),
+               rgb(0xF3F4F6));
 
     const std::wstring label = statusLabel(k);
     const TextStyle pillStyle(10, 800, true);
@@ -106,7 +107,8 @@ void FokusScreen::drawCard(Renderer& r, const TvUnitSummary& u, const Rect& card
     const std::wstring line = k == UnitReady ? std::wstring(L"Siap untuk pelanggan berikutnya")
                                              : (u.customer.empty() ? std::wstring(L"Tanpa nama") : u.customer) +
                                                    L"  \u2022  " + (u.package.empty() ? std::wstring(L"-") : u.package);
-    r.drawText(line, Rect(x + 24, y + 104, w - 48, 18), TextStyle(11.5f, 500), rgb(0x8B8D94, 0.95f));
+    r.drawText(r.fitText(line, TextStyle(11.5f, 500), w - 48), Rect(x + 24, y + 104, w - 48, 18), TextStyle(11.5f, 500),
+               rgb(0x8B8D94, 0.95f));
 
     drawingUnit_ = &u;
     const float b = (w - 60) / 2;
