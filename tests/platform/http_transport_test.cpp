@@ -47,7 +47,7 @@ TEST(HttpTransportUrl, LoopbackHostsAreOnlyThisMachine) {
     for (const char* host : {"127.0.0.1", "127.255.255.254", "127.0.0.2", "localhost", "LocalHost", "[::1]"})
         EXPECT_TRUE(platform::isLoopbackHost(host)) << host;
     for (const char* host : {"128.0.0.1", "126.255.255.255", "0.0.0.0", "localhost.rilo.invalid",
-                             "127.0.0.1.rilo.invalid", "[::2]", "[::ffff:8.8.8.8]", "", "api.rilobilling.invalid"})
+                             "127.0.0.1.rilo.invalid", "[::2]", "[::ffff:203.0.113.8]", "", "api.rilobilling.invalid"})
         EXPECT_FALSE(platform::isLoopbackHost(host)) << host;
 }
 

@@ -141,7 +141,7 @@ TEST(LanScanLoopback, AnAddressOffTheLocalNetworkIsNeverOffered) {
     const LanScanConfig config = loopbackConfig(1500);
     FakePlug plug(plugWithId("bfplugdddddddddddddd"));
     PlugAnnouncement elsewhere;
-    elsewhere.ip = "8.8.8.8";
+    elsewhere.ip = "203.0.113.8";  // a documentation address, named in the reply only
     ASSERT_TRUE(plug.startDiscoveryResponder(config.ports[0], kLoopbackBroadcast, PlugAnnounceFormat::RawJson, {elsewhere}));
     const std::vector<LanScanResult> results = ScanLan({"bfplugdddddddddddddd"}, config);
     ASSERT_EQ(results.size(), 1u);

@@ -165,25 +165,28 @@ platform::Ipv4InterfaceAddress network(const char* address, int prefix, bool up 
 } // namespace
 
 // An announcement's "ip" becomes a plug's address, which later receives its commands: only a
-// plain address on the network the reply came from is believed.
+// plain address on the network the reply came from is believed. A pure check on numbers:
+// nothing is sent. The shop's networks are the documentation ranges (RFC 5737), which no
+// network routes; they cannot be loopback ones, since the loopback network always counts as
+// local here and the check is about a network that does not.
 TEST(LanScan, AnnouncedAddressesAreCheckedAgainstTheSendersNetwork) {
-    const std::vector<platform::Ipv4InterfaceAddress> shop = {network("192.168.7.10", 24), network("10.9.0.1", 16, false)};
+    const std::vector<platform::Ipv4InterfaceAddress> shop = {network("192.0.2.10", 24), network("198.51.100.1", 24, false)};
     uint32_t sender = 0;
-    ASSERT_TRUE(platform::parseIpv4("192.168.7.44", sender));
+    ASSERT_TRUE(platform::parseIpv4("192.0.2.44", sender));
     const struct {
         const char* announced;
         const char* kept;
     } cases[] = {
-        {"192.168.7.44", "192.168.7.44"},
-        {"192.168.7.45", "192.168.7.45"},  // another address of the same network
-        {"8.8.8.8", "192.168.7.44"},       // somewhere else: the sender's own address
-        {"10.9.0.5", "192.168.7.44"},      // an interface that is down is no local network
-        {"", "192.168.7.44"},
+        {"192.0.2.44", "192.0.2.44"},
+        {"192.0.2.45", "192.0.2.45"},     // another address of the same network
+        {"203.0.113.8", "192.0.2.44"},    // somewhere else: the sender's own address
+        {"198.51.100.5", "192.0.2.44"},   // an interface that is down is no local network
+        {"", "192.0.2.44"},
     };
     for (const auto& c : cases) EXPECT_EQ(LocalAddressFor(c.announced, sender, shop), c.kept) << c.announced;
     uint32_t outsider = 0;
-    ASSERT_TRUE(platform::parseIpv4("8.8.4.4", outsider));
-    EXPECT_EQ(LocalAddressFor("192.168.7.44", outsider, shop), "") << "a reply from outside the LAN is not believed";
+    ASSERT_TRUE(platform::parseIpv4("203.0.113.4", outsider));
+    EXPECT_EQ(LocalAddressFor("192.0.2.44", outsider, shop), "") << "a reply from outside the LAN is not believed";
 }
 
 TEST(LanScan, AnnouncementTextsAreCapped) {
