@@ -181,6 +181,29 @@ gui_shot_still() {
     return 0
 }
 
+# Unit-list requests the fake cloud has seen so far.
+gui_unit_lists() { grep -cE "GET /mobile/api_native/tv( |\?|$)" "$GUI_TMP/cloud.log" || true; }
+gui_unit_lists_at_least() { [ "$(gui_unit_lists)" -ge "$1" ]; }
+
+# Starts the program against the fake cloud (gui_start_cloud first) on a display of its own,
+# signs in as the cashier and opens the TV page with F2; returns once the page has loaded its
+# units and then waited the given seconds (default 3) for its entrance.
+gui_open_tv_page() {
+    gui_start_display 1600x1000
+    gui_new_home online
+    RILO_DEMO="" gui_start_app
+    gui_key Tab
+    gui_type "kasir"
+    gui_key Tab
+    gui_type "kasir-sandi-1"
+    gui_key Return
+    wait_for 20 gui_unit_lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
+    sleep 1.5
+    gui_key F2
+    wait_for 20 gui_unit_lists_at_least 2 || fail "opening the page did not reload the units"
+    sleep "${1:-3}"
+}
+
 # Client-area geometry of the window: "X Y W H" in root coordinates.
 gui_geometry() {
     xwininfo -id "$APP_WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}

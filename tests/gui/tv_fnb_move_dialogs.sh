@@ -7,25 +7,11 @@ source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
 count() { grep -cE "$1" "$GUI_TMP/cloud.log" || true; }
-unit_lists() { count "GET /mobile/api_native/tv( |\?|$)"; }
-lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
 menu_gets() { count "GET /mobile/api_native/fnb( |\?|$)"; }
 bill_sales() { count "POST /mobile/api_native/fnb\?action=jual"; }
 moves() { count "POST /mobile/api_native/sewa\?action=pindah"; }
 
-gui_start_display 1600x1000
-gui_new_home online
-RILO_DEMO="" gui_start_app
-gui_key Tab
-gui_type "kasir"
-gui_key Tab
-gui_type "kasir-sandi-1"
-gui_key Return
-wait_for 20 lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
-sleep 1.5
-gui_key F2
-wait_for 20 lists_at_least 2 || fail "opening the page did not reload the units"
-sleep 3
+gui_open_tv_page 3
 read -r X Y W H < <(gui_geometry)
 gui_shot tv_gui_bill_page
 

@@ -6,24 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
-unit_lists() { grep -cE "GET /mobile/api_native/tv( |\?|$)" "$GUI_TMP/cloud.log" || true; }
-lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
 # Every POST the program sends once signed in (the sign-in itself is one).
 posts() { grep -cE "^POST /mobile/api_native/" "$GUI_TMP/cloud.log" || true; }
 
-gui_start_display 1600x1000
-gui_new_home online
-RILO_DEMO="" gui_start_app
-gui_key Tab
-gui_type "kasir"
-gui_key Tab
-gui_type "kasir-sandi-1"
-gui_key Return
-wait_for 20 lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
-sleep 1.5
-gui_key F2
-wait_for 20 lists_at_least 2 || fail "opening the page did not load the units"
-sleep 2
+gui_open_tv_page 2
 read -r X Y W H < <(gui_geometry)
 gui_shot tv_gui_hidden_before
 
@@ -31,11 +17,11 @@ gui_shot tv_gui_hidden_before
 # stay and the banner shows above them.
 curl -s -X POST "http://127.0.0.1:$CLOUD_PORT/_fake/fault" \
     -d '{"endpoint":"tv","kind":"status","status":503,"message":"Server sedang sibuk"}' >/dev/null
-lists=$(unit_lists)
+lists=$(gui_unit_lists)
 gui_key F1
 sleep 1.5
 gui_key F2
-wait_for 20 lists_at_least $((lists + 1)) || fail "coming back did not reload the units"
+wait_for 20 gui_unit_lists_at_least $((lists + 1)) || fail "coming back did not reload the units"
 sleep 2
 
 # Three notches down: the first row's buttons (158 px below its card's top, which starts

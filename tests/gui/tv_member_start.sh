@@ -8,8 +8,6 @@ source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
 count() { grep -cE "$1" "$GUI_TMP/cloud.log" || true; }
-unit_lists() { count "GET /mobile/api_native/tv( |\?|$)"; }
-lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
 member_lists() { count "GET /mobile/api_native/pelanggan"; }
 rina_searches() { count "GET /mobile/api_native/pelanggan\?.*q=Rina"; }
 starts() { count "POST /mobile/api_native/sewa\?action=start"; }
@@ -17,19 +15,7 @@ ps4_session() {
     curl -s "http://127.0.0.1:$CLOUD_PORT/_fake/table?name=tv_units" | jq -c 'map(select(.nama_tv == "PS 4"))[0].session'
 }
 
-gui_start_display 1600x1000
-gui_new_home online
-RILO_DEMO="" gui_start_app
-gui_key Tab
-gui_type "kasir"
-gui_key Tab
-gui_type "kasir-sandi-1"
-gui_key Return
-wait_for 20 lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
-sleep 1.5
-gui_key F2
-wait_for 20 lists_at_least 2 || fail "opening the page did not reload the units"
-sleep 3
+gui_open_tv_page 3
 gui_shot tv_gui_member_page
 
 # PS 4 is the first card of the second row; its "Mulai Sewa" button.

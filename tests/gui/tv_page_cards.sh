@@ -7,23 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
-unit_lists() { grep -cE "GET /mobile/api_native/tv( |\?|$)" "$GUI_TMP/cloud.log" || true; }
-lists_at_least() { [ "$(unit_lists)" -ge "$1" ]; }
 rental_posts() { grep -cE "POST /mobile/api_native/sewa" "$GUI_TMP/cloud.log" || true; }
 
-gui_start_display 1600x1000
-gui_new_home online
-RILO_DEMO="" gui_start_app
-gui_key Tab
-gui_type "kasir"
-gui_key Tab
-gui_type "kasir-sandi-1"
-gui_key Return
-wait_for 20 lists_at_least 1 || fail "no unit list after signing in: $(cat "$GUI_TMP/cloud.log")"
-sleep 1.5
-gui_key F2
-wait_for 20 lists_at_least 2 || fail "opening the page did not reload the units"
-sleep 3
+gui_open_tv_page 3
 # The signed-in window's client area; the page lies as in the 1360 x 860 headless pictures.
 read -r X Y W H < <(gui_geometry)
 gui_shot tv_gui_cards
