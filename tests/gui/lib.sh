@@ -54,18 +54,30 @@ wait_for() {
     done
 }
 
-# Xvfb of the given size on a display number it picks itself, then openbox on it.
+# Xvfb of the given size on a display number it picks itself, then openbox on it. When many
+# scripts start servers at once, openbox now and then finds no display behind the number it
+# was given; the pair is then started afresh (three tries).
 gui_start_display() {
-    local size=${1:-1600x1000}
-    local fifo="$GUI_TMP/display-${#GUI_PIDS[@]}"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>"$GUI_TMP/xvfb.log" &
-    GUI_PIDS+=($!)
-    wait_for 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$GUI_TMP/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$fifo")"
-    openbox >"$GUI_TMP/openbox.log" 2>&1 &
-    GUI_PIDS+=($!)
-    # openbox announces itself on the root window once it manages windows.
-    wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start: $(cat "$GUI_TMP/openbox.log")"
+    local size=${1:-1600x1000} attempt fifo xvfb wm
+    for attempt in 1 2 3; do
+        fifo="$GUI_TMP/display-${#GUI_PIDS[@]}"
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>"$GUI_TMP/xvfb.log" &
+        xvfb=$!
+        GUI_PIDS+=($xvfb)
+        wait_for 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$GUI_TMP/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$fifo")"
+        openbox >"$GUI_TMP/openbox.log" 2>&1 &
+        wm=$!
+        GUI_PIDS+=($wm)
+        # openbox announces itself on the root window once it manages windows; it ends at
+        # once when it cannot open the display.
+        wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || ! kill -0 $wm" &&
+            kill -0 "$wm" 2>/dev/null && return 0
+        echo "openbox did not start on $DISPLAY (try $attempt): $(cat "$GUI_TMP/openbox.log")" >&2
+        kill "$wm" "$xvfb" 2>/dev/null || true
+        wait "$wm" "$xvfb" 2>/dev/null || true
+    done
+    fail "openbox did not start: $(cat "$GUI_TMP/openbox.log")"
 }
 
 # A fresh set of folders for one run of the program.
