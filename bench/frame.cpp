@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
+#include "demo_app.h"
 #include "assistant/assistant_chat.h"
 #include "assistant/assistant_feature.h"
 #include "assistant/assistant_registration.h"
@@ -119,24 +120,9 @@ void referenceFrame(benchmark::State& state) {
 // The demo dashboard past its entrance, its monitor holding eight running units (five
 // shown), as a cashier sees it during the evening rush.
 App* dashboardApp() {
-    // The application writes its log and settings: into a scratch home, never the user's.
-    static std::string home = [] {
-        char pattern[] = "/tmp/rilo-bench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        return std::string(dir ? dir : "/tmp");
-    }();
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    static const std::string home = useScratchHome("rilo-bench");
     registerOverviewSubsystem();
-    AppHost host;
-    host.devices = platform::createOffscreenDeviceFactory(1360, 860);
-    host.sleep = [](int) {};
-    host.environment = [](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "RILO_DEMO" ? std::optional<std::string>("1") : std::nullopt;
-    };
-    auto* app = new App(std::move(host));  // kept for the run, like the program's own
-    app->renderer.setSoftwareMode(true);
-    app->session.bannerSeenMarker = app->session.bannerMarker;
+    App* app = newDemoApp();
     auto* page = dynamic_cast<DashboardScreen*>(app->currentScreen.get());
     for (int i = 0; i < 120; ++i) app->frame();
     if (page) {
@@ -408,6 +394,13 @@ void chatPanelFrame(benchmark::State& state) {
     keepPicture("chatPanelFrame", app->renderer);
 }
 
+// Each frame is one repetition, so the report shows the median and the 99th percentile of
+// single frames.
+void singleFrames(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->ComputeStatistics("p99", percentile99)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
 void focusModeFrame(benchmark::State& state) { unitPageFrame(state, ScreenFokus); }
 
@@ -417,90 +410,50 @@ BENCHMARK(floorPlanFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(focusModeFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(fnbFrame)
     ->ArgName("kitchen")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(modulePageFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(laporanFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(tvPageFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(tvDialogFrame)
     ->ArgName("dialog")
     ->Arg(static_cast<int64_t>(UnitDialogKind::StartPackage))
     ->Arg(static_cast<int64_t>(UnitDialogKind::FinishPay))
     ->Arg(static_cast<int64_t>(UnitDialogKind::AddFnb))
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(dashboardFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 // After every other page: registering the assistant puts it into each application made later.
 BENCHMARK(chatPanelFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(referenceFrame)
     ->ArgName("layout_cache")
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 #include "screens/sales/sales_registration.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
+#include "demo_app.h"
 #include "tv/unit_dialog_kind.h"
 
 namespace {
@@ -191,12 +192,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
 
-    // The application writes its log and settings: into a scratch home, never the user's.
-    char pattern[] = "/tmp/rilo-memwalk-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string home = dir ? dir : "/tmp";
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    useScratchHome("rilo-memwalk");
 
     registerOverviewSubsystem();
     registerTvSubsystem();
@@ -206,15 +202,7 @@ int main(int argc, char** argv) {
     registerAssistantSubsystem();
 
     std::printf("start                                  rss %6.1f MB\n", statusMb("VmRSS"));
-    AppHost host;
-    host.devices = platform::createOffscreenDeviceFactory(1360, 860);
-    host.sleep = [](int) {};
-    host.environment = [](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "RILO_DEMO" ? std::optional<std::string>("1") : std::nullopt;
-    };
-    auto* app = new App(std::move(host));  // kept to the end, like the program's own
-    app->renderer.setSoftwareMode(true);
-    app->session.bannerSeenMarker = app->session.bannerMarker;
+    App* app = newDemoApp();
     frames(*app, 120);
     if (auto* assistant = app->feature<AssistantFeature>()) assistant->tour.finish();
 
