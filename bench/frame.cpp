@@ -289,32 +289,7 @@ void fnbFrame(benchmark::State& state) {
         state.SkipWithError("no F&B page");
         return;
     }
-    static const wchar_t* const kCategories[] = {L"Makanan", L"Minuman", L"Snack", L"Camilan"};
-    page->data.items.clear();
-    for (int i = 0; i < 60; ++i) {
-        FnbItem item;
-        item.id = i + 1;
-        item.nama_barang = L"Menu Spesial Nomor " + std::to_wstring(i + 1);
-        item.kategori = kCategories[i % 4];
-        item.harga_beli = 4000 + 500 * (i % 11);
-        item.harga_jual = 7000 + 1000 * (i % 13);
-        item.stok = (i * 7) % 40;
-        item.stok_minimum = 5 + i % 6;
-        page->data.items.push_back(item);
-    }
-    page->data.qrOrders.clear();
-    for (int i = 0; i < 10; ++i) {
-        QrOrder o;
-        o.id = 300 + i;
-        o.unit = L"PS " + std::to_wstring(i + 1);
-        o.nama_pemesan = L"Tamu " + std::to_wstring(i + 1);
-        o.items = L"2x Mie Instan Goreng + 2x Es Teh Manis";
-        o.time = L"Baru masuk \u2022 " + std::to_wstring(i + 1) + L" mnt lalu";
-        o.total_harga = 40000 + 1000 * i;
-        o.stage = i % 3;
-        page->data.qrOrders.push_back(o);
-    }
-    page->data.hitungStatistik();
+    fillDemoMenu(*page, 60, 4);
     page->kitchenOpen = state.range(0) != 0;
     app->frame();
     for (auto _ : state) app->frame();

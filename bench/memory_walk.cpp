@@ -77,34 +77,7 @@ void setUnits(TvScreen& page) {
     page.cardFade = 1;
 }
 
-void setMenu(FnbScreen& page) {
-    static const wchar_t* const kCategories[] = {L"Makanan", L"Minuman", L"Snack", L"Camilan", L"Paket"};
-    page.data.items.clear();
-    for (int i = 0; i < 200; ++i) {
-        FnbItem item;
-        item.id = i + 1;
-        item.nama_barang = L"Menu Spesial Nomor " + std::to_wstring(i + 1);
-        item.kategori = kCategories[i % 5];
-        item.harga_beli = 4000 + 500 * (i % 11);
-        item.harga_jual = 7000 + 1000 * (i % 13);
-        item.stok = (i * 7) % 40;
-        item.stok_minimum = 5 + i % 6;
-        page.data.items.push_back(item);
-    }
-    page.data.qrOrders.clear();
-    for (int i = 0; i < 10; ++i) {
-        QrOrder o;
-        o.id = 300 + i;
-        o.unit = L"PS " + std::to_wstring(i + 1);
-        o.nama_pemesan = L"Tamu " + std::to_wstring(i + 1);
-        o.items = L"2x Mie Instan Goreng + 2x Es Teh Manis";
-        o.time = L"Baru masuk \u2022 " + std::to_wstring(i + 1) + L" mnt lalu";
-        o.total_harga = 40000 + 1000 * i;
-        o.stage = i % 3;
-        page.data.qrOrders.push_back(o);
-    }
-    page.data.hitungStatistik();
-}
+void setMenu(FnbScreen& page) { fillDemoMenu(page, 200, 5); }
 
 void walk(App& app) {
     stop(app, "dashboard");
