@@ -9,7 +9,9 @@
 # - the TV page's "Tambah Unit" opens no unit editor;
 # - Loyalty: "+ Tambah Member" is not offered, and a row's "Reset" opens no dialog;
 # - "Tuya — Perangkat": the plug's row has no switch, and a press where it would be leaves
-#   the fake plug off.
+#   the fake plug off;
+# - F&B: "Tambah Menu" and a row's "Jual" open no form; "Stok & Supplier": "Buat PO" opens
+#   no order dialog (the F&B right, as for "+ Stok" and "Opname" on the F&B page).
 # Nothing the employee may not do reaches the service. Pictures: build/artifacts/trainee_gui_*.
 source "$(dirname "$0")/lib.sh"
 
@@ -146,4 +148,31 @@ gui_shot_still trainee_gui_tuya_pressed "$row"
 ! grep -q "power" "$PLUG_OUT" || fail "the plug was switched: $(cat "$PLUG_OUT")"
 curl --noproxy '*' -sf "$CONTROL/table?name=tuya_plugs" | jq -e '.[0].last_state == null' >/dev/null ||
     fail "the plug's state changed: $(curl --noproxy '*' -sf "$CONTROL/table?name=tuya_plugs")"
+
+# ---- F&B and stock: the F&B right's -------------------------------------------------------
+loads=$(count "GET /mobile/api_native/fnb")
+gui_key F3
+wait_for 60 count_above "GET /mobile/api_native/fnb" "$loads" || fail "the F&B page did not load its menu"
+gui_shot_still trainee_gui_fnb "$page"
+before=$(posts)
+# "Tambah Menu" left of the refresh button; the first row's "Jual" (rows from y 284, 66 apart).
+gui_click 1232 220
+gui_click 1136 315
+gui_shot_still trainee_gui_fnb_pressed "$page"
+same=$(gui_region_diff "$ARTIFACTS/trainee_gui_fnb.png" "$ARTIFACTS/trainee_gui_fnb_pressed.png" \
+    "500x200+$((X + 450))+$((Y + 330))")
+gt 0.03 "$same" || fail "a form opened on the F&B page (difference $same)"
+gui_key ctrl+k
+gui_type "stok"
+gui_key Return
+wait_for 60 count_above "GET /mobile/api_native/stock\?action=overview" 0 || fail "the stock page did not load"
+gui_click 361 182  # "Purchase Order"
+gui_shot_still trainee_gui_stock "$page"
+gui_click 1232 137  # "Buat PO"
+gui_shot_still trainee_gui_stock_pressed "$page"
+same=$(gui_region_diff "$ARTIFACTS/trainee_gui_stock.png" "$ARTIFACTS/trainee_gui_stock_pressed.png" \
+    "500x200+$((X + 450))+$((Y + 330))")
+gt 0.03 "$same" || fail "the order dialog opened for an employee without the F&B right (difference $same)"
+gui_key Return
+[ "$(posts)" = "$before" ] || fail "the F&B or stock page sent: $(grep POST "$CLOUD_LOG" | tail -n 1)"
 echo "PASS"
