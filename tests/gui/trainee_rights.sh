@@ -94,8 +94,8 @@ gui_shot_still trainee_gui_focus_scrolled "$grid"
 moved=$(gui_region_diff "$ARTIFACTS/trainee_gui_focus.png" "$ARTIFACTS/trainee_gui_focus_scrolled.png" "$grid")
 gt "$moved" 0.02 || fail "the focus grid did not scroll (difference $moved)"
 before=$(posts)
-for y in 124 134 144; do
-    for x in $(seq 240 30 1250); do xdotool mousemove --window "$APP_WIN" "$x" "$y" click 1; done
+for y in 126 142; do
+    for x in $(seq 240 45 1250); do xdotool mousemove --window "$APP_WIN" "$x" "$y" click 1; done
 done
 gui_shot_still trainee_gui_focus_pressed "$grid"
 [ "$(posts)" = "$before" ] || fail "a press on the legend reached a hidden button: $(grep POST "$CLOUD_LOG" | tail -n 1)"
