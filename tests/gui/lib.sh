@@ -237,3 +237,21 @@ gui_region_diff() {
 
 # True when the first number is larger than the second.
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# A press at ($2, $3) outside an open dialog, which owns the window while it is open: the
+# press sends nothing and leaves the page (the sidebar's "Transaksi" would load the history);
+# at most it closes the dialog as Esc does. Picture $1; succeeds while the dialog still shows
+# in the region $4 as in the picture $5, fails once it has closed.
+gui_press_outside_dialog() {
+    local posts histories d
+    posts=$(grep -c "^rilo-fake-cloud: POST " "$CLOUD_LOG" || true)
+    histories=$(grep -c "GET /mobile/api_native/riwayat" "$CLOUD_LOG" || true)
+    gui_click "$2" "$3"
+    gui_shot_still "$1" "$4"
+    [ "$(grep -c "^rilo-fake-cloud: POST " "$CLOUD_LOG" || true)" = "$posts" ] ||
+        fail "$1: a press outside the dialog sent $(grep "POST " "$CLOUD_LOG" | tail -n 1)"
+    [ "$(grep -c "GET /mobile/api_native/riwayat" "$CLOUD_LOG" || true)" = "$histories" ] ||
+        fail "$1: a press outside the dialog left the page for Transaksi"
+    d=$(gui_region_diff "$ARTIFACTS/$5.png" "$ARTIFACTS/$1.png" "$4")
+    gt 0.03 "$d"
+}
