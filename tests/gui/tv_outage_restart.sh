@@ -43,7 +43,8 @@ gui_click 670 369
 gui_click 680 389
 gui_click 842 621
 wait_for 10 queued_is 3 || fail "the new session on PS 2 was not queued (queue: $(queued))"
-gui_shot_still tv_outage_paylater "360x180+$((X + 610))+$((Y + 198))" 5
+sleep 0.5
+gui_shot tv_outage_paylater
 # "Selesai" of the pay-later session asks for the money: the pay dialog with its coloured bank
 # buttons (BCA, Mandiri, BNI, BRI) opens instead of an end without payment.
 gui_click 915 369
