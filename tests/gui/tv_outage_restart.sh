@@ -24,6 +24,7 @@ gui_open_tv_page 3
 read -r X Y W H < <(gui_geometry)
 ps1_before=$(session_of 1)
 rig3_before=$(session_of 21)
+vip1_before=$(session_of 13)
 
 # ---- Outage of the rental actions: the first reply is lost, then nothing gets through -----------
 fault '{"endpoint":"sewa","action":"extend","kind":"lost","times":1}'
@@ -66,6 +67,7 @@ wait_for 20 queued_is 4 || fail "the typed extension was not queued (queue: $(qu
 fault '{"endpoint":"tv","kind":"status","status":503}'
 fault '{"endpoint":"unit_control","kind":"drop"}'
 kill -9 "$APP_PID"
+killed_at=$(date +%s)
 wait "$APP_PID" 2>/dev/null || true
 lists=$(gui_unit_lists)
 RILO_DEMO="" gui_start_app
@@ -113,4 +115,10 @@ rig3=$(session_of 21)
 jq -e -n --argjson a "$rig3_before" --argjson b "$rig3" \
     '$b.status == "active" and $b.target_epoch == $a.target_epoch + 1800 and $b.total_bayar == $a.total_bayar + 15000' \
     >/dev/null || fail "Racing Rig 3 is not its typed extension once: before $rig3_before, now $rig3"
+# VIP 1, untouched: recovered paused with the time it had when the program died, not with the
+# time it had when the outage began (snapshots went on while actions were queued).
+vip1=$(session_of 13)
+jq -e -n --argjson a "$vip1_before" --argjson b "$vip1" --argjson at "$killed_at" \
+    '$b.status == "paused" and $b.paused_left <= $a.target_epoch - $at + 3' >/dev/null ||
+    fail "VIP 1 came back with more time than it had at the crash: before $vip1_before, now $vip1, killed at $killed_at"
 echo "PASS"
