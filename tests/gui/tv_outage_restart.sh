@@ -71,6 +71,7 @@ killed_at=$(date +%s)
 wait "$APP_PID" 2>/dev/null || true
 lists=$(gui_unit_lists)
 RILO_DEMO="" gui_start_app
+read -r X Y W H < <(gui_geometry)
 # The user name is remembered; the password field has the keyboard.
 gui_type "kasir-sandi-1"
 gui_key Return
