@@ -26,9 +26,10 @@ std::string powerClientUid(int64_t savedAt, const JsonValue& entries) {
 
 JsonValue recoveryDocument(const JsonValue& snapshot, const std::vector<int64_t>& changedUnits) {
     if (changedUnits.empty()) return snapshot;
-    // The snapshot was taken before those units' queued actions reached the service (no
-    // snapshot is written while entries wait); restoring it would undo them. Their entries
-    // go, and the rest is sent under the key of what is actually sent.
+    // The snapshot's entries of those units were taken before their queued actions reached
+    // the service (a unit keeps its older entry while an action of it waits); restoring
+    // them would undo the actions. Their entries go, and the rest is sent under the key of
+    // what is actually sent.
     JsonValue entries = JsonValue::makeArray();
     for (const JsonValue& e : snapshot.get("entries").items) {
         const int64_t tvId = e.get("tv_id").asInt64(0);

@@ -274,12 +274,15 @@ public:
 
     // ==== Timer recovery and the expiry watch (tv_screen_recovery.cpp) ==========================
     // The per-frame driver of the snapshot and the recovery: a snapshot every second while
-    // sessions run and nothing is in flight; a pending recovery is sent once nothing else is
-    // in flight and the offline queue is empty, again 15 s after each failure. First in
-    // every update; nothing before the first entry and nothing in demo mode.
+    // sessions run and no list or other request is in flight (through an outage too: a unit
+    // with a queued action keeps its older entry); a pending recovery is sent once nothing
+    // else is in flight and the offline queue is empty, again 15 s after each failure. First
+    // in every update; nothing before the first entry and nothing in demo mode.
     void powerLossGuard(TvActionHost& host, float dt);
-    // The running sessions as snapshot entries, in list order.
-    JsonValue recoverySnapshotEntries() const;
+    // The running sessions as snapshot entries, in list order; a unit in `unsettled` (an action
+    // of it queued or out) keeps its entry of `previous` (the last snapshot) instead, or none.
+    JsonValue recoverySnapshotEntries(const std::vector<int64_t>& unsettled = {},
+                                      const JsonValue& previous = JsonValue()) const;
     // The watch list of the expiry guard from the units (emptied while a recovery holds the page).
     void rebuildExpiryWatch(bool autoOff);
     // A recovery pending, an unreadable snapshot or a reload after a recovery: the page takes

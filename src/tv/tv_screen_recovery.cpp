@@ -34,10 +34,18 @@ void TvScreen::fillRecoveryHooks(TvScreenHooks& h) {
     h.markTimerRecoveryInUse = [](TvScreen& s) { s.timerRecovery.markInUse(); };
 }
 
-JsonValue TvScreen::recoverySnapshotEntries() const {
+JsonValue TvScreen::recoverySnapshotEntries(const std::vector<int64_t>& unsettled, const JsonValue& previous) const {
+    const auto isUnsettled = [&](int64_t tvId) {
+        return std::find(unsettled.begin(), unsettled.end(), tvId) != unsettled.end();
+    };
     JsonValue entries = JsonValue::makeArray();
+    // A unit whose action the service has not confirmed keeps what the last snapshot said of
+    // it: the page's view of it is not the service's yet (and the recovery leaves out every
+    // unit whose queued action was replayed before it).
+    for (const JsonValue& e : previous.get("entries").items)
+        if (isUnsettled(e.get("tv_id").asInt64(0))) entries.push(e);
     for (const TvUnit& u : units) {
-        if (u.status != L"active" || u.trxId < 1) continue;
+        if (u.status != L"active" || u.trxId < 1 || isUnsettled(u.tvId)) continue;
         // A fixed session with no time left is the expiry guard's, not a timer to keep.
         if (!u.open && u.remainingSeconds() < 1) continue;
         JsonValue e = JsonValue::makeObject();
@@ -100,11 +108,16 @@ void TvScreen::powerLossGuard(TvActionHost& host, float dt) {
     }
 
     snapshotTimer -= dt;
-    if (!unitsLoaded || snapshotTimer > 0 || unitsLoading || actionRequest || replayRequest) return;
-    // Actions still queued are not yet the service's: a snapshot now could recover a state
-    // the service never had.
-    if (!waitingEntries().empty()) return;
-    if (!timerRecovery.saveSnapshot(recoverySnapshotEntries(), localEpochSeconds()) && !recoveryNoticeShown) {
+    // A request that is no queued rental action (a move, an F&B sale, a unit edit) is short and
+    // may change more than one unit: the snapshot waits for it.
+    if (!unitsLoaded || snapshotTimer > 0 || unitsLoading || (actionRequest && inFlightQueueId.empty())) return;
+    // Snapshots go on through an outage: a crash after an hour of queued actions must not give
+    // every other running unit that hour back. Only the units with a rental action queued (sent
+    // or being replayed) keep their older entries.
+    std::vector<int64_t> unsettled;
+    for (const OfflineAction& e : waitingEntries()) unsettled.push_back(e.tv_id);
+    if (!timerRecovery.saveSnapshot(recoverySnapshotEntries(unsettled, timerRecovery.doc), localEpochSeconds()) &&
+        !recoveryNoticeShown) {
         host.toast(kSnapshotFailedText, true);
         recoveryNoticeShown = true;
     }

@@ -13,7 +13,11 @@
 
 void TvScreen::update(App& app, float dt) {
     AppTvActionHost host(app, *this);
-    powerLossGuard(host, dt);
+    // `dt` steps the animations and never exceeds 0.05 s; an idle window draws far fewer
+    // frames than that, so the timers (snapshot, retries, heartbeat, search pause) count the
+    // time that really passed.
+    const float seconds = std::max(dt, app.clockDt);
+    powerLossGuard(host, seconds);
     // The expiry guard finished a plug job or a stop: the service's view of those sessions.
     if (expiryReloadRequested()) {
         expiryReloadRequested() = false;
@@ -27,7 +31,7 @@ void TvScreen::update(App& app, float dt) {
     rebuildExpiryWatch(Settings::tvAutoOff);
 
     // RA Rerada heartbeat.
-    heartbeatTimer -= dt;
+    heartbeatTimer -= seconds;
     if (heartbeatTimer <= 0) {
         heartbeatTimer = 30;
         if (!units.empty() && hooks.pingRound) hooks.pingRound(*this, app);
@@ -45,7 +49,7 @@ void TvScreen::update(App& app, float dt) {
     takeEditorPhotoReply();
     std::wstring memberQuery;
     const bool searching = hooks.memberSearchText && hooks.memberSearchText(*this, memberQuery);
-    stepMemberSearch(host, dt, searching, memberQuery);
+    stepMemberSearch(host, seconds, searching, memberQuery);
     takeSideCommandReplies(host);
     if (!takeUnitListReply(app)) return;
     takeCatalogReplies();
@@ -54,8 +58,8 @@ void TvScreen::update(App& app, float dt) {
     takeReplayReply(host);
     // A 401 above signed the cashier out: nothing of the old account runs in this frame.
     if (host.sessionToken().empty()) return;
-    checkOfflineQueue(host, dt);
-    stepListReload(host, dt);
+    checkOfflineQueue(host, seconds);
+    stepListReload(host, seconds);
     carryOutPendingTvAction(app);
 }
 

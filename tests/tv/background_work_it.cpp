@@ -88,3 +88,39 @@ TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
     OfflineQueue::ResetForTests();
     setServerClockOffset(0);
 }
+
+// A window left alone draws few frames (a frame's animation step is capped at 0.05 s), yet
+// the page's timers keep real time: the first list, refused with a 503, is asked for again
+// about 2 s later, not at a fraction of that pace.
+TEST(TvBackgroundWork, TimersKeepRealTimeWhenFramesComeSlowly) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    setServerClockOffset(0);
+    registerTvSubsystem();
+    HeadlessOptions o;
+    o.apiBase = cloud.baseUrl();
+    auto h = std::make_unique<HeadlessApp>(std::move(o));
+    App& app = h->app();
+    cloud.inject("tv", "", FaultPlan::html(503).once());
+
+    signInAsStaff(app, cloud, {"kelola_unit_tv"});
+    h->frameAfter(16);
+    auto* tv = dynamic_cast<TvScreen*>(app.tv.screen.get());
+    ASSERT_NE(tv, nullptr);
+    ASSERT_TRUE(h->framesUntil([&] { return !tv->unitsRequest && !tv->unitsLoaded && tv->listRetryIn > 0; }, 30000, 16));
+    const size_t refused = cloud.requestsTo("tv", "").size();
+    ASSERT_GE(refused, 1u);
+    // Five frames a second for 3 s of the program's clock.
+    bool loaded = false;
+    for (int i = 0; i < 15 && !loaded; ++i) {
+        h->frameAfter(200);
+        loaded = h->framesUntil([&] { return !tv->unitsRequest; }, 10000, 0) && tv->unitsLoaded;
+    }
+    EXPECT_TRUE(loaded) << "the refused list was not asked for again within 3 s";
+
+    h.reset();
+    clearScreenMakers();
+    OfflineQueue::ResetForTests();
+    setServerClockOffset(0);
+}

@@ -308,7 +308,10 @@ TEST_F(Recovery, ADamagedSnapshotHoldsThePageForTheRunAndIsNeverWritten) {
     }
 }
 
-TEST_F(Recovery, NoSnapshotWhileAnActionIsOutOrWaitsInTheQueue) {
+// Through an outage the other units go on being snapshotted: a crash after an hour of queued
+// actions must not give every running session that hour back. The unit whose action is out or
+// queued keeps the entry it had before the action.
+TEST_F(Recovery, WhileAnActionIsOutOrQueuedItsUnitKeepsItsEntryAndTheOthersGoOn) {
     startApp();
     signIn();
     auto snapshotted = [&] {
@@ -316,14 +319,14 @@ TEST_F(Recovery, NoSnapshotWhileAnActionIsOutOrWaitsInTheQueue) {
         return !text.empty() && !json::parse(text)["entries"].empty();
     };
     ASSERT_TRUE(runUntil([&] { return screen() && screen()->unitsLoaded && snapshotted(); }));
-    auto lists = [&](int64_t tvId) {
+    auto entryOf = [&](int64_t tvId) {
         const json doc = json::parse(fileText(snapshotPath()));
         for (const json& e : doc["entries"])
-            if (e["tv_id"] == tvId) return true;
-        return false;
+            if (e["tv_id"] == tvId) return e;
+        return json();
     };
-    ASSERT_TRUE(lists(1));
-    ASSERT_TRUE(lists(2));
+    ASSERT_FALSE(entryOf(1).is_null());
+    ASSERT_FALSE(entryOf(2).is_null());
 
     struct Case {
         const char* what;
@@ -338,16 +341,29 @@ TEST_F(Recovery, NoSnapshotWhileAnActionIsOutOrWaitsInTheQueue) {
         SCOPED_TRACE(c.what);
         cloud.inject("sewa", "", c.fault);
         ASSERT_TRUE(runUntil([&] { return !screen()->unitsLoading && !screen()->actionRequest; }));
+        const json kept = entryOf(c.tvId);
         screen()->kirimAksi(app(), L"pause", c.tvId, 0, 0, false, "Cash", false, 0);
         ASSERT_TRUE(runUntil([&] { return screen()->actionRequest || OfflineQueue::Count() == 1; }));
-        const std::string before = fileText(snapshotPath());
-        h->run(3000, 50);
-        EXPECT_EQ(fileText(snapshotPath()), before) << "a snapshot now could recover a state the service never had";
+        const json before = json::parse(fileText(snapshotPath()));
+        // The other running units are snapshotted on; this one's entry is the one from before
+        // its action, never the page's local view of it.
+        ASSERT_TRUE(runUntil([&] { return json::parse(fileText(snapshotPath()))["saved_at"] != before["saved_at"]; },
+                             10000))
+            << "no snapshot while an action was out or queued";
+        EXPECT_EQ(entryOf(c.tvId), kept);
+        // PS 6, open billing: its played time moved on in the file.
+        json played;
+        for (const json& e : before["entries"])
+            if (e["tv_id"] == 6) played = e;
+        ASSERT_FALSE(played.is_null());
+        EXPECT_GT(entryOf(6).value("seconds", int64_t(0)), played.value("seconds", int64_t(0)));
+        h->run(1500, 50);
+        EXPECT_EQ(entryOf(c.tvId), kept);
 
-        // Once the service has the pause, snapshots go on, without the paused session.
+        // Once the service has the pause, snapshots go on without the paused session.
         cloud.clearFaults();
         cloud.release();
-        ASSERT_TRUE(runUntil([&] { return fileText(snapshotPath()) != before && !lists(c.tvId); }, 60000));
+        ASSERT_TRUE(runUntil([&] { return entryOf(c.tvId).is_null(); }, 60000));
         EXPECT_EQ(OfflineQueue::Count(), 0);
     }
 }
