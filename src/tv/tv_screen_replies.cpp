@@ -250,9 +250,14 @@ void TvScreen::checkOfflineQueue(TvActionHost& host, float dt) {
     std::erase_if(removalsOwed, [](const std::string& uid) { return OfflineQueue::Remove(uid); });
     offlineCount = static_cast<int>(waitingEntries().size());
     const std::string setAside = OfflineQueue::takeSetAsideFile();
-    if (!setAside.empty())
-        host.toast(L"File antrean offline rusak (terlalu besar) dan disimpan terpisah sebagai " + toWide(setAside) +
-                       L". Antrean baru dimulai; serahkan file itu ke administrator.",
+    if (!setAside.empty()) {
+        // The full path is long (the data folder and a 64-digit key) and a toast wider than
+        // the window loses its end, the part that says what to do: the log keeps the path.
+        logLine("[ANTREAN] file antrean offline terlalu besar, disimpan sebagai " + setAside +
+                "; antrean baru dimulai");
+        host.toast(L"File antrean offline rusak (terlalu besar), disimpan sebagai file .bad di folder data. Antrean "
+                   L"baru dimulai; serahkan file itu ke administrator.",
                    true);
+    }
     if (offlineCount >= 1) flushOfflineQueue(host);
 }

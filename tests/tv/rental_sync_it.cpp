@@ -535,3 +535,27 @@ TEST_F(RentalSync, ABulkPauseGoesStepByStepAndEndsInTheQueueWhenOffline) {
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(done[before + i].value("tv_id", int64_t(0)), ids[i]);
     }
 }
+
+TEST_F(RentalSync, AQueueFileFarTooLargeIsSetAsideWithAToastTheCashierCanReadWhole) {
+    // A damaged file of 9 MB where the queue should be: the page moves it aside on its next
+    // check and says so once, in a line short enough for the window (a toast wider than the
+    // window loses its end, and with it what to do); the log keeps the full path.
+    const std::string path = toUtf8(OfflineQueue::Path());
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << '[' << std::string(size_t(OfflineQueue::kQueueFileLimit) + 1024, 'x');
+    }
+    frame(6.0f);
+    const std::string aside = path + ".bad";
+    ASSERT_TRUE(std::ifstream(aside).good()) << "kept aside";
+    ASSERT_EQ(host->toasts.size(), 1u);
+    const std::wstring toast = host->lastToast().text;
+    EXPECT_TRUE(host->lastToast().error);
+    EXPECT_NE(toast.find(L"terlalu besar"), std::wstring::npos) << toUtf8(toast);
+    EXPECT_NE(toast.find(L"Antrean baru dimulai"), std::wstring::npos) << toUtf8(toast);
+    EXPECT_EQ(toast.find(toWide(home.appData())), std::wstring::npos) << "no folder path: " << toUtf8(toast);
+    EXPECT_LE(toast.size(), 160u) << toUtf8(toast);
+    EXPECT_NE(logText().find(aside), std::string::npos) << "the log names the file";
+    frame(6.0f);
+    EXPECT_EQ(host->toasts.size(), 1u) << "said once";
+}
