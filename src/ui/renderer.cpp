@@ -17,6 +17,7 @@
 #include "foundation/storage.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "ui/ui_kit.h"
 
 namespace {
 
@@ -425,6 +426,9 @@ void Renderer::popOpacity() {
 }
 
 void Renderer::spinner(Vec2 centre, float radius, float phase, Color c) {
+    // A spinner on screen is an animation: the frames keep their pace while it shows, or it
+    // would stand still the moment the rest of the window is quiet.
+    noteUiMotion();
     const float kTwoPi = 6.28318530717958647692f;
     float dot = 0.16f * radius > 1.4f ? 0.16f * radius : 1.4f;
     for (int i = 0; i < 8; ++i) {

@@ -51,7 +51,12 @@ public:
     int rank() const override { return 1150; }
     CountingLayer() { number.t = 1; }
     void update(App&, float dt) override { number.update(dt); }
+    // A loading spinner, as pages show while they wait for a reply.
+    void drawOverlay(App&, Renderer& r) override {
+        if (loading) r.spinner({100, 100}, 12, r.timeSeconds() * 1.6f, Color::fromRgb(0xffffff));
+    }
     AnimatedNumber number;
+    bool loading = false;
 };
 
 // The program's window draws only what can have changed; a headless object does so when
@@ -167,6 +172,18 @@ TEST(AppFrame, AQuietProgramDrawsOnceASecondAndWakesForInputRepliesToastsAndAnim
         EXPECT_GE(animated, hardware ? 20 : 12);
         ASSERT_TRUE(shop.untilQuiet(100));
         EXPECT_EQ(shop.probe->number.rounded(), 1000);
+        EXPECT_LE(shop.drawnOver(3000), 4);
+
+        // A spinner turns for as long as it shows (a still one looks like a hung program);
+        // once it is gone the program is quiet again.
+        shop.probe->loading = true;
+        h->requestRedraw();
+        h.frameSpaced(0);
+        const float spinStart = h->renderer.timeSeconds();
+        EXPECT_EQ(shop.drawnOver(2000), shop.frames) << "every frame draws while the spinner shows";
+        EXPECT_GT(h->renderer.timeSeconds() - spinStart, 1.5f);
+        shop.probe->loading = false;
+        ASSERT_TRUE(shop.untilQuiet());
         EXPECT_LE(shop.drawnOver(3000), 4);
     }
 }
