@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/text_engine.h"
 #include "support/reference_frame.h"
+#include "demo_app.h"
 #include "assistant/assistant_chat.h"
 #include "assistant/assistant_feature.h"
 #include "assistant/assistant_registration.h"
@@ -119,24 +120,9 @@ void referenceFrame(benchmark::State& state) {
 // The demo dashboard past its entrance, its monitor holding eight running units (five
 // shown), as a cashier sees it during the evening rush.
 App* dashboardApp() {
-    // The application writes its log and settings: into a scratch home, never the user's.
-    static std::string home = [] {
-        char pattern[] = "/tmp/rilo-bench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        return std::string(dir ? dir : "/tmp");
-    }();
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    static const std::string home = useScratchHome("rilo-bench");
     registerOverviewSubsystem();
-    AppHost host;
-    host.devices = platform::createOffscreenDeviceFactory(1360, 860);
-    host.sleep = [](int) {};
-    host.environment = [](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "RILO_DEMO" ? std::optional<std::string>("1") : std::nullopt;
-    };
-    auto* app = new App(std::move(host));  // kept for the run, like the program's own
-    app->renderer.setSoftwareMode(true);
-    app->session.bannerSeenMarker = app->session.bannerMarker;
+    App* app = newDemoApp();
     auto* page = dynamic_cast<DashboardScreen*>(app->currentScreen.get());
     for (int i = 0; i < 120; ++i) app->frame();
     if (page) {
@@ -303,32 +289,7 @@ void fnbFrame(benchmark::State& state) {
         state.SkipWithError("no F&B page");
         return;
     }
-    static const wchar_t* const kCategories[] = {L"Makanan", L"Minuman", L"Snack", L"Camilan"};
-    page->data.items.clear();
-    for (int i = 0; i < 60; ++i) {
-        FnbItem item;
-        item.id = i + 1;
-        item.nama_barang = L"Menu Spesial Nomor " + std::to_wstring(i + 1);
-        item.kategori = kCategories[i % 4];
-        item.harga_beli = 4000 + 500 * (i % 11);
-        item.harga_jual = 7000 + 1000 * (i % 13);
-        item.stok = (i * 7) % 40;
-        item.stok_minimum = 5 + i % 6;
-        page->data.items.push_back(item);
-    }
-    page->data.qrOrders.clear();
-    for (int i = 0; i < 10; ++i) {
-        QrOrder o;
-        o.id = 300 + i;
-        o.unit = L"PS " + std::to_wstring(i + 1);
-        o.nama_pemesan = L"Tamu " + std::to_wstring(i + 1);
-        o.items = L"2x Mie Instan Goreng + 2x Es Teh Manis";
-        o.time = L"Baru masuk \u2022 " + std::to_wstring(i + 1) + L" mnt lalu";
-        o.total_harga = 40000 + 1000 * i;
-        o.stage = i % 3;
-        page->data.qrOrders.push_back(o);
-    }
-    page->data.hitungStatistik();
+    fillDemoMenu(*page, 60, 4);
     page->kitchenOpen = state.range(0) != 0;
     app->frame();
     for (auto _ : state) app->frame();
@@ -408,6 +369,13 @@ void chatPanelFrame(benchmark::State& state) {
     keepPicture("chatPanelFrame", app->renderer);
 }
 
+// Each frame is one repetition, so the report shows the median and the 99th percentile of
+// single frames.
+void singleFrames(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->ComputeStatistics("p99", percentile99)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void floorPlanFrame(benchmark::State& state) { unitPageFrame(state, ScreenDenah); }
 void focusModeFrame(benchmark::State& state) { unitPageFrame(state, ScreenFokus); }
 
@@ -417,90 +385,50 @@ BENCHMARK(floorPlanFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(focusModeFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(fnbFrame)
     ->ArgName("kitchen")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(modulePageFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(laporanFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(tvPageFrame)
     ->ArgName("units")
     ->Arg(20)
     ->Arg(60)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(tvDialogFrame)
     ->ArgName("dialog")
     ->Arg(static_cast<int64_t>(UnitDialogKind::StartPackage))
     ->Arg(static_cast<int64_t>(UnitDialogKind::FinishPay))
     ->Arg(static_cast<int64_t>(UnitDialogKind::AddFnb))
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(dashboardFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 // After every other page: registering the assistant puts it into each application made later.
 BENCHMARK(chatPanelFrame)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK(referenceFrame)
     ->ArgName("layout_cache")
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(1)
-    ->Repetitions(300)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", percentile99)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(singleFrames);
 
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 #include "screens/sales/sales_registration.h"
 #include "tv/tv_registration.h"
 #include "tv/tv_screen.h"
+#include "demo_app.h"
 #include "tv/unit_dialog_kind.h"
 
 namespace {
@@ -76,34 +77,7 @@ void setUnits(TvScreen& page) {
     page.cardFade = 1;
 }
 
-void setMenu(FnbScreen& page) {
-    static const wchar_t* const kCategories[] = {L"Makanan", L"Minuman", L"Snack", L"Camilan", L"Paket"};
-    page.data.items.clear();
-    for (int i = 0; i < 200; ++i) {
-        FnbItem item;
-        item.id = i + 1;
-        item.nama_barang = L"Menu Spesial Nomor " + std::to_wstring(i + 1);
-        item.kategori = kCategories[i % 5];
-        item.harga_beli = 4000 + 500 * (i % 11);
-        item.harga_jual = 7000 + 1000 * (i % 13);
-        item.stok = (i * 7) % 40;
-        item.stok_minimum = 5 + i % 6;
-        page.data.items.push_back(item);
-    }
-    page.data.qrOrders.clear();
-    for (int i = 0; i < 10; ++i) {
-        QrOrder o;
-        o.id = 300 + i;
-        o.unit = L"PS " + std::to_wstring(i + 1);
-        o.nama_pemesan = L"Tamu " + std::to_wstring(i + 1);
-        o.items = L"2x Mie Instan Goreng + 2x Es Teh Manis";
-        o.time = L"Baru masuk \u2022 " + std::to_wstring(i + 1) + L" mnt lalu";
-        o.total_harga = 40000 + 1000 * i;
-        o.stage = i % 3;
-        page.data.qrOrders.push_back(o);
-    }
-    page.data.hitungStatistik();
-}
+void setMenu(FnbScreen& page) { fillDemoMenu(page, 200, 5); }
 
 void walk(App& app) {
     stop(app, "dashboard");
@@ -191,12 +165,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
 
-    // The application writes its log and settings: into a scratch home, never the user's.
-    char pattern[] = "/tmp/rilo-memwalk-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    const std::string home = dir ? dir : "/tmp";
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    useScratchHome("rilo-memwalk");
 
     registerOverviewSubsystem();
     registerTvSubsystem();
@@ -206,15 +175,7 @@ int main(int argc, char** argv) {
     registerAssistantSubsystem();
 
     std::printf("start                                  rss %6.1f MB\n", statusMb("VmRSS"));
-    AppHost host;
-    host.devices = platform::createOffscreenDeviceFactory(1360, 860);
-    host.sleep = [](int) {};
-    host.environment = [](const char* name) -> std::optional<std::string> {
-        return std::string(name) == "RILO_DEMO" ? std::optional<std::string>("1") : std::nullopt;
-    };
-    auto* app = new App(std::move(host));  // kept to the end, like the program's own
-    app->renderer.setSoftwareMode(true);
-    app->session.bannerSeenMarker = app->session.bannerMarker;
+    App* app = newDemoApp();
     frames(*app, 120);
     if (auto* assistant = app->feature<AssistantFeature>()) assistant->tour.finish();
 

@@ -95,4 +95,4 @@ add_dependencies(rilo_system_windows_tests rilo_program_probe)
 add_test(NAME windows.program_smoke
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/smoke.sh $<TARGET_FILE:rilo-billing>
           ${CMAKE_SOURCE_DIR}/build/tests/rilo-fake-cloud ${CMAKE_BINARY_DIR}/artifacts)
-set_tests_properties(windows.program_smoke PROPERTIES RUN_SERIAL TRUE TIMEOUT 600 LABELS gui)
+set_tests_properties(windows.program_smoke PROPERTIES RESOURCE_LOCK win32_desktop TIMEOUT 600 LABELS gui)

@@ -25,7 +25,7 @@ enum class ShopAction : int {
     TuyaManage,       // Tuya Cloud keys, scan and import, plug records (owner only)
     // Catalogues and prices.
     PackageManage,  // packages, unit categories
-    FnbMenuManage,  // the F&B menu; moving QR orders on
+    FnbMenuManage,  // the F&B menu and its stock (stock in, counts, suppliers, orders); moving QR orders on
     VoucherManage,
     // Customers.
     MemberManage,       // make a member, top up or correct time balance, add a member
@@ -36,7 +36,7 @@ enum class ShopAction : int {
     // Cash and records.
     CashOut,
     ShiftClose,
-    HistoryDelete,  // delete or void a finished transaction
+    HistoryDelete,  // delete a finished transaction from the history (voiding one needs no right)
     ActivityLogView,
     OperatorManage,  // operator accounts and the employees' rights (owner only)
 };

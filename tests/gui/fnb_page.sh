@@ -5,6 +5,7 @@
 # typed prices, stocks and quantities whole or refuse them, keep a sale made elsewhere meanwhile
 # and stay open when the service refuses; and the QR-menu modal saves its
 # code as a PNG through the real save dialog, which zbar must read back as the TV's link.
+# Presses outside the open sale form act on nothing under it.
 # The service itself is asked afterwards what it holds.
 source "$(dirname "$0")/lib.sh"
 
@@ -45,6 +46,17 @@ gt "$spread" 0.05 || fail "the F&B page looks blank (spread $spread)"
 gui_click 1136 381
 sleep 0.5
 gui_shot fnb_gui_sale
+# While the form is open it owns the window: the dimmed sidebar's "Transaksi" and the
+# mascot act on nothing under it (at most the press closes the form as Esc does).
+form="400x60+$((X + 480))+$((Y + 220))"
+gui_shot_still fnb_gui_sale "$form"
+for press in "sidebar 72 293" "mascot 1303 800"; do
+    read -r name x y <<<"$press"
+    if ! gui_press_outside_dialog "fnb_gui_sale_$name" "$x" "$y" "$form" fnb_gui_sale; then
+        gui_click 1136 381
+        gui_shot_still fnb_gui_sale "$form"
+    fi
+done
 # The sale form (500 x 440 in the middle): quantity 1 with the focus; "Uang Pas" chip, Enter.
 gui_click 506 399
 gui_key Return

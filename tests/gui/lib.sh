@@ -54,18 +54,30 @@ wait_for() {
     done
 }
 
-# Xvfb of the given size on a display number it picks itself, then openbox on it.
+# Xvfb of the given size on a display number it picks itself, then openbox on it. When many
+# scripts start servers at once, openbox now and then finds no display behind the number it
+# was given; the pair is then started afresh (three tries).
 gui_start_display() {
-    local size=${1:-1600x1000}
-    local fifo="$GUI_TMP/display-${#GUI_PIDS[@]}"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>"$GUI_TMP/xvfb.log" &
-    GUI_PIDS+=($!)
-    wait_for 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$GUI_TMP/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$fifo")"
-    openbox >"$GUI_TMP/openbox.log" 2>&1 &
-    GUI_PIDS+=($!)
-    # openbox announces itself on the root window once it manages windows.
-    wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start: $(cat "$GUI_TMP/openbox.log")"
+    local size=${1:-1600x1000} attempt fifo xvfb wm
+    for attempt in 1 2 3; do
+        fifo="$GUI_TMP/display-${#GUI_PIDS[@]}"
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" 2>"$GUI_TMP/xvfb.log" &
+        xvfb=$!
+        GUI_PIDS+=($xvfb)
+        wait_for 20 test -s "$fifo" || fail "Xvfb did not start: $(cat "$GUI_TMP/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$fifo")"
+        openbox >"$GUI_TMP/openbox.log" 2>&1 &
+        wm=$!
+        GUI_PIDS+=($wm)
+        # openbox announces itself on the root window once it manages windows; it ends at
+        # once when it cannot open the display.
+        wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || ! kill -0 $wm" &&
+            kill -0 "$wm" 2>/dev/null && return 0
+        echo "openbox did not start on $DISPLAY (try $attempt): $(cat "$GUI_TMP/openbox.log")" >&2
+        kill "$wm" "$xvfb" 2>/dev/null || true
+        wait "$wm" "$xvfb" 2>/dev/null || true
+    done
+    fail "openbox did not start: $(cat "$GUI_TMP/openbox.log")"
 }
 
 # A fresh set of folders for one run of the program.
@@ -225,3 +237,21 @@ gui_region_diff() {
 
 # True when the first number is larger than the second.
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# A press at ($2, $3) outside an open dialog, which owns the window while it is open: the
+# press sends nothing and leaves the page (the sidebar's "Transaksi" would load the history);
+# at most it closes the dialog as Esc does. Picture $1; succeeds while the dialog still shows
+# in the region $4 as in the picture $5, fails once it has closed.
+gui_press_outside_dialog() {
+    local posts histories d
+    posts=$(grep -c "^rilo-fake-cloud: POST " "$CLOUD_LOG" || true)
+    histories=$(grep -c "GET /mobile/api_native/riwayat" "$CLOUD_LOG" || true)
+    gui_click "$2" "$3"
+    gui_shot_still "$1" "$4"
+    [ "$(grep -c "^rilo-fake-cloud: POST " "$CLOUD_LOG" || true)" = "$posts" ] ||
+        fail "$1: a press outside the dialog sent $(grep "POST " "$CLOUD_LOG" | tail -n 1)"
+    [ "$(grep -c "GET /mobile/api_native/riwayat" "$CLOUD_LOG" || true)" = "$histories" ] ||
+        fail "$1: a press outside the dialog left the page for Transaksi"
+    d=$(gui_region_diff "$ARTIFACTS/$5.png" "$ARTIFACTS/$1.png" "$4")
+    gt 0.03 "$d"
+}

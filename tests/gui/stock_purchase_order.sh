@@ -3,7 +3,8 @@
 # the page is opened from the command palette, a purchase order is made with the mouse and the
 # keyboard (supplier and item chips, quantity, Enter) and then received with two clicks on
 # "Terima". The service itself is asked afterwards what it holds: the order, then the stock.
-# Then a supplier named with blanks is refused, and a stock below zero is counted from empty.
+# Presses outside the open order dialog act on nothing under it. Then a supplier named with
+# blanks is refused, and a stock below zero is counted from empty.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -47,6 +48,17 @@ gt "$spread" 0.05 || fail "the stock page looks blank (spread $spread)"
 # the order dialog (500 x 560) in the middle of the window.
 gui_click 361 182      # "Purchase Order"
 gui_click 1232 137     # "Buat PO"
+# While the dialog is open it owns the window: the dimmed sidebar's "Transaksi" and the
+# top bar's search act on nothing under it (at most the press closes it as Esc does).
+order="400x60+$((X + 480))+$((Y + 160))"
+gui_shot_still stock_gui_order_open "$order"
+for press in "sidebar 72 293" "topbar 1060 50"; do
+    read -r name x y <<<"$press"
+    if ! gui_press_outside_dialog "stock_gui_order_$name" "$x" "$y" "$order" stock_gui_order_open; then
+        gui_click 1232 137
+        gui_shot_still stock_gui_order_open "$order"
+    fi
+done
 gui_click 743 225      # supplier chip "Toko Grosir Makmur"
 gui_click 519 341      # item chip "Air Mineral 600ml  (0)"
 gui_key BackSpace      # the quantity starts as "1" with the focus

@@ -2,7 +2,8 @@
 # The overlay settings dialog in the real window against the standalone fake cloud: the
 # toolbar's "Overlay TV" opens it and loads the shop's expiry media; typed minutes, the
 # "Warna & Tampilan" tab with the master hide switch, then "Simpan" stores both in the
-# settings file and sends the media choice to the service.
+# settings file and sends the media choice to the service. A press on the top bar's "Suara"
+# or the dimmed sidebar while the dialog is open acts on nothing under it.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -37,6 +38,20 @@ changed=$(gui_region_diff "$ARTIFACTS/tv_gui_overlay_page.png" "$ARTIFACTS/tv_gu
 gt "$changed" 0.03 || fail "Overlay TV showed no dialog (difference $changed)"
 loads_grew() { [ "$(media_loads)" -gt "$loads_before" ]; }
 wait_for 20 loads_grew || fail "the dialog did not load the media settings: $(tail -n 5 "$CLOUD_LOG")"
+gui_shot_still tv_gui_overlay_open "$title"
+for press in "topbar 673 50" "sidebar 72 293"; do
+    read -r name x y <<<"$press"
+    if ! gui_press_outside_dialog "tv_gui_overlay_$name" "$x" "$y" "$title" tv_gui_overlay_open; then
+        # "Suara" still reads as before (the press did not mute the program).
+        sound="80x30+$((X + 633))+$((Y + 35))"
+        same=$(gui_region_diff "$ARTIFACTS/tv_gui_overlay_page.png" "$ARTIFACTS/tv_gui_overlay_$name.png" "$sound")
+        gt 0.03 "$same" || fail "$name: the top bar under the dialog changed (difference $same)"
+        gui_click 921 135
+        gui_shot_still tv_gui_overlay_open "$title"
+        changed=$(gui_region_diff "$ARTIFACTS/tv_gui_overlay_page.png" "$ARTIFACTS/tv_gui_overlay_open.png" "$title")
+        gt "$changed" 0.03 || fail "Overlay TV did not open the dialog again (difference $changed)"
+    fi
+done
 
 # The minutes field has the keyboard: letters do not get in, digits do.
 gui_key BackSpace

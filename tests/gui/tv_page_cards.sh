@@ -3,7 +3,9 @@
 # shop's units as cards; a press on the search field and typing narrows them to one unit
 # while the field holds the keyboard (F1 does not leave the page); a press on that card's
 # "Mulai Sewa" brings up the start dialog, which asks for the vouchers and the members, and
-# sends the service no rental action by itself.
+# sends the service no rental action by itself. While it, and then PS 1's payment dialog, is
+# open, presses on the dimmed sidebar's "Transaksi", the mascot and the top bar's search act
+# on nothing under it.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -49,4 +51,24 @@ gt "$changed" 0.03 || fail "pressing Mulai Sewa showed no dialog (difference $ch
 catalogs_grew() { [ "$(dialog_catalogs)" -ge $((catalogs_before + 2)) ]; }
 wait_for 20 catalogs_grew || fail "the start dialog did not ask for vouchers and members: $(tail -n 5 "$GUI_TMP/cloud.log")"
 [ "$(rental_posts)" = "$posts_before" ] || fail "a start press sent a rental action without the dialog"
+
+gui_shot_still tv_gui_start "$title"
+if gui_press_outside_dialog tv_gui_start_sidebar 72 293 "$title" tv_gui_start; then gui_key Escape; fi
+# PS 1 alone: its "Selesai" (x 542 in the card's button row) opens the payment dialog.
+gui_click 350 135
+gui_key End BackSpace BackSpace BackSpace BackSpace BackSpace
+gui_type "ps 1 "
+gui_shot_still tv_gui_search_ps1 "$first_card_head"
+gui_click 542 370
+gui_shot_still tv_gui_pay "$title"
+changed=$(gui_region_diff "$ARTIFACTS/tv_gui_search_ps1.png" "$ARTIFACTS/tv_gui_pay.png" "$title")
+gt "$changed" 0.03 || fail "pressing Selesai showed no payment dialog (difference $changed)"
+for press in "mascot 1303 800" "topbar 1060 50"; do
+    read -r name x y <<<"$press"
+    if ! gui_press_outside_dialog "tv_gui_pay_$name" "$x" "$y" "$title" tv_gui_pay; then
+        gui_click 542 370
+        gui_shot_still tv_gui_pay "$title"
+    fi
+done
+[ "$(rental_posts)" = "$posts_before" ] || fail "a press outside the payment dialog sent a rental action"
 echo "PASS"

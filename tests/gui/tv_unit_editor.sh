@@ -2,7 +2,8 @@
 # The unit editor in the real window against the standalone fake cloud: the owner searches
 # the TV page down to one unit, presses its card's edit button, which opens the editor on
 # that unit; erasing the name, typing a new one and Enter save it, and the fake cloud's unit
-# carries the new name.
+# carries the new name. Presses on the dimmed sidebar's "Transaksi" and the top bar's search
+# while the editor is open act on nothing under it.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -42,6 +43,15 @@ read -r X Y W H < <(gui_geometry)
 card="400x60+$((X + 460))+$((Y + 110))"
 changed=$(gui_region_diff "$ARTIFACTS/tv_gui_editor_before.png" "$ARTIFACTS/tv_gui_unit_editor.png" "$card")
 gt "$changed" 0.03 || fail "the edit button showed no editor (difference $changed)"
+gui_shot_still tv_gui_unit_editor "$card"
+for press in "sidebar 72 293" "topbar 1060 50"; do
+    read -r name x y <<<"$press"
+    if ! gui_press_outside_dialog "tv_gui_editor_$name" "$x" "$y" "$card" tv_gui_unit_editor; then
+        gui_click 564 221
+        gui_shot_still tv_gui_unit_editor "$card"
+    fi
+done
+[ "$(saves)" = 0 ] || fail "a press outside the editor saved the unit"
 
 # The name field holds the keyboard with its caret after "PS 4".
 for _ in 1 2 3 4; do gui_key BackSpace; done

@@ -462,6 +462,13 @@ bool LoyaltyScreen::onMouseDown(App& app, Vec2 p) {
     }
     for (const RowButton& b : rowButtons) {
         if (!hits(b.rect, p)) continue;
+        // Every row button changes points, rewards or claims: the loyalty right's, refused at
+        // the press (as on the F&B page) rather than after a reason was typed into its dialog
+        // or a delete was armed.
+        if (!mayManage(app)) {
+            app.toast(refusalText(ShopAction::LoyaltyManage), true);
+            return true;
+        }
         switch (b.action) {
         case LoyaltyRowAdjust:
         case LoyaltyRowReset: {

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "foundation/api_client.h"
+#include "foundation/shop_rights.h"
 #include "foundation/number_input.h"
 #include "screens/fnb/fnb_data.h"
 
@@ -86,7 +87,16 @@ void StockScreen::takeOverview() {
 
 // ---- Actions ------------------------------------------------------------------------------
 
+bool StockScreen::mayChangeStock(App& app) {
+    if (mayDo(app.currentOperator(), ShopAction::FnbMenuManage)) return true;
+    app.toast(L"Anda tidak punya izin mengelola stok & supplier F&B.", true);
+    return false;
+}
+
 void StockScreen::kirim(App& app, const char* action, const JsonValue& body) {
+    // Every write of this page changes stock, suppliers or orders: the same right as the F&B
+    // page's stock in and count, checked here once more before anything is sent.
+    if (!mayChangeStock(app)) return;
     if (fnbDemoMode(app)) {
         kirimDemo(app, action, body);
         return;

@@ -85,6 +85,9 @@ public:
     // The open dialog's confirm button (or Enter).
     void kirimDialog(App& app);
     bool actionInFlight() const { return actionRequest != nullptr; }
+    // Whether the operator may change stock, suppliers and orders: the right the F&B page asks
+    // for its "+ Stok" and "Opname" (an error toast says so when not).
+    static bool mayChangeStock(App& app);
     // Whether this row button is armed and waiting for its second click.
     bool isArmed(int rowAction, int64_t id) const;
 

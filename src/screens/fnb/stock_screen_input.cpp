@@ -70,12 +70,14 @@ bool StockScreen::onMouseDown(App& app, Vec2 p) {
         return true;
     }
     if (actionRect.contains(p)) {
-        if (tab == StockTabSupplier)
-            bukaDialogSupplier();
-        else if (tab == StockTabPurchaseOrder)
-            bukaDialogPo();
-        else
+        // A dialog that could only be refused at its end does not open.
+        if (tab == StockTabSupplier) {
+            if (mayChangeStock(app)) bukaDialogSupplier();
+        } else if (tab == StockTabPurchaseOrder) {
+            if (mayChangeStock(app)) bukaDialogPo();
+        } else {
             app.navigate(ScreenFnb, 0);
+        }
         return true;
     }
     for (size_t i = 0; i < tabRects.size(); ++i)
@@ -87,6 +89,7 @@ bool StockScreen::onMouseDown(App& app, Vec2 p) {
     for (int action = 0; action < 4; ++action)
         for (const StockRowHit& hit : rowHits[size_t(action)]) {
             if (!hit.rect.contains(p)) continue;
+            if (!mayChangeStock(app)) return true;  // refused before a delete is armed or a count opens
             switch (action) {
             case StockRowDeleteSupplier:
                 hapusSupplier(app, hit.id);

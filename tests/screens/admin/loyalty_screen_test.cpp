@@ -413,3 +413,45 @@ TEST_F(LoyaltyPage, RowButtonsScrolledUnderTheToolbarCannotBePressed) {
         }
     }
 }
+
+// Every row button (points, reset, reward edit and delete, claim approve and reject) is the
+// loyalty right's: without it a press opens no dialog, arms no delete and changes no row,
+// and says why at once; with it the same press goes ahead.
+TEST_F(LoyaltyPage, RowButtonsWithoutTheLoyaltyRightAreRefusedAtThePress) {
+    HeadlessApp h(demoWindow());
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    Operator trainee;
+    trainee.username = L"magang";
+    trainee.role = L"pegawai";
+    trainee.permissions["kelola_member"] = true;  // members alone do not manage points
+    app.setSession(L"demo", trainee);
+    for (int tab : {LoyaltyTabMembers, LoyaltyTabRewards, LoyaltyTabRedemptions}) {
+        SCOPED_TRACE(tab);
+        s->tab = tab;
+        h.run(100);
+        ASSERT_FALSE(s->rowButtons.empty());
+        const auto members = s->members.size();
+        const auto rewards = s->rewards.size();
+        const auto claims = s->redemptions.size();
+        const std::vector<LoyaltyScreen::RowButton> buttons = s->rowButtons;
+        for (const auto& b : buttons) {
+            app.toasts.text.clear();
+            s->onMouseDown(app, centre(b.rect));
+            EXPECT_EQ(s->dialog, LoyaltyDialogNone) << b.action;
+            EXPECT_EQ(s->rewardDeleteArmTimer, 0) << b.action;
+            EXPECT_EQ(app.toasts.text, refusalText(ShopAction::LoyaltyManage)) << b.action;
+        }
+        EXPECT_EQ(s->members.size(), members);
+        EXPECT_EQ(s->rewards.size(), rewards);
+        EXPECT_EQ(s->redemptions.size(), claims);
+    }
+    trainee.permissions["kelola_loyalty"] = true;
+    app.setSession(L"demo", trainee);
+    s->tab = LoyaltyTabMembers;
+    h.run(100);
+    ASSERT_FALSE(s->rowButtons.empty());
+    s->onMouseDown(app, centre(s->rowButtons[0].rect));
+    EXPECT_NE(s->dialog, LoyaltyDialogNone) << "with the right the press opens its dialog";
+}

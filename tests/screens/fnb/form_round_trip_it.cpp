@@ -35,6 +35,7 @@ protected:
         Operator op;
         op.username = toWide(fake_accounts::kStaffUser);
         op.role = L"pegawai";
+        op.permissions["kelola_fnb"] = true;  // as the shop's cashier account holds: stock counts and orders
         app().setSession(toWide(token), op);
         // Item 1 with numbers of a thousand and more, prices stored as decimals.
         setItem(1, {{"harga_beli", 12500}, {"harga_jual", 15000}, {"stok", 1800}, {"stok_minimum", 1200}});

@@ -55,6 +55,7 @@ protected:
         Operator op;
         op.username = L"kasir";
         op.role = L"pegawai";
+        op.permissions["kelola_fnb"] = true;  // as the shop's cashier account holds
         app().setSession(toWide(openSession(cloud, fake_accounts::kStaffUser)), op);
         token = sessionTokenOf(app());
     }
@@ -544,4 +545,45 @@ TEST_F(StockShell, AnOrderIsMadeAndReceivedWithMouseAndKeyboard) {
     frame();
     // Its row has no buttons any more.
     for (const StockRowHit& hit : page().rowHits[StockRowReceivePo]) EXPECT_NE(hit.id, made.id);
+}
+
+// Stock, suppliers and orders are changed under the same right as the F&B page's "+ Stok"
+// and "Opname": an employee without it gets no dialog, arms no row and sends nothing, by
+// mouse or by keyboard, and is told why at once.
+TEST_F(StockShell, WithoutTheFnbRightNothingIsChangedOrSent) {
+    Operator trainee;
+    trainee.username = L"magang";
+    trainee.role = L"pegawai";
+    app().setSession(toWide(openSession(cloud, fake_accounts::kTraineeUser)), trainee);
+    frame();
+    cloud.clearRequests();
+    const std::wstring refused = L"Anda tidak punya izin mengelola stok & supplier F&B.";
+    auto pressed = [&](const Rect& r, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(r.isEmpty());
+        shownToast(app()).clear();
+        click(r);
+        click(r);  // a second press would confirm an armed row
+        EXPECT_EQ(page().dialog, StockDialogNone);
+        EXPECT_EQ(toast(), refused);
+    };
+    pressed(page().actionRect, "Tambah Supplier");
+    ASSERT_FALSE(page().rowHits[StockRowDeleteSupplier].empty());
+    pressed(page().rowHits[StockRowDeleteSupplier][0].rect, "Hapus supplier");
+    click(page().tabRects[StockTabPurchaseOrder]);
+    pressed(page().actionRect, "Buat PO");
+    ASSERT_FALSE(page().rowHits[StockRowReceivePo].empty());
+    pressed(page().rowHits[StockRowReceivePo][0].rect, "Terima");
+    ASSERT_FALSE(page().rowHits[StockRowDeletePo].empty());
+    pressed(page().rowHits[StockRowDeletePo][0].rect, "Hapus PO");
+    click(page().tabRects[StockTabOpname]);
+    ASSERT_GT(page().rowHits[StockRowCount].size(), 2u);
+    pressed(page().rowHits[StockRowCount][2].rect, "Opname");
+    // A dialog opened another way is refused at its Enter.
+    page().bukaDialogOpname(page().items[2].id);
+    typeText(L"7");
+    key(platform::vk::Return);
+    EXPECT_EQ(toast(), refused);
+    settle();
+    EXPECT_TRUE(cloud.posts().empty()) << cloud.posts().front().path;
 }
