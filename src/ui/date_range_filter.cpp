@@ -142,6 +142,11 @@ void DateRangeFilter::normalize() {
     to.caret = to.text.size();
 }
 
+void DateRangeFilter::normalizeWhenValid() {
+    // A text that names no day stays where it was typed, for the owner's check to refuse.
+    if (isValidIsoDate(from.text) && isValidIsoDate(to.text)) normalize();
+}
+
 void DateRangeFilter::animate(float dt) {
     from.focusAnim.step(dt);
     to.focusAnim.step(dt);
@@ -188,7 +193,7 @@ bool DateRangeFilter::onMouseDown(Vec2 p) {
         return false;
     }
     if (applyRect.contains(p)) {
-        normalize();
+        normalizeWhenValid();
         return true;
     }
     for (int i = 0; i < kPresetCount; ++i) {
@@ -210,7 +215,7 @@ bool DateRangeFilter::onKeyDown(int virtualKey) {
         setFocus(1 - focus);
         break;
     case vk::Return:
-        normalize();
+        normalizeWhenValid();
         break;
     case vk::Escape:
         setFocus(-1);

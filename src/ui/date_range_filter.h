@@ -53,6 +53,9 @@ public:
     void applyPreset(int index);
     // Swaps the texts when `from` sorts after `to`.
     void normalize();
+    // normalize() when both texts name real days; the apply button and Enter use it, so a
+    // mistyped date stays in the field it was typed in.
+    void normalizeWhenValid();
     // Steps the fields' focus springs, the apply button and the five chips.
     void animate(float dt);
 

@@ -30,11 +30,15 @@ void TextInput::noticeFocus() {
         allSelected = false;
         return;
     }
-    if (pressX >= 0) return;  // the press places the caret
     // Any text a number reader would take, whatever its kind: "35.000", "Rp 35.000", "-2".
+    // Entered by a press or by a key, the number is selected; a press on a field that is
+    // already focused places the caret (the field widget lays it out).
     int64_t value = 0;
     const WholeNumberRules anyNumber{true, true, true, true, true};
-    if (scanWholeNumber(text, anyNumber, value) == WholeNumberFault::None) selectAll();
+    if (scanWholeNumber(text, anyNumber, value) == WholeNumberFault::None) {
+        selectAll();
+        pressX = -1;
+    }
 }
 
 void TextInput::pressAt(float x) {

@@ -32,9 +32,10 @@ struct TextInput {
 
     // Entering a field: when `focused` turns on, a field that holds a number (a pre-filled
     // amount, count or minutes) gets the whole number selected, so the first typed digit
-    // replaces it instead of joining it; a pending press puts the caret where it landed
-    // instead. Every editing call and drawTextField notice the change themselves; owners
-    // just set `focused`.
+    // replaces it instead of joining it, whether a key or a press entered it (the press is
+    // dropped). A press on a field already focused, or entering one that holds other text,
+    // puts the caret where it landed. Every editing call and drawTextField notice the change
+    // themselves; owners just set `focused`.
     void noticeFocus();
     // A press on the field at window x: drawTextField puts the caret at the nearest
     // character boundary (it knows the text's layout) and drops the selection.

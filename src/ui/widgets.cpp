@@ -271,6 +271,23 @@ void drawSectionTitle(Renderer& r, const Rect& rect, const std::wstring& title, 
 
 // ---- Chip, pill, refresh button, empty state, scroll shadow ----
 
+int chipLineCount(Renderer& r, const std::vector<std::wstring>& labels, const TextStyle& style, float pad, float gap,
+                  float width) {
+    int lines = 0;
+    float cx = 0;
+    for (const std::wstring& label : labels) {
+        const float w = r.textWidth(label, style) + pad;
+        if (lines == 0) {
+            lines = 1;
+        } else if (cx + w > width && cx > 0) {
+            ++lines;
+            cx = 0;
+        }
+        cx += w + gap;
+    }
+    return lines;
+}
+
 bool drawChip(Renderer& r, const Rect& rect, const std::wstring& label, bool selected, ButtonAnim& anim,
               const Color& colour) {
     anim.step(kFixedStep);

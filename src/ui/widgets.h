@@ -16,6 +16,7 @@
 //   chip, status pill, refresh button, empty state, scroll shadow
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ui/renderer.h"
 #include "ui/text_input.h"
@@ -68,6 +69,12 @@ void drawSectionTitle(Renderer& r, const Rect& rect, const std::wstring& title, 
 // Returns hover.value > 0.5.
 bool drawChip(Renderer& r, const Rect& rect, const std::wstring& label, bool selected, ButtonAnim& anim,
               const Color& colour);
+
+// How many lines chips of these labels take when laid out from the left of `width`: each chip
+// is its label's width in `style` plus `pad`, `gap` apart, and moves to the next line when
+// it would pass the right edge and is not the first on its line. 0 for no labels.
+int chipLineCount(Renderer& r, const std::vector<std::wstring>& labels, const TextStyle& style, float pad, float gap,
+                  float width);
 
 // Small status pill with a dot and a bold label.
 void drawStatusPill(Renderer& r, const Rect& rect, const std::wstring& label, const Color& colour);

@@ -44,8 +44,9 @@ target_box="500x40+$((X + 260))+$((Y + 246))"
 gui_click 719 261
 sleep 0.8
 gui_shot dashboard_gui_dialog
-# The field opens with the current target selected: the first digit typed replaces it.
-gui_type "2500000"
+# The field opens with the current target selected: the first digit typed replaces it, and
+# the amount is read whole with its thousands dots.
+gui_type "2.500.000"
 # "Simpan": 94 x 38 at (panel right - 116, panel top + 220); the panel is 440 x 276, centred.
 px=$((W / 2 + 220))
 py=$((H / 2 - 138))

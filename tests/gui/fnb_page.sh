@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The F&B page in the real window against the standalone fake cloud, signed in as the owner:
 # F3 opens it, "Es Teh Manis" is sold at the counter for exact cash, the order that sale puts
-# into the kitchen queue is moved through its three stages, and the QR-menu modal saves its
+# into the kitchen queue is moved through its three stages; the add, edit and sale forms read
+# typed prices, stocks and quantities whole or refuse them, keep a sale made elsewhere meanwhile
+# and stay open when the service refuses; and the QR-menu modal saves its
 # code as a PNG through the real save dialog, which zbar must read back as the TV's link.
 # Presses outside the open sale form act on nothing under it.
 # The service itself is asked afterwards what it holds.
@@ -87,6 +89,99 @@ service "fnb?action=qr_orders" | jq -e '[.data[] | select(.id == 203)] == []' >/
     fail "the order was not delivered at the service: $(service 'fnb?action=qr_orders')"
 gui_click 1097 221    # back to the catalogue
 sleep 0.5
+
+# ---- The forms: every number read whole or refused; a press focuses the field it lands on ----
+menu_loads() { grep -cE "GET /mobile/api_native/fnb( |$)" "$CLOUD_LOG" || true; }
+menu_loads_above() { [ "$(menu_loads)" -gt "$1" ]; }
+saves() { cloud_count "POST /mobile/api_native/fnb?action=save"; }
+sales() { cloud_count "POST /mobile/api_native/fnb?action=jual"; }
+holds() { service fnb | jq -e "$1" >/dev/null; }
+# A sale at another counter of the shop, under the checks' own session.
+sell_elsewhere() {
+    curl --noproxy '*' -sf -H "Authorization: Bearer $TOKEN" -H 'Content-Type: application/json' \
+        -d "{\"id\":$1,\"qty\":$2,\"bayar_sekarang\":true,\"payment_method\":\"Cash\"}" "$API/fnb?action=jual" \
+        >/dev/null || fail "the sale elsewhere was refused"
+}
+# "Tambah Menu": the name has the focus; the form's fields are 60 apart from y 210.
+gui_click 1232 221
+gui_type "Teh Tarik"
+gui_click 680 270
+gui_type "Minuman"
+gui_click 680 330
+gui_type "12.500,00"
+gui_click 680 390
+gui_type "15.000,50"
+gui_click 680 450
+gui_type "20"
+gui_click 680 510
+gui_type "5"
+gui_key Return
+sleep 1
+[ "$(saves)" = 0 ] || fail "a price of \"15.000,50\" was sent"
+gui_shot fnb_gui_price_refused
+gui_click 680 390
+for _ in $(seq 9); do xdotool key --clearmodifiers BackSpace; done
+gui_type "1.500.000,00"
+loads=$(menu_loads)
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=save" 0 || fail "the new item was not sent"
+wait_for 90 menu_loads_above "$loads" || fail "the menu was not loaded again after adding"
+holds '[.data[] | select(.nama_barang == "Teh Tarik" and .kategori == "Minuman" and .harga_beli == 12500
+    and .harga_jual == 1500000 and .stok == 20 and .stok_minimum == 5)] | length == 1' ||
+    fail "the service does not hold the new item: $(service fnb | jq -c '.data[-1]')"
+sleep 1
+
+# The edit of "Kopi Susu Gula Aren" (stock 18, fourth row): an emptied stock is refused, not
+# sent as 0; a sale elsewhere while the form is open is kept when only the price changes, and
+# the price field entered by a press has its number selected, so "16.000" replaces it.
+gui_click 1092 513
+gui_click 680 459
+gui_key BackSpace
+gui_key Return
+sleep 1
+[ "$(saves)" = 1 ] || fail "an emptied stock was sent"
+gui_shot fnb_gui_stock_refused
+gui_type "18"
+sell_elsewhere 2 2
+gui_click 680 399
+gui_type "16.000"
+loads=$(menu_loads)
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=save" 1 || fail "the price change was not sent"
+wait_for 90 menu_loads_above "$loads" || fail "the menu was not loaded again after the edit"
+holds '[.data[] | select(.id == 2) | [.harga_jual, .stok]] == [[16000, 16]]' ||
+    fail "the edit did not keep the stock sold meanwhile: $(service fnb | jq -c '.data[] | select(.id == 2)')"
+sleep 1
+
+# A counter sale of "Mie Instan Goreng" (stock 6, fifth row): 7 is refused in the form; 5,
+# refused by the service after a sale elsewhere left 3, keeps the form open with what was
+# typed, so 3 can go out from it.
+sold=$(sales)
+gui_click 1136 579
+gui_type "7"
+gui_key Return
+sleep 1
+[ "$(sales)" = "$sold" ] || fail "a sale above the stock was sent"
+gui_shot fnb_gui_sale_above_stock
+gui_key BackSpace
+gui_type "5"
+sell_elsewhere 3 3
+gui_click 506 399
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=jual" $((sold + 1)) || fail "the sale of 5 was not sent"
+sleep 1
+gui_shot fnb_gui_sale_refused_by_service
+gui_click 680 297
+gui_type "3"
+gui_click 506 399
+loads=$(menu_loads)
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/fnb?action=jual" $((sold + 2)) ||
+    fail "the sale form did not stay open after the service refused"
+wait_for 90 menu_loads_above "$loads" || fail "the menu was not loaded again after the sale"
+holds '[.data[] | select(.id == 3) | .stok] == [0]' ||
+    fail "the sale of 3 did not go out: $(service fnb | jq -c '.data[] | select(.id == 3)')"
+sleep 1
 
 # The QR modal: the first TV is chosen once the list is in; "Simpan PNG" at (596, 725).
 gui_click 1255 256

@@ -2,7 +2,8 @@
 # The generic module page in the real window against the standalone fake cloud: signed in as
 # the owner, "Voucher" is opened from the command palette, its list drawn, a voucher added
 # through the form with the keyboard (Tab between fields, Enter saves), and the service is
-# asked afterwards whether it holds the new voucher.
+# asked afterwards whether it holds the new voucher. Then a member is added with a package's
+# balance and topped up with minutes typed grouped.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -85,4 +86,41 @@ vouchers | jq -e '[.data[] | select(.kode == "HEMAT10K" and .nilai == 10000 and 
 posts=$(cloud_count "POST ")
 gui_click 1068 780
 wait_for 30 cloud_count_above "POST " "$posts" || fail "the bubble's button was not where the check pressed"
+
+# "Member & Saldo": the add form's opening balance is the package chips, which Tab passes by;
+# the form grows with the eight packages' chip lines, so a press on the right end of "Poin
+# awal" reaches the field (the buttons lie below it). The top-up reads grouped minutes whole.
+member_log() { curl --noproxy '*' -sf "http://127.0.0.1:$CLOUD_PORT/_fake/table?name=admin_member_log"; }
+gui_key ctrl+k
+gui_type "member"
+gui_key Return
+wait_for 90 cloud_count_above "GET /mobile/api_native/pelanggan" 0 || fail "the member page did not load its list"
+sleep 1.5
+pakets=$(cloud_count "GET /mobile/api_native/paket")
+gui_click 1121 201
+wait_for 90 cloud_count_above "GET /mobile/api_native/paket" "$pakets" || fail "the add form did not load the packages"
+gui_type "Uji Layar"
+gui_key Tab
+gui_type "081299900011"
+gui_key Tab
+gui_type "25"
+gui_click 664 364      # "Paket 1 Jam - 60m (Rp 10.000)"
+gui_click 890 544      # the right end of "Poin awal"
+gui_type "5"
+sleep 0.5
+gui_shot module_gui_member_form
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/member?action=create_member" 0 || fail "no member was sent"
+member_log | jq -e '.[-1].body | .nama_lengkap == "Uji Layar" and .saldo_menit == 60 and .nominal_bayar == 10000
+    and .poin_awal == 255' >/dev/null || fail "the new member is not what was chosen: $(member_log | jq -c '.[-1]')"
+sleep 1.5
+# "Top up" of the first row (Budi Santoso): 1.500 minutes, paid Rp 150.000.
+gui_click 1220 294
+gui_type "1.500"
+gui_click 680 424
+gui_type "150.000"
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/member?action=topup" 0 || fail "no top-up was sent"
+member_log | jq -e '.[-1].body | .menit == 1500 and .nominal_bayar == 150000' >/dev/null ||
+    fail "the top-up is not what was typed: $(member_log | jq -c '.[-1]')"
 echo "PASS"

@@ -3,7 +3,8 @@
 # standalone fake cloud: F4 lists the last 30 days; a row's Struk opens the receipt, Salin
 # puts its text on the desktop clipboard and Esc closes it; Void clicked twice on a row
 # posts one void and the page loads the list again; typing in the search field narrows the
-# rows without asking the service. Pictures: build/artifacts/sales_gui_*.png.
+# rows without asking the service; a range from a day that does not exist (2026-02-31) is
+# refused. Pictures: build/artifacts/sales_gui_*.png.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -80,4 +81,15 @@ gui_shot sales_gui_search
 before=$(gui_region_diff "$ARTIFACTS/sales_gui_voided.png" "$ARTIFACTS/sales_gui_search.png" \
     "600x300+$((X + 240))+$((Y + 500))")
 gt "$before" 0.005 || fail "the search did not change the table (difference $before)"
+
+# ---- A day its month does not have is refused, nothing asked ---------------------------------
+loads=$(list_loads)
+gui_click 330 253      # "Dari"
+gui_key End
+for _ in $(seq 12); do xdotool key --clearmodifiers BackSpace; done
+gui_type "2026-02-31"
+gui_click 647 244      # "Terapkan"
+sleep 1
+[ "$(list_loads)" = "$loads" ] || fail "a range from 2026-02-31 was asked for"
+gui_shot sales_gui_bad_date
 echo "PASS"

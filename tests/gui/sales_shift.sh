@@ -2,9 +2,9 @@
 # The cashier shift page in the real window, signed in as the shop owner against the
 # standalone fake cloud: the sidebar's "Tutup Shift" loads the running shift; a rental is
 # stopped at the shop meanwhile and the reload button shows its cash; two presses on "Tutup
-# Shift" open the dialog, where the counted cash is typed with grouping dots and a note is
-# written after Tab; the close goes out once with that very number, the page loads the next
-# shift and the daily summary comes up with today's figures. Pictures:
+# Shift" open the dialog, where the counted cash (empty until counted) is typed with grouping
+# dots and a note is written after Tab; the close goes out once with that very number, the
+# page loads the next shift and the daily summary comes up with today's figures. Pictures:
 # build/artifacts/shift_gui_*.png.
 source "$(dirname "$0")/lib.sh"
 
@@ -69,7 +69,7 @@ gui_click 325 413
 sleep 1
 counted=$((cash - 5000))
 dotted=$(dots "$counted")
-for _ in $(seq 12); do xdotool key --clearmodifiers BackSpace; done
+# The count starts empty (nothing counted yet): the typed amount is the whole of it.
 gui_type "$dotted"
 gui_key Tab
 gui_key Tab

@@ -3,7 +3,8 @@
 # the page is opened from the command palette, a purchase order is made with the mouse and the
 # keyboard (supplier and item chips, quantity, Enter) and then received with two clicks on
 # "Terima". The service itself is asked afterwards what it holds: the order, then the stock.
-# Presses outside the open order dialog act on nothing under it.
+# Presses outside the open order dialog act on nothing under it. Then a supplier named with
+# blanks is refused, and a stock below zero is counted from empty.
 source "$(dirname "$0")/lib.sh"
 
 gui_start_cloud
@@ -95,4 +96,37 @@ sleep 1
 gui_shot stock_gui_received
 moved=$(gui_region_diff "$ARTIFACTS/stock_gui_ordered.png" "$ARTIFACTS/stock_gui_received.png" "300x40+$((X + 1000))+$((Y + 220))")
 gt "$moved" 0.005 || fail "the order's row did not change after receiving (difference $moved)"
+
+# A supplier named with blanks only is refused, nothing sent.
+gui_click 265 182      # "Supplier"
+gui_click 1232 137     # "Tambah Supplier": the name has the focus
+gui_type "   "
+gui_click 680 405
+gui_type "0812"
+gui_key Return
+sleep 1
+[ "$(cloud_count "action=save_supplier")" = 0 ] || fail "a supplier without a name was sent"
+gui_shot stock_gui_supplier_refused
+gui_key Escape
+
+# A system stock below zero (-2, as the shop's sales may leave it): the count dialog names the
+# item and starts empty, so nothing is sent until a count is typed, and then that count.
+curl --noproxy '*' -sf "http://127.0.0.1:$CLOUD_PORT/_fake/table?name=fnb_menu" |
+    jq -c 'map(if .id == 4 then .stok = -2 else . end)' >"$GUI_TMP/menu.json"
+curl --noproxy '*' -sf -X POST --data-binary @"$GUI_TMP/menu.json" \
+    "http://127.0.0.1:$CLOUD_PORT/_fake/table?name=fnb_menu" >/dev/null || fail "the stock could not be set"
+loads=$(cloud_count "stock?action=overview")
+gui_click 1313 137     # reload
+wait_for 90 cloud_count_above "stock?action=overview" "$loads" || fail "the reload button did not load the overview"
+gui_click 557 182      # "Stok Opname": items in the service's order, the fourth is Air Mineral
+sleep 0.5
+gui_click 1268 423     # its "Hitung Fisik"
+gui_key Return
+sleep 1
+[ "$(cloud_count "action=opname")" = 0 ] || fail "a count was sent before one was typed"
+gui_shot stock_gui_count_below_zero
+gui_type "5"
+gui_key Return
+wait_for 90 cloud_count_above "POST /mobile/api_native/stock?action=opname" 0 || fail "the count was not sent"
+service_has '[.data.items[] | select(.id == 4) | .stok] == [5]' || fail "the count did not reach the service: $(overview)"
 echo "PASS"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The TV page's F&B and move dialogs in the real window against the standalone fake cloud:
-# the running "PS 1" card's "+F&B" opens the menu (fetched once), the plus button and a press
-# on a card sell two of that item onto the bill; the card's "Pindah" lists the free units and
-# a press on the first of them (PS 4) moves the session there.
+# the running "PS 1" card's "+F&B" opens the menu (fetched once), a quantity above an item's
+# stock is refused, the plus button and a press on a card sell two of that item onto the bill;
+# the card's "Pindah" lists the free units and a press on the first of them (PS 4) moves the
+# session there.
 # While either dialog is open it owns the window: a press on the dimmed sidebar's
 # "Transaksi", on the top bar's search or on the assistant's bubble leaves the page, opens
 # nothing and sends nothing (it closes the dialog as Esc does). With 21 free units the move
@@ -49,6 +50,17 @@ gui_click 410 370
 gui_shot_still tv_gui_fnb_dialog "$title"
 changed=$(gui_region_diff "$ARTIFACTS/tv_gui_bill_page.png" "$ARTIFACTS/tv_gui_fnb_dialog.png" "$title")
 gt "$changed" 0.03 || fail "+F&B did not open the dialog again (difference $changed)"
+
+# The quantity is capped and read against the stock: "5000" stops at three digits, and 500 of
+# "Mie Instan Goreng" (the third card, 6 in stock) is refused with nothing sold.
+gui_click 985 205
+gui_type "5000"
+gui_click 930 318
+sleep 1
+[ "$(bill_sales)" = 0 ] || fail "a quantity above the stock was sold: $(tail -n 5 "$CLOUD_LOG")"
+gui_shot tv_gui_fnb_refused
+gui_key BackSpace BackSpace BackSpace
+gui_type "1"
 
 # Plus once (quantity 2), then the first menu card.
 gui_click 1046 201

@@ -249,6 +249,20 @@ TEST(DateRangeFilter, LayoutHidesChipsThatDoNotFitAndClicksFollowIt) {
     wide.setRange(L"2025-03-10", L"2025-03-01");
     EXPECT_TRUE(wide.onMouseDown({wide.applyRect.x, wide.applyRect.y}));  // the edge counts
     EXPECT_EQ(wide.from.text, L"2025-03-01");
+    // A date that names no day stays in the field it was typed in, for the owner to refuse
+    // there: only a range of two real days is put in order.
+    for (const bool byKey : {false, true}) {
+        wide.setRange(L"2026-12-18", L"2026-02-31");
+        if (byKey) {
+            wide.focus = 1;
+            wide.to.focused = true;
+            EXPECT_TRUE(wide.onKeyDown(vk::Return));
+        } else {
+            EXPECT_TRUE(wide.onMouseDown({wide.applyRect.x + 2, wide.applyRect.y + 2}));
+        }
+        EXPECT_EQ(wide.from.text, L"2026-12-18") << byKey;
+        EXPECT_EQ(wide.to.text, L"2026-02-31") << byKey;
+    }
     EXPECT_FALSE(wide.onMouseDown({5, 5}));
     EXPECT_EQ(wide.focus, -1);
     EXPECT_FALSE(wide.from.focused);

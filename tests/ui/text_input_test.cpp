@@ -238,8 +238,8 @@ TEST(TextInput, EnteringAFieldThatHoldsANumberSelectsIt) {
     in.insertChar(L'1');
     in.insertChar(L'2');
     EXPECT_EQ(in.text, L"12");
-    // Leaving and entering again selects again; a press entering the field places the caret
-    // instead (the field widget lays it out), so nothing is selected.
+    // Leaving and entering again selects again; so does a press entering the field: a stock
+    // of 12 clicked and typed over as 20 is 20, never 1220.
     in.focused = false;
     in.noticeFocus();
     in.focused = true;
@@ -249,6 +249,18 @@ TEST(TextInput, EnteringAFieldThatHoldsANumberSelectsIt) {
     in.noticeFocus();
     in.pressAt(10);
     in.focused = true;
-    in.insertChar(L'3');
-    EXPECT_EQ(in.text, L"123");
+    in.insertChar(L'2');
+    in.insertChar(L'0');
+    EXPECT_EQ(in.text, L"20");
+    // A press on the field while it has the focus puts the caret there instead.
+    in.pressAt(10);
+    EXPECT_FALSE(in.allSelected);
+    EXPECT_GE(in.pressX, 0);
+    // A press entering a field of other text leaves it to the widget to place the caret.
+    TextInput name = withText(L"Kopi Susu", 9);
+    name.pressAt(10);
+    name.focused = true;
+    name.noticeFocus();
+    EXPECT_FALSE(name.allSelected);
+    EXPECT_GE(name.pressX, 0);
 }

@@ -217,13 +217,24 @@ TEST(TextField, APressPutsTheCaretAtTheNearestCharacterBoundary) {
         in.text = L"150000";
         in.caret = 2;
         in.focused = true;
+        in.wasFocused = true;  // a press within the field that has the focus
         in.pressAt(c.x);
         drawTextField(p.r, {0, 0, 300, 48}, in, IconMoney, L"Harga", kDt);
         EXPECT_EQ(in.caret, c.caret) << c.x;
         EXPECT_LT(in.pressX, 0) << "the press is used once";
         EXPECT_FALSE(in.allSelected);
     }
-    // A field entered without a press shows its number selected.
+    // A field entered shows its number selected, with a press or without one.
+    for (const float press : {-1.0f, 60.0f}) {
+        Probe p;
+        TextInput in;
+        in.text = L"150.000";
+        if (press >= 0) in.pressAt(press);
+        in.focused = true;
+        drawTextField(p.r, {0, 0, 300, 48}, in, IconMoney, L"Harga", kDt);
+        EXPECT_TRUE(in.allSelected) << press;
+        EXPECT_EQ(in.caret, 7u) << press;
+    }
     Probe p;
     TextInput in;
     in.text = L"150.000";

@@ -112,6 +112,11 @@ ListRow parseListRow(const ModuleDef& m, const JsonValue& item) {
         }
     }
     const std::wstring voucherType = jsonText(item, "tipe");
+    for (int j = 0; j < std::min(m.fieldCount, 6); ++j)
+        if (m.amountKey && std::string_view(m.fieldKeys[j]) == m.amountKey && m.fieldKinds[j] == FieldNumber) {
+            row.amountKind = fieldNumberKind(m, j, voucherType);
+            row.freePlay = std::string_view(m.endpoint) == "voucher.php" && voucherType.find(L"gratis") != std::wstring::npos;
+        }
     for (int j = 0; j < std::min(m.fieldCount, 6); ++j) {
         std::wstring v = m.fieldKinds[j] == FieldNumber
                              ? numberMemberText(item, m.fieldKeys[j], fieldNumberKind(m, j, voucherType))
@@ -120,6 +125,18 @@ ListRow parseListRow(const ModuleDef& m, const JsonValue& item) {
         row.values.push_back(std::move(v));
     }
     return row;
+}
+
+std::wstring rowAmountText(const ListRow& row) {
+    switch (row.amountKind) {
+    case NumberKind::Percent:
+        return std::to_wstring(row.amount) + L"%";
+    case NumberKind::Minutes:
+        if (row.freePlay && row.amount < 1) return L"Gratis";
+        return numberFieldText(NumberKind::Minutes, row.amount) + L" menit";
+    default:
+        return formatRupiah(row.amount);
+    }
 }
 
 namespace {

@@ -40,6 +40,10 @@ struct ListRow {
     std::wstring extras[3];
     int64_t amount = 0;
     bool hasAmount = false;
+    // What the amount counts: rupiah for most modules; a voucher's value is a percent or
+    // minutes by its kind.
+    NumberKind amountKind = NumberKind::Rupiah;
+    bool freePlay = false;  // a "bermain_gratis" voucher: no value of its own
     std::wstring photos[3];
     std::vector<std::wstring> values;  // one per form field, prefills the edit form
 };
@@ -183,6 +187,8 @@ void sortRowsByTitle(std::vector<int>& indices, const std::vector<ListRow>& rows
 void sortRowsByAmount(std::vector<int>& indices, const std::vector<ListRow>& rows);
 // One record of a module's reply.
 ListRow parseListRow(const ModuleDef& m, const JsonValue& item);
+// The amount column's text: "Rp 10.000", "20%", "30 menit" ("Gratis" for a free-play voucher).
+std::wstring rowAmountText(const ListRow& row);
 // The module kind of a title.
 int moduleKindOf(const std::wstring& title);
 class ListScreen : public Screen {

@@ -88,7 +88,8 @@ std::vector<int> filterListRows(const std::vector<ListRow>& rows, const std::wst
 ListStats computeListStats(const std::vector<ListRow>& rows) {
     ListStats s;
     for (const ListRow& row : rows) {
-        if (!row.hasAmount || row.amount <= 0) continue;
+        // Only rupiah adds up to money; a voucher's percent or minutes stays out of the sums.
+        if (!row.hasAmount || row.amount <= 0 || row.amountKind != NumberKind::Rupiah) continue;
         if (s.count == 0 || row.amount < s.min) s.min = row.amount;
         if (s.count == 0 || row.amount > s.max) {
             s.max = row.amount;
@@ -449,12 +450,13 @@ void ListScreen::drawTable(App& app, Renderer& r, const Rect& c, float top, bool
             }
 
             if (row.hasAmount) {
-                r.drawText(formatRupiah(row.amount), {X - 132, R.y + 10, 122, 22}, TextStyle(12.8f, 800, false, true),
+                r.drawText(rowAmountText(row), {X - 132, R.y + 10, 122, 22}, TextStyle(12.8f, 800, false, true),
                            text());
                 const Rect track{X - 102, R.y + 36, 92, 3.5f};
                 r.fillRoundRect(track, 1.8f, white(0.06f));
-                float f = 0.5f;
-                if (stats.max >= 1)
+                // The bar measures rupiah against the largest; a percent or minutes has none.
+                float f = row.amountKind == NumberKind::Rupiah ? 0.5f : 0.0f;
+                if (stats.max >= 1 && f > 0)
                     f = clampf(static_cast<float>(static_cast<double>(row.amount) / static_cast<double>(stats.max)),
                                0.0f, 1.0f);
                 if (f > 0) r.fillRoundRect({track.right() - 92 * f, track.y, 92 * f, track.h}, 1.8f,

@@ -218,7 +218,25 @@ void ListScreen::drawForm(App&, Renderer& r, float dt) {
     const int n = std::clamp(m.fieldCount, 0, static_cast<int>(formInputs.size()));
     const float extra = moduleKind == ModuleBooking ? 72.0f : (moduleKind == ModuleMember || title == L"Voucher") ? 24.0f : 0.0f;
     const float w = std::min(500.0f, W - 80);
-    const float h = std::min(n * 64.0f + 192 + extra, H - 24);
+    // Chip fields take as many lines as their chips need; the form grows by what goes past
+    // the room it gives each of them, so no chip or field lies under the next or the buttons.
+    float grow = 0;
+    const float fieldWidth = w - 44;
+    for (int i = 0; i < n; ++i) {
+        const std::string_view key = m.fieldKeys[i];
+        if (showKategoriPicker && key == "kategori_id") {
+            std::vector<std::wstring> labels;
+            for (const auto& option : kategoriOptions) labels.push_back(option.second);
+            const int lines = chipLineCount(r, labels, TextStyle(10.5f, 600), 24, 8, fieldWidth);
+            grow += std::max(0.0f, (lines - 1) * 34.0f + 18 + 28 + 10 - 64);
+        } else if (moduleKind == ModuleMember && formId == 0 && i == 2) {
+            std::vector<std::wstring> labels{L"Tanpa Saldo (0 mnt)"};
+            for (const PaketOption& option : paketOptions) labels.push_back(paketLabel(option));
+            const int lines = chipLineCount(r, labels, TextStyle(10, 600), 22, 8, fieldWidth);
+            grow += std::max(0.0f, (lines - 1) * 32.0f + 18 + 26 + 12 - 82);
+        }
+    }
+    const float h = std::min(n * 64.0f + 192 + extra + grow, H - 24);
     const Rect p{(W - w) / 2, (H - h) / 2, w, h};
     dimLayer(r);
     largePanel(r, p, withAlpha(m.accent, 0.36f), m.accent);

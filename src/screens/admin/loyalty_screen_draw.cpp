@@ -30,6 +30,11 @@ void setHover(ButtonAnim& a, const Rect& rect, Vec2 p, bool& any) {
     any = any || over;
 }
 
+// A package's chip in the add-member dialog: name, minutes and price.
+std::wstring packageChipLabel(const LoyaltyPackage& pk) {
+    return pk.name + L" \u2022 " + std::to_wstring(pk.minutes) + L"m (" + formatRupiah(pk.price) + L")";
+}
+
 bool contains(const std::wstring& text, const std::wstring& query) {
     return toLowerW(text).find(query) != std::wstring::npos;
 }
@@ -270,8 +275,22 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
     if (dialog == LoyaltyDialogNone) return;
     r.fillRect(Rect(0, 0, r.width(), r.height()), Color(0, 0, 0, 0.72f));
     const float W = std::min(r.width() - 80, 520.0f);
+    // The chip field takes as many lines as its chips need; the dialog grows by what goes past
+    // the room it is given, so no chip or field lies under the next or the buttons.
+    float grow = 0;
+    if (dialog == LoyaltyDialogMember) {
+        std::vector<std::wstring> labels{L"Tanpa Saldo (0 mnt)"};
+        for (const LoyaltyPackage& pk : packages) labels.push_back(packageChipLabel(pk));
+        const int lines = chipLineCount(r, labels, TextStyle(10.0f, 600), 22, 8, W - 44);
+        grow = std::max(0.0f, (lines - 1) * 32.0f + 18 + 26 + 14 - 82);
+    } else if (dialog == LoyaltyDialogReward) {
+        std::vector<std::wstring> labels;
+        for (const LoyaltyRewardType& t : kLoyaltyRewardTypes) labels.push_back(t.label);
+        const int lines = chipLineCount(r, labels, TextStyle(9.8f, 600), 20, 6, W - 44);
+        grow = std::max(0.0f, (lines - 1) * 30.0f + 18 + 25 + 14 - 86);
+    }
     const float D = 60.0f * static_cast<float>(dialogFields.size()) + 188 +
-                    (dialog == LoyaltyDialogMember ? 22.0f : dialog == LoyaltyDialogReward ? 26.0f : 0.0f);
+                    (dialog == LoyaltyDialogMember ? 22.0f : dialog == LoyaltyDialogReward ? 26.0f : 0.0f) + grow;
     const float X = (r.width() - W) * 0.5f, Y = (r.height() - D) * 0.5f;
     const Rect panel(X, Y, W, D);
     r.fillRoundRect(panel, 10, rgb(0x0D0E14, 0.99f));
@@ -321,10 +340,7 @@ void LoyaltyScreen::draw(App& app, Renderer& r, float dt) {
                 chips.emplace_back(t.label, dialogFields[1].text == toWide(std::string(t.value)));
         } else {
             chips.emplace_back(L"Tanpa Saldo (0 mnt)", chosenPackageId == 0);
-            for (const LoyaltyPackage& pk : packages)
-                chips.emplace_back(pk.name + L" \u2022 " + std::to_wstring(pk.minutes) + L"m (" +
-                                       formatRupiah(pk.price) + L")",
-                                   pk.id == chosenPackageId);
+            for (const LoyaltyPackage& pk : packages) chips.emplace_back(packageChipLabel(pk), pk.id == chosenPackageId);
         }
         bool firstOnLine = true;
         for (const auto& [label, selected] : chips) {

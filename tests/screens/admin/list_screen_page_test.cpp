@@ -627,6 +627,34 @@ TEST_F(ModuleDemo, FormPicture) {
     EXPECT_TRUE(h.saveFrame("module_voucher_form.png"));
 }
 
+// A shop with many packages: the add-member form grows with its chip lines, so "Poin awal"
+// lies below the last chip and above "Batal" / "Simpan", and a press on it focuses it.
+TEST_F(ModuleDemo, ManyPackageChipsKeepTheNextFieldClearOfChipsAndButtons) {
+    auto s = open(L"Member & Saldo");
+    ASSERT_TRUE(s);
+    frame();
+    s->onMouseDown(app(), centre(s->addRect));
+    ASSERT_TRUE(s->formOpen);
+    s->paketOptions.clear();
+    for (int k = 1; k <= 10; ++k)
+        s->paketOptions.push_back({k, L"Paket Malam Spesial " + std::to_wstring(k), 40000 + k, 60 * k});
+    frame();
+    ASSERT_EQ(s->paketChipRects.size(), 11u);
+    ASSERT_EQ(s->formInputRects.size(), 4u);
+    const Rect poin = s->formInputRects[3];
+    for (const Rect& chip : s->paketChipRects) EXPECT_LE(chip.bottom(), poin.y) << "a chip lies over Poin awal";
+    EXPECT_LE(poin.bottom(), s->saveRect.y) << "the buttons lie over Poin awal";
+    EXPECT_LE(poin.bottom(), s->cancelRect.y);
+    EXPECT_TRUE(h.saveFrame("module_member_form_many_packages.png"));
+    for (const Vec2 p : {centre(poin), Vec2{poin.right() - 8, poin.centerY()}}) {
+        s->onMouseDown(app(), p);
+        s->onMouseUp(app(), p);
+        EXPECT_EQ(s->formFocus, 3);
+        EXPECT_EQ(s->memberPaketId, 0) << "the press picked a package";
+        EXPECT_TRUE(s->formOpen);
+    }
+}
+
 } // namespace
 
 // Rows scrolled up under the toolbar, the chips or the search keep only their visible part

@@ -70,6 +70,32 @@ TEST(ListRows, ParsingFallsBackAndReadsAmountsAndBalances) {
     EXPECT_EQ(full.photos[0], L"http://x/a.jpg");
     EXPECT_EQ(full.values, (std::vector<std::wstring>{L"1 Jam", L"1.500", L"60", L"2"}));
 
+    // The amount column names what a voucher's value counts; other modules show rupiah.
+    const ModuleDef& voucher = moduleAt(indexOf(L"Voucher"));
+    const struct {
+        const char* item;
+        std::wstring shown;
+    } vouchers[] = {
+        {R"({"kode":"HEMAT10K","tipe":"diskon_nominal","nilai":10000})", formatRupiah(10000)},
+        {R"({"kode":"DISKON20","tipe":"diskon_persen","nilai":20})", L"20%"},
+        {R"({"kode":"TAMBAH30","tipe":"saldo_waktu_menit","nilai":30})", L"30 menit"},
+        {R"({"kode":"TAMBAH1500","tipe":"saldo_waktu_menit","nilai":1500})", L"1.500 menit"},
+        {R"({"kode":"FREEPLAY","tipe":"bermain_gratis","nilai":0})", L"Gratis"},
+        {R"({"kode":"FREE60","tipe":"bermain_gratis","nilai":60})", L"60 menit"},
+        {R"({"kode":"LAMA","nilai":5000})", formatRupiah(5000)},
+    };
+    std::vector<ListRow> voucherRows;
+    for (const auto& v : vouchers) {
+        voucherRows.push_back(parseListRow(voucher, JsonValue::parse(v.item)));
+        EXPECT_EQ(rowAmountText(voucherRows.back()), v.shown) << v.item;
+    }
+    // The money cards add up the rupiah vouchers alone.
+    const ListStats voucherStats = computeListStats(voucherRows);
+    EXPECT_EQ(voucherStats.count, 2);
+    EXPECT_EQ(voucherStats.sum, 15000);
+    EXPECT_EQ(voucherStats.min, 5000);
+    EXPECT_EQ(rowAmountText(full), formatRupiah(1500));
+
     // The plug module's name falls back to the device name.
     const ModuleDef& tuya = moduleAt(indexOf(L"Tuya \u2014 Perangkat"));
     EXPECT_EQ(parseListRow(tuya, JsonValue::parse(R"({"nama":"","nama_device":"Colokan PS 1"})")).values[0],

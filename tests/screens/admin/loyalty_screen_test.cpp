@@ -307,6 +307,30 @@ TEST_F(LoyaltyPage, TabsRowButtonsAndTheRewardDialogWorkByPointer) {
     EXPECT_TRUE(h.saveFrame("loyalty_settings.png"));
 }
 
+// With many packages the add-member dialog grows with its chip lines: "Poin awal" lies below
+// the last chip and above the buttons, and a press on it focuses it.
+TEST_F(LoyaltyPage, ManyPackageChipsKeepPoinAwalClearOfChipsAndButtons) {
+    HeadlessApp h(demoWindow());
+    auto s = open(h);
+    ASSERT_TRUE(s);
+    App& app = h.app();
+    s->onMouseDown(app, centre(s->addRect));
+    ASSERT_EQ(s->dialog, LoyaltyDialogMember);
+    s->packages.clear();
+    for (int k = 1; k <= 10; ++k)
+        s->packages.push_back({k, L"Paket Malam Spesial " + std::to_wstring(k), 40000 + k, 60 * k});
+    h.run(50);
+    ASSERT_EQ(s->packageChipRects.size(), 11u);
+    ASSERT_EQ(s->dialogFieldRects.size(), 4u);
+    const Rect poin = s->dialogFieldRects[3];
+    for (const Rect& chip : s->packageChipRects) EXPECT_LE(chip.bottom(), poin.y) << "a chip lies over Poin awal";
+    EXPECT_LE(poin.bottom(), s->dialogSubmit.y) << "the buttons lie over Poin awal";
+    EXPECT_TRUE(h.saveFrame("loyalty_member_dialog_many_packages.png"));
+    s->onMouseDown(app, {poin.right() - 8, poin.centerY()});
+    EXPECT_EQ(s->dialogFocus, 3);
+    EXPECT_EQ(s->chosenPackageId, 0) << "the press picked a package";
+}
+
 TEST_F(LoyaltyPage, OnANarrowPageTheToolbarTakesItsOwnRowBelowTheTabs) {
     HeadlessApp h(demoWindow(900, 700));
     auto s = open(h);
