@@ -120,6 +120,11 @@ protected:
         h->frameAfter(16);
     }
 
+    // After the service's counts changed: a badge poll asked before still carries the old
+    // ones and would undo the counts a test sets, whenever its reply lands. It is dropped;
+    // the next poll asks anew.
+    void forgetOldBadgeReplies() { h->app().session.badgePoll.reset(5); }
+
     void click(const Rect& r) {
         h->app().onMouseMove(centre(r));
         h->app().onMouseDown(centre(r));
@@ -306,6 +311,7 @@ TEST_F(DashboardOnline, AlertChipsInOrderOpenTheirExactModules) {
     // The shell's badge poll keeps asking; the service answers with the same counts.
     setBadgeCounts(cloud, {{"booking_pending", 2}, {"fnb_baru", 1}, {"stok_tipis", 3}, {"chat_unread", 4},
                            {"chat_tv_unread", 5}});
+    forgetOldBadgeReplies();
     h->app().session.badges = counts;
     h->frameAfter(16);
     const std::vector<std::wstring> titles = {L"Booking", L"F&B \u2014 Pesanan QR", L"Stok & Supplier",
@@ -356,6 +362,7 @@ TEST_F(DashboardOnline, WhatScrolledUnderTheTopBarCannotBePressed) {
     counts.bookingPending = 2;
     counts.newFnbOrders = 1;
     setBadgeCounts(cloud, {{"booking_pending", 2}, {"fnb_baru", 1}});
+    forgetOldBadgeReplies();
     h->app().session.badges = counts;
     h->frameAfter(16);
     ASSERT_EQ(page->alertChipHits.size(), 2u);
