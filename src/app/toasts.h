@@ -12,6 +12,8 @@
 #include "app/shell_feature.h"
 
 inline constexpr float kToastSeconds = 3.2f;
+// A toast that has shown for less than this has not been read yet.
+inline constexpr float kReadSeconds = 1.0f;
 
 class Toasts : public ShellFeature {
 public:

@@ -41,8 +41,9 @@ TEST(Toast, MutedShowsTheTextWithoutASound) {
 }
 
 // What happened is never hidden by something lesser in the same frame: the newest toast
-// takes the line, an error it pushed aside stays on screen stacked above it.
-TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
+// takes the line; an error it pushed aside, or a toast nobody had time to read, stays on
+// screen stacked above it.
+TEST(Toast, AnErrorIsNeverReplacedByALesserToastAndNoToastGoesUnread) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     struct Case {
         const char* name;
@@ -50,16 +51,17 @@ TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
         std::vector<std::wstring> visible;                 // on screen after it, top down
     };
     const Case cases[] = {
-        {"info then error: the error", {{L"Sewa dijeda.", false}, {L"Gagal menulis antrean.", true}},
-         {L"Gagal menulis antrean."}},
+        {"info then error: both", {{L"Sewa dijeda.", false}, {L"Gagal menulis antrean.", true}},
+         {L"Sewa dijeda.", L"Gagal menulis antrean."}},
         {"error then info: both", {{L"Gagal menulis antrean.", true}, {L"Sewa dijeda.", false}},
          {L"Gagal menulis antrean.", L"Sewa dijeda."}},
         {"two errors: both", {{L"Gagal A.", true}, {L"Gagal B.", true}}, {L"Gagal A.", L"Gagal B."}},
-        {"error, two infos: the error and the newer info",
-         {{L"Gagal A.", true}, {L"Info 1.", false}, {L"Info 2.", false}},
-         {L"Gagal A.", L"Info 2."}},
+        {"error, two infos: all three", {{L"Gagal A.", true}, {L"Info 1.", false}, {L"Info 2.", false}},
+         {L"Gagal A.", L"Info 1.", L"Info 2."}},
         {"the same error twice: once", {{L"Gagal A.", true}, {L"Gagal A.", true}}, {L"Gagal A."}},
-        {"two infos: the second", {{L"Info 1.", false}, {L"Info 2.", false}}, {L"Info 2."}},
+        {"two sessions end in one frame: both",
+         {{L"Waktu sewa PS 1 sudah habis. TV dimatikan.", false}, {L"Waktu sewa PS 2 sudah habis. TV dimatikan.", false}},
+         {L"Waktu sewa PS 1 sudah habis. TV dimatikan.", L"Waktu sewa PS 2 sudah habis. TV dimatikan."}},
     };
     HeadlessApp h({.demo = true});
     h.run(1500, 50);
@@ -74,6 +76,17 @@ TEST(Toast, AnErrorIsNeverReplacedByALesserToast) {
         if (!h->toasts.text.empty()) visible.push_back(h->toasts.text);
         EXPECT_EQ(visible, c.visible) << c.name;
     }
+    // An info that has been read for a second gives way to the next one.
+    h->toasts.text.clear();
+    h->toasts.timeLeft = 0;
+    h->toasts.waiting.clear();
+    h->toast(L"Info lama.", false);
+    for (int i = 0; i < 12; ++i) h.frameSpaced(100);
+    h->toast(L"Info baru.", false);
+    h.frameSpaced(100);
+    EXPECT_TRUE(h->toasts.waiting.empty());
+    EXPECT_EQ(h->toasts.text, L"Info baru.");
+
     // The stack goes with the newest toast's time.
     h->toast(L"Gagal A.", true);
     h->toast(L"Tersimpan.", false);
