@@ -209,6 +209,8 @@ void App::frame() {
         (*it)->update(*this, dt);
     }
     updatingLayer_ = nullptr;
+    // A data file skipped because something else stood at its path (a FIFO, a folder).
+    for (std::wstring& skipped : takeSkippedFileMessages()) toast(std::move(skipped), true);
 
     // The current page.
     std::shared_ptr<Screen> page = currentScreen;

@@ -32,6 +32,9 @@ void Toasts::present(App& app, std::wstring message, bool error) {
 
 void Toasts::update(App& app, float dt) {
     if (timeLeft <= 0) return;
+    // What start-up found (a damaged or skipped data file) is said before the first page
+    // shows: its time starts with the page, not under the splash.
+    if (app.splashSeconds() < App::kSplashSeconds) return;
     timeLeft -= app.clockDt;
     appear = std::min(1.0f, appear + 6 * dt);
     if (timeLeft <= 0) {

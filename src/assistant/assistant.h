@@ -46,6 +46,10 @@ int assistantBadgeSum(const BadgeCounts& badges);
 std::wstring firstName(const std::wstring& name);
 // The mascot's badge: the sum, "9+" from 10 up.
 std::wstring mascotBadgeText(int sum);
+// Where the bubble of size w x h, whose place beside the mascot is (x, y), is drawn in a
+// window of windowW x windowH: the place nearest to that one clear of the buttons the page
+// recorded this frame (ui/hit_areas.h) and of `alsoAvoid` (the chat's minimised note).
+Vec2 clearPlaceForBubble(float x, float y, float w, float h, float windowW, float windowH, const Rect& alsoAvoid = Rect());
 // "Selamat pagi, Budi! Saya Rilo, ..." for the local hour.
 std::wstring assistantGreeting(int hour, const std::wstring& displayName);
 

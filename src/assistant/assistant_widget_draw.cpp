@@ -8,13 +8,51 @@
 
 #include "app/app.h"
 #include "assistant/assistant.h"
+#include "assistant/assistant_feature.h"
 #include "foundation/utf.h"
+#include "ui/hit_areas.h"
 
 namespace {
 
 Color scaled(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
 } // namespace
+
+Vec2 clearPlaceForBubble(float x, float y, float w, float h, float windowW, float windowH, const Rect& alsoAvoid) {
+    // Beside the mascot unless that covers a button the page drew this frame (its rows' and
+    // cards' buttons); then the clear place nearest to it in the lower part of the window,
+    // right of the sidebar (the toolbars above are not in the list); where nothing is clear
+    // it stays beside the mascot and yields to the pointer (Assistant::onPointerMove).
+    const std::vector<Rect>& buttons = frameHitAreas();
+    auto clear = [&](float px, float py) {
+        const Rect place(px - 6, py - 6, w + 12, h + 12);
+        const Rect other = place.intersect(alsoAvoid);
+        if (!alsoAvoid.isEmpty() && other.w > 0 && other.h > 0) return false;
+        for (const Rect& b : buttons) {
+            const Rect both = place.intersect(b);
+            if (both.w > 0 && both.h > 0) return false;
+        }
+        return true;
+    };
+    if (clear(x, y)) return Vec2(x, y);
+    constexpr float kStep = 16;
+    constexpr float kLeftMost = 210;  // right of the sidebar
+    const float top = std::max(70.0f, windowH * 0.4f);
+    const float bottom = windowH - h - 8;
+    const float right = std::min(x, windowW - w - 8);
+    Vec2 best(x, y);
+    float bestDistance = -1;
+    for (float py = top; py <= bottom; py += kStep) {
+        for (float px = kLeftMost; px <= right; px += kStep) {
+            const float d = (px - x) * (px - x) + (py - y) * (py - y);
+            if (bestDistance >= 0 && d >= bestDistance) continue;
+            if (!clear(px, py)) continue;
+            best = Vec2(px, py);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 std::wstring mascotBadgeText(int sum) { return sum >= 10 ? L"9+" : std::to_wstring(sum); }
 
@@ -55,8 +93,11 @@ void Assistant::draw(App& app, Renderer& r) {
         const bool buttons = bubble.timerStage != 0;
         const float BW = std::max(200.0f, std::min(size.x, 270.0f) + 32);
         const float BH = size.y + 30 + (linkLine ? 22.0f : 0.0f) + (buttons ? 44.0f : 0.0f) + 12;
-        const float x = cx - mascotRadius - 20 - BW;
-        const float y = cy - BH + 14 - bubbleLift + (1 - v) * 12;
+        // The chat's minimised note is drawn above the bubble: it is kept clear too.
+        const Vec2 at = clearPlaceForBubble(cx - mascotRadius - 20 - BW, cy - BH + 14 - bubbleLift, BW, BH, W, H,
+                                            owner_.chat.bubbleRect);
+        const float x = at.x;
+        const float y = at.y + (1 - v) * 12;
         bubbleRect = Rect(x, y, BW, BH);
         const bool overBubble = bubbleRect.contains(pointer);
         const Color colour = bubble.colour;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "foundation/safe_text.h"
 #include "foundation/utf.h"
@@ -70,8 +71,43 @@ void rememberCrashPaths(const std::string& folder) {
 
 // Repairs the protected store makes to its key file are logged here.
 [[maybe_unused]] const bool gKeyNoticesToLog = (platform::setProtectedStoreNotice(&logLine), true);
-// So are the data files a read refused because something else stood at their path.
-[[maybe_unused]] const bool gFileNoticesToLog = (platform::setFileNotice(&logLine), true);
+namespace {
+
+// Each file once: the dashboard reads its target on every visit.
+std::mutex& skippedMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::set<std::string>& skippedLines() {
+    static auto* lines = new std::set<std::string>;
+    return *lines;
+}
+std::vector<std::wstring>& skippedPending() {
+    static auto* pending = new std::vector<std::wstring>;
+    return *pending;
+}
+
+void noteSkippedFile(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(skippedMutex());
+        if (!skippedLines().insert(line).second) return;
+        // "[FILE] <path> dilewati: ...": the cashier reads the file's name, not the folder.
+        std::string text = line.rfind("[FILE] ", 0) == 0 ? line.substr(7) : line;
+        const size_t tail = text.find(" dilewati:");
+        if (tail != std::string::npos) {
+            const size_t slash = text.find_last_of("/\\", tail);
+            if (slash != std::string::npos) text.erase(0, slash + 1);
+        }
+        skippedPending().push_back(L"File " + toWide(text) + L".");
+    }
+    logLine(line);
+}
+
+} // namespace
+
+// So are the data files a read refused because something else stood at their path; the
+// cashier hears of each once.
+[[maybe_unused]] const bool gFileNoticesToLog = (platform::setFileNotice(&noteSkippedFile), true);
 
 void logLine(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex());
@@ -215,4 +251,11 @@ bool hasValidSignature(const wchar_t* path) {
         std::call_once(said, [] { logLine("[UPDATE] tanda tangan digital tidak sah atau tidak ada; hanya SHA-256 yang diperiksa"); });
     }
     return valid;
+}
+
+std::vector<std::wstring> takeSkippedFileMessages() {
+    std::lock_guard<std::mutex> lock(skippedMutex());
+    std::vector<std::wstring> out;
+    out.swap(skippedPending());
+    return out;
 }

@@ -2,6 +2,7 @@
 // SHA-256 digests and the program-file signature check.
 #pragma once
 #include <string>
+#include <vector>
 
 std::wstring appDataDir();
 std::wstring sessionFilePath();
@@ -13,6 +14,10 @@ std::string dataFilePath(const std::string& name);
 // Appends "YYYY-MM-DD hh:mm:ss  " + text + CR LF to rilo.log. Never fails visibly.
 // Safe to call from any thread; concurrent lines are neither lost nor interleaved.
 void logLine(const std::string& text);
+// The cashier's words for each data file a read skipped because something that is not a
+// regular file (a FIFO, a folder, a device) stood at its path, each file once per run, oldest
+// first; taken by the window's frame, which shows them. Any thread may add to them.
+std::vector<std::wstring> takeSkippedFileMessages();
 // For the crash handler: open/write/close only, no allocation, no locks, no localtime.
 // Its time stamp is the UTC time computed by hand from the raw clock. Writes nothing until
 // prepareSignalSafeLog or logLine has found the folder.

@@ -54,7 +54,10 @@ void TvScreen::sendRemoteKey(TvActionHost& host, int64_t tvId, const std::string
     const std::string action = remoteKeyAction(command);
     const std::wstring token = host.sessionToken();
     if (token == L"demo") {
-        host.toast(L"Perintah '" + toWide(command) + L"' dikirim ke unit #" + std::to_wstring(tvId) + L".", false);
+        // The sample TVs get nothing: the toast says so rather than "sent".
+        host.toast(L"Mode demo: perintah '" + toWide(command) + L"' untuk unit #" + std::to_wstring(tvId) +
+                       L" tidak dikirim ke jaringan.",
+                   false);
         return;
     }
     if (const TvUnit* unit = findUnit(tvId); unit && unit->bridgeConfigured()) {

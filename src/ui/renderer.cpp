@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "foundation/storage.h"
+#include "ui/hit_areas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/ui_kit.h"
@@ -189,8 +190,28 @@ void Renderer::advanceTime() {
     timeSecondsValue = static_cast<float>((running >= heldMs ? running - heldMs : 0) * 0.001);
 }
 
+namespace {
+
+std::vector<Rect>& hitAreasOfFrame() {
+    static auto* areas = new std::vector<Rect>;
+    return *areas;
+}
+
+// A frame that is drawn without begin() (a test's direct draw) still keeps a bounded list.
+constexpr size_t kMaxFrameHitAreas = 4096;
+
+void rememberHitArea(const Rect& inWindow) {
+    std::vector<Rect>& areas = hitAreasOfFrame();
+    if (areas.size() < kMaxFrameHitAreas) areas.push_back(inWindow);
+}
+
+} // namespace
+
+const std::vector<Rect>& frameHitAreas() { return hitAreasOfFrame(); }
+
 void Renderer::begin(Color clear) {
     hitClips.clear();
+    hitAreasOfFrame().clear();
     advanceTime();
 
     if (!renderTarget) {
@@ -285,13 +306,18 @@ void Renderer::popClip() {
     renderTarget->popClip();
 }
 
+
 Rect Renderer::hitRect(const Rect& drawn) const {
     const Rect nothing(0, 0, -1, -1);
     if (drawn.w <= 0 || drawn.h <= 0) return nothing;
-    if (hitClips.empty()) return drawn;
     const Rect inWindow(drawn.x + translateX, drawn.y + translateY, drawn.w, drawn.h);
+    if (hitClips.empty()) {
+        rememberHitArea(inWindow);
+        return drawn;
+    }
     const Rect shown = inWindow.intersect(hitClips.back());
     if (shown.w <= 0 || shown.h <= 0) return nothing;
+    rememberHitArea(shown);
     return Rect(shown.x - translateX, shown.y - translateY, shown.w, shown.h);
 }
 

@@ -453,10 +453,11 @@ TEST(AppFrame, DelaysAndHoldsKeepTheirTimesInIdle100MillisecondFrames) {
         double seconds;                         // when it must have happened, from the start
         std::function<void(HeadlessApp&)> start;  // at time 0 (may be empty)
         std::function<bool(HeadlessApp&)> happened;
+        bool afterSplash = false;  // time 0 is the first frame past the splash
     };
     const Case cases[] = {
         {"the toast goes after its 3.2 s", kToastSeconds, [](HeadlessApp& h) { h->toast(L"Tersimpan.", false); },
-         [](HeadlessApp& h) { return h->toasts.text.empty(); }},
+         [](HeadlessApp& h) { return h->toasts.text.empty(); }, true},
         {"the update check 4 s after start", 4.0, nullptr,
          [](HeadlessApp& h) { return h->updater.checkStarted; }},
         {"the guided tour 2 s after sign-in", 2.0,
@@ -472,6 +473,8 @@ TEST(AppFrame, DelaysAndHoldsKeepTheirTimesInIdle100MillisecondFrames) {
         SCOPED_TRACE(c.name);
         HeadlessApp h({.demo = true});
         h.frameSpaced(100);
+        // A toast raised under the splash waits for the page (its time is for reading).
+        while (c.afterSplash && h->splashSeconds() < App::kSplashSeconds) h.frameSpaced(100);
         const double t0 = h->clockSeconds;
         if (c.start) c.start(h);
         int frames = 0;

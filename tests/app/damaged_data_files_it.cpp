@@ -100,3 +100,46 @@ TEST(DamagedDataFiles, TheProgramStartsSaysWhatIsWrongAndKeepsEveryFile) {
 }
 
 } // namespace
+
+namespace {
+
+bool toastShown(HeadlessApp& h, const std::wstring& part) {
+    if (h->toasts.text.find(part) != std::wstring::npos) return h->toasts.isError;
+    for (const Toasts::Waiting& w : h->toasts.waiting)
+        if (w.isError && w.text.find(part) != std::wstring::npos) return true;
+    return false;
+}
+
+} // namespace
+
+// The cashier, not only the log, hears which file was skipped: the dashboard's daily target
+// and the floor plan's layout behind FIFOs, each named once on screen as an error, and not
+// lost under the splash.
+TEST(DamagedDataFiles, ASkippedFileIsNamedOnScreen) {
+    HeadlessOptions o;
+    o.demo = true;
+    o.beforeStart = [](const TempHome& home) {
+        const std::string data = home.appData();
+        ASSERT_TRUE(platform::ensureDir(data));
+        ASSERT_TRUE(platform::atomicWriteFile(data + "/settings.json", R"({"tour_done":true})"));
+        for (const char* name : {"target_harian.txt", "denah.json"})
+            ASSERT_EQ(::mkfifo((data + "/" + name).c_str(), 0600), 0) << name;
+    };
+    HeadlessApp h(std::move(o));
+    // What the dashboard and the floor plan do on their way in (their pages live above
+    // this library): read their files, here twice.
+    std::string out;
+    for (int i = 0; i < 2; ++i)
+        for (const char* name : {"target_harian.txt", "denah.json"})
+            EXPECT_EQ(platform::readFileChecked(h.home().appData() + "/" + name, out), platform::FileRead::NotRegular) << name;
+    // Found under the splash; its 3.2 s start once the page shows, so 2.5 s later it is
+    // still there for the cashier to read.
+    while (h->splashSeconds() < App::kSplashSeconds) h.frameSpaced(50);
+    const float shown = h->splashSeconds();
+    while (h->splashSeconds() < shown + 2.5f) h.frameSpaced(50);
+    EXPECT_TRUE(toastShown(h, L"File target_harian.txt dilewati: bukan file biasa (FIFO), tidak dibaca."))
+        << toUtf8(h->toasts.text);
+    EXPECT_TRUE(toastShown(h, L"File denah.json dilewati: bukan file biasa (FIFO), tidak dibaca."));
+    EXPECT_EQ(h->toasts.waiting.size(), 1u) << "each file once";
+    EXPECT_EQ(h->toasts.text.find(toWide(h.home().appData())), std::wstring::npos) << "the name, not the folder";
+}

@@ -442,3 +442,68 @@ TEST(AssistantWidget, TheBubbleYieldsToThePageBeneathIt) {
     EXPECT_FALSE(s.w().bubbleYielding);
     EXPECT_STREQ(s.app().lastInputLayer, "assistant");
 }
+
+// The tip with its "+30 menit" keeps clear of the buttons the page drew beneath it: it moves
+// up, or left when up is full, and stays beside the mascot when nothing lies there.
+TEST(AssistantWidget, TheBubbleMovesOffThePagesButtons) {
+    WidgetShop s;
+    s.w().greeted = true;
+    s.tv->units = {timedUnit(7, L"PS 1", 200, L"Budi")};
+    s.w().watchTimers(s.app());
+    ASSERT_TRUE(s.w().bubbleShown);
+    ASSERT_EQ(s.w().bubble.timerStage, 1);
+    Renderer& r = s.app().renderer;
+    auto drawWith = [&](const std::vector<Rect>& pageButtons) {
+        r.begin(Color::fromRgb(0));
+        for (const Rect& b : pageButtons) r.hitRect(b);
+        s.w().bubbleShow.value = 1;
+        s.w().visibility = 1;
+        s.w().draw(s.app(), r);
+        r.end();
+        return s.w().bubbleRect;
+    };
+    const Rect beside = drawWith({});
+    ASSERT_FALSE(beside.isEmpty());
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        const Rect both = a.intersect(b);
+        return both.w > 0 && both.h > 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Rect> buttons;
+        bool moved;
+    };
+    const Rect row(beside.x - 40, beside.bottom() - 30, beside.w + 80, 28);  // a card's button row
+    const Case cases[] = {
+        {"nothing beneath", {}, false},
+        {"buttons elsewhere", {Rect(300, 200, 80, 28)}, false},
+        {"a button row under its buttons", {row}, true},
+        {"a column of rows above it too: aside to the left",
+         [&] {
+             std::vector<Rect> rows;
+             for (float y = 80; y < s.app().renderer.height(); y += 40) rows.push_back(Rect(beside.x, y, beside.w, 28));
+             return rows;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect at = drawWith(c.buttons);
+        for (const Rect& b : c.buttons) EXPECT_FALSE(overlaps(at, b)) << "over a button at " << b.x << "," << b.y;
+        EXPECT_GE(at.x, 200) << "right of the sidebar";
+        EXPECT_LE(at.bottom(), s.app().renderer.height());
+        EXPECT_EQ(at.x != beside.x || at.y != beside.y, c.moved);
+        // Its own buttons move with it, and the page's buttons beneath stay pressable.
+        EXPECT_TRUE(at.contains(centre(s.w().quickButtonRects[0])));
+        for (const Rect& b : c.buttons) EXPECT_FALSE(s.w().quickButtonRects[0].contains(centre(b)));
+    }
+    // The chat's minimised note, drawn above the bubble, is kept clear as well.
+    r.begin(Color::fromRgb(0));
+    const Vec2 besideNote = clearPlaceForBubble(beside.x, beside.y, beside.w, beside.h, r.width(), r.height(), beside);
+    r.end();
+    EXPECT_FALSE(overlaps(Rect(besideNote.x, besideNote.y, beside.w, beside.h), beside));
+    // Buttons wherever it could go: it stays beside the mascot (and yields to the pointer).
+    const Rect everywhere = drawWith({Rect(0, 0, r.width(), r.height())});
+    EXPECT_EQ(everywhere.x, beside.x);
+    EXPECT_EQ(everywhere.y, beside.y);
+}

@@ -97,7 +97,8 @@ gui_new_home() {
 # in the background; APP_PID is its process id.
 gui_launch() {
     [ -n "${GUI_HOME:-}" ] || gui_new_home main
-    XDG_DATA_HOME="$GUI_HOME/data" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_RUNTIME_DIR="$GUI_HOME/run" \
+    # GUI_APP_PATH: the program's own PATH (e.g. one without the desktop's opener).
+    PATH=${GUI_APP_PATH:-$PATH} XDG_DATA_HOME="$GUI_HOME/data" XDG_CONFIG_HOME="$GUI_HOME/config" XDG_RUNTIME_DIR="$GUI_HOME/run" \
         RILO_DEMO=${RILO_DEMO-1} RILO_API_BASE=${GUI_API_BASE:-http://127.0.0.1:9/mobile/api_native} \
         "$BIN" "$@" >"$GUI_TMP/app-$#.log" 2>&1 &
     APP_PID=$!

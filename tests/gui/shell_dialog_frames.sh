@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A file dialog never stops the program: signed in against the standalone fake cloud, the
-# history's CSV export opens the real save dialog (zenity) and it stays open for about 40 s
-# while a prepaid rental reaches its end. Meanwhile the badge polls keep reaching the
-# service, the expiry guard stops the session there, and the window keeps drawing; the
-# window's own clicks wait. Escape then closes the dialog as a cancel, and the page answers
-# again. Pictures: build/artifacts/shell_dialog_*.png.
+# history's CSV export opens the real save dialog (zenity) and it stays open while a prepaid
+# rental reaches its end (as long as the checks need, some 20 s). Meanwhile the badge polls
+# keep reaching the service, the expiry guard stops the session there, and the window keeps
+# drawing; the window's own clicks wait. Escape then closes the dialog as a cancel, and the
+# page answers again. A second export named into a folder nothing can be written to says so
+# as an error and leaves no file. Pictures: build/artifacts/shell_dialog_*.png.
 source "$(dirname "$0")/lib.sh"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
@@ -62,22 +63,43 @@ gui_shot shell_dialog_open
 xdotool mousemove --window "$APP_WIN" 100 300 click 1
 wait_for 45 at_least stops $((stops_before + 1)) ||
     fail "the expiry guard sent no stop while the dialog was open: $(tail -n 10 "$CLOUD_LOG")"
-# Hold the dialog for about 40 s in all.
-while [ $((SECONDS - opened)) -lt 40 ]; do sleep 1; done
+# The badge polls keep their 5 s pace: four of them (some 20 s of the dialog) are enough to
+# tell, however early the stop came.
+wait_for 40 at_least badge_polls $((polls_before + 4)) ||
+    fail "only $(($(badge_polls) - polls_before)) badge polls in $((SECONDS - opened)) s with the dialog open"
 kill -0 "$APP_PID" || fail "the program ended"
 xdotool search --onlyvisible --class zenity >/dev/null 2>&1 || fail "the dialog closed by itself"
 gui_shot shell_dialog_after_end
 polls=$(($(badge_polls) - polls_before))
-[ "$polls" -ge 5 ] || fail "only $polls badge polls in 40 s with the dialog open"
+held=$((SECONDS - opened))
 
 # Escape closes the dialog (a cancel: no toast, no file); the window takes clicks again.
 xdotool windowactivate --sync "$zenity_win" >/dev/null 2>&1 || xdotool windowfocus --sync "$zenity_win" || true
 xdotool key Escape
 wait_for 20 sh -c "! xdotool search --onlyvisible --class zenity >/dev/null 2>&1" || fail "Escape did not close the dialog"
 sleep 1
+
+# A second export, named into /proc (no file can be made there): an error toast naming the
+# file, never the success line.
+gui_click $((W - 125)) 201
+wait_for 60 sh -c "xdotool search --onlyvisible --class zenity >/dev/null 2>&1" || fail "the second save dialog did not open"
+zenity_win=$(xdotool search --onlyvisible --class zenity | head -n1)
+sleep 1
+xdotool windowactivate --sync "$zenity_win" >/dev/null 2>&1 || xdotool windowfocus --sync "$zenity_win" || true
+xdotool key ctrl+a
+xdotool type --delay 40 "/proc/hasil"
+sleep 0.3
+xdotool key Return
+wait_for 30 grep -q "Gagal menulis file: /proc/hasil.csv" "$GUI_HOME/data/RiloBilling/rilo.log" ||
+    fail "no failed write of /proc/hasil.csv: $(gui_log | tail -n 3)"
+sleep 0.5
+gui_shot shell_dialog_unwritable
+[ ! -e /proc/hasil.csv ] || fail "a file appeared in /proc"
+wait_for 20 sh -c "! xdotool search --onlyvisible --class zenity >/dev/null 2>&1" || fail "the second dialog stayed open"
+
 lists=$(unit_lists)
 gui_key F2
 wait_for 20 at_least unit_lists $((lists + 1)) || fail "the window did not answer after the dialog closed"
 sleep 2
 gui_shot shell_dialog_closed
-echo "PASS: $polls badge polls and the expiry stop while the dialog was open"
+echo "PASS: $polls badge polls and the expiry stop in the $held s the dialog was open"

@@ -176,9 +176,9 @@ TEST_F(UnitEditorDemo, EditingFillsTheFormAndTheTabKeyWalksAllFourFieldsInBothKi
 
     press(tv().editorTabRects[0]);
     pressButton(TvScreen::EdWake);
-    EXPECT_EQ(toast(), L"Perintah 'KEY_POWER' dikirim ke unit #1.");
+    EXPECT_EQ(toast(), L"Mode demo: perintah 'KEY_POWER' untuk unit #1 tidak dikirim ke jaringan.");
     pressButton(TvScreen::EdVolDown);
-    EXPECT_EQ(toast(), L"Perintah 'KEY_VOLDOWN' dikirim ke unit #1.");
+    EXPECT_EQ(toast(), L"Mode demo: perintah 'KEY_VOLDOWN' untuk unit #1 tidak dikirim ke jaringan.");
 
     key(0x1B);
     EXPECT_EQ(tv().editorMode, 0);
