@@ -1,10 +1,11 @@
-// rilo-fake-plug --bind 127.0.0.X [--port N] --device-id ID --local-key KEY
+// rilo-fake-plug --bind 127.0.0.X [--port N] --device-id ID --local-key KEY [--power on|off]
 //                [--discovery-port P --announce-ip A [--version V]]
 // One fake Tuya plug as a program of its own, for runs of the real binary. Listens on a
 // loopback address (anything else is refused), prints its TCP port, and writes "power on" /
 // "power off" to standard output each time its switch changes. With --discovery-port it
 // answers the program's discovery requests arriving on that port by announcing itself
-// (address A, protocol V) to 127.255.255.255 on the same port. Serves until SIGINT/SIGTERM.
+// (address A, protocol V) to 127.255.255.255 on the same port. --power on starts it switched
+// on (a TV that is running), so a later switch-off shows. Serves until SIGINT/SIGTERM.
 #include <signal.h>
 
 #include <charconv>
@@ -26,7 +27,7 @@ bool readPort(const std::string& text, uint16_t& out) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: rilo-fake-plug --bind 127.0.0.X [--port N] --device-id ID --local-key KEY\n"
+    std::fprintf(stderr, "usage: rilo-fake-plug --bind 127.0.0.X [--port N] --device-id ID --local-key KEY [--power on|off]\n"
                          "       [--discovery-port P --announce-ip A [--version V]]\n");
     return 2;
 }
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     std::string bind;
     uint16_t discoveryPort = 0;
     PlugAnnouncement announcement;
+    bool startOn = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         else if (arg == "--discovery-port" && readPort(value, discoveryPort)) continue;
         else if (arg == "--announce-ip") announcement.ip = value;
         else if (arg == "--version") announcement.version = value;
+        else if (arg == "--power" && (value == "on" || value == "off")) startOn = value == "on";
         else return usage();
     }
     uint32_t address = 0;
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
     options.bindAddress = address;
 
     FakePlug plug(options);
+    if (startOn) plug.setPower("1", true);
     if (!plug.start()) {
         std::fprintf(stderr, "rilo-fake-plug: cannot listen on %s\n", bind.c_str());
         return 1;
