@@ -256,3 +256,21 @@ gui_press_outside_dialog() {
     d=$(gui_region_diff "$ARTIFACTS/$5.png" "$ARTIFACTS/$1.png" "$4")
     gt 0.03 "$d"
 }
+
+# A fake plug (device id, local key) on 127.0.0.2, protocol 3.4, announcing itself on one of
+# three free loopback UDP ports the program's discovery listens on; its output (the TCP port
+# first, then what it was told) in $PLUG_OUT. Sets the program's plug ports and broadcast.
+gui_start_fake_plug() {
+    read -r P1 P2 P3 < <(python3 -c '
+import socket
+s = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(3)]
+for x in s: x.bind(("0.0.0.0", 0))
+print(*[x.getsockname()[1] for x in s])')
+    PLUG_OUT="$GUI_TMP/plug.out"
+    "$BUILD/tests/rilo-fake-plug" --bind 127.0.0.2 --device-id "$1" --local-key "$2" \
+        --discovery-port "$P2" --announce-ip 127.0.0.2 --version 3.4 >"$PLUG_OUT" 2>"$GUI_TMP/plug.err" &
+    GUI_PIDS+=($!)
+    wait_for 20 test -s "$PLUG_OUT" || fail "the fake plug did not start: $(cat "$GUI_TMP/plug.err")"
+    export RILO_TUYA_TCP_PORT=$(head -n1 "$PLUG_OUT")
+    export RILO_TUYA_BROADCAST=127.255.255.255 RILO_TUYA_UDP_PORTS="$P1,$P2,$P3"
+}

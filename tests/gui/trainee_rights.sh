@@ -33,18 +33,7 @@ seed badge_counts '{"tv_aktif":13,"booking_pending":3,"fnb_baru":2,"fnb_diproses
 seed tuya_plugs "[{\"id\":1,\"tv_id\":4,\"device_id\":\"$DEVICE\",\"nama\":\"TV GUI\",\"local_key\":\"$KEY\",
                    \"ip_address\":\"127.0.0.2\",\"version\":\"3.4\",\"last_state\":null}]"
 
-read -r P1 P2 P3 < <(python3 -c '
-import socket
-s = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(3)]
-for x in s: x.bind(("0.0.0.0", 0))
-print(*[x.getsockname()[1] for x in s])')
-PLUG_OUT="$GUI_TMP/plug.out"
-"$BUILD/tests/rilo-fake-plug" --bind 127.0.0.2 --device-id "$DEVICE" --local-key "$KEY" \
-    --discovery-port "$P2" --announce-ip 127.0.0.2 --version 3.4 >"$PLUG_OUT" 2>"$GUI_TMP/plug.err" &
-GUI_PIDS+=($!)
-wait_for 20 test -s "$PLUG_OUT" || fail "the fake plug did not start: $(cat "$GUI_TMP/plug.err")"
-export RILO_TUYA_TCP_PORT=$(head -n1 "$PLUG_OUT")
-export RILO_TUYA_BROADCAST=127.255.255.255 RILO_TUYA_UDP_PORTS="$P1,$P2,$P3"
+gui_start_fake_plug "$DEVICE" "$KEY"
 
 gui_start_display 1600x1000
 gui_new_home trainee
