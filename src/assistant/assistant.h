@@ -69,6 +69,8 @@ public:
     // The first urgent hint when asked and there is one, else the next of the rotation.
     void nextHint(App& app, bool urgentFirst);
     // At most one warning per call: a unit's time almost up, or up.
+    // The timer warning on show is about a unit no longer at its stage.
+    bool timerWarningIsStale(App& app) const;
     void watchTimers(App& app);
     void greet(App& app);
     // Seconds the current bubble stays before it closes by itself.

@@ -118,6 +118,13 @@ void Assistant::step(App& app, float dt) {
     lastBadgeSum = sum;
 
     app.ensureTvScreen();
+    // A timer warning whose unit has left that stage since (extended, stopped, paused, gone,
+    // or from its last minutes to its end) no longer says what is true, and its "+30 menit"
+    // would extend the unit a second time: it goes, and the unit's next warning may come.
+    if (bubbleShown && bubble.timerStage != 0 && timerWarningIsStale(app)) {
+        bubbleShown = false;
+        idleTime = 0;
+    }
     // While a timer warning shows no other one is issued.
     if (greeted && (!bubbleShown || bubble.timerStage == 0)) watchTimers(app);
 
@@ -172,6 +179,14 @@ void Assistant::nextHint(App& app, bool urgentFirst) {
 }
 
 // ---- 4. Timer warnings --------------------------------------------------------------------
+
+bool Assistant::timerWarningIsStale(App& app) const {
+    for (const TvUnitSummary& u : app.tvUnitSummaries()) {
+        if (u.unitId != bubble.unitId) continue;
+        return unitStatusClass(u) != (bubble.timerStage == 2 ? UnitTimeUp : UnitAlmostUp);
+    }
+    return true;
+}
 
 void Assistant::watchTimers(App& app) {
     const std::vector<TvUnitSummary> units = app.tvUnitSummaries();

@@ -257,6 +257,12 @@ TEST(AssistantWidget, WarningsRearmAfterAnExtensionAndQueueOneAtATime) {
     EXPECT_EQ(s.w().bubble.timerStage, 2);
     EXPECT_EQ(s.w().bubble.unitId, 2);
 
+    // The cashier extends PS 2 on the TV page: the warning about its end goes at once, so
+    // its "+30 menit" cannot extend PS 2 a second time.
+    s.tv->units[1].secondsLeft = 1800;
+    s.steps(1, 0.1f);
+    EXPECT_FALSE(s.w().bubbleShown);
+
     // Sign-out forgets it all; the next greeting carries no unit.
     s.app().logout();
     EXPECT_TRUE(s.w().warnStages.empty());
