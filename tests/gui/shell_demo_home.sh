@@ -77,26 +77,34 @@ gui_shot shell_demo_after_heartbeat
 same=$(gui_region_diff "$ARTIFACTS/shell_demo_tv.png" "$ARTIFACTS/shell_demo_after_heartbeat.png" "$online")
 gt 0.01 "$same" || fail "the sample TVs changed state after the heartbeat (difference $same)"
 
-# "Keluar" and the window's close button while rentals run: each asks, Esc stays.
+# "Keluar" and the window's close button while rentals run: each asks, Esc stays. A question
+# fades in and out: the pictures are taken once the middle of the window has changed (or
+# changed back), however slowly the program draws.
 middle="500x240+$((X + 430))+$((Y + 310))"
+gui_shot_still shell_demo_stayed "$middle"
+middle_is() {  # picture name, "asks" or "stays": its middle against the page without a question
+    gui_shot "$1"
+    local d
+    d=$(gui_region_diff "$ARTIFACTS/shell_demo_stayed.png" "$ARTIFACTS/$1.png" "$middle")
+    if [ "$2" = asks ]; then gt "$d" 0.02; else ! gt "$d" 0.02; fi
+}
 gui_click 102 $((H - 41))
-gui_shot shell_demo_signout_question
+wait_for 20 middle_is shell_demo_signout_question asks || fail "Keluar asked nothing"
 gui_key Escape
-gui_shot shell_demo_stayed
-gt "$(gui_region_diff "$ARTIFACTS/shell_demo_signout_question.png" "$ARTIFACTS/shell_demo_stayed.png" "$middle")" 0.02 ||
-    fail "Keluar asked nothing"
+wait_for 20 middle_is shell_demo_signout_stayed stays || fail "Esc did not keep the cashier signed in"
 gui_key alt+F4
-gui_shot shell_demo_close_question
+wait_for 20 middle_is shell_demo_close_question asks || fail "closing the window asked nothing"
 gui_key Escape
+wait_for 20 middle_is shell_demo_close_stayed stays || fail "Esc did not keep the window open"
 kill -0 "$APP_PID" || fail "the program closed without asking"
-gt "$(gui_region_diff "$ARTIFACTS/shell_demo_close_question.png" "$ARTIFACTS/shell_demo_stayed.png" "$middle")" 0.02 ||
-    fail "closing the window asked nothing"
 
 # The role under the name in the sidebar's operator card: "Administrator" at the demo start.
 role="120x18+$((X + 62))+$((Y + H - 98))"
 gui_shot shell_demo_owner_start
 sign_in() {  # user, password: "Keluar", the question answered, then the login page
+    gui_shot_still shell_demo_stayed "$middle"
     gui_click 102 $((H - 41))
+    wait_for 20 middle_is shell_demo_signout_question asks || fail "Keluar asked nothing"
     gui_key Return
     sleep 2
     gui_key Tab
