@@ -9,6 +9,7 @@
 
 #include "assistant/assistant_feature.h"
 #include "tv/bill_dialog_layout.h"
+#include "tv/server_clock.h"
 #include "unit_dialog_fixture.h"
 
 namespace {
@@ -19,6 +20,12 @@ class ModalDialogs : public UnitDialogs {
 protected:
     // The mascot's bubble for a unit whose time is nearly up, with its "+30 menit" button.
     Rect showTimerBubble() {
+        // PS 1 really is in its last five minutes: a warning that no longer holds is taken down.
+        TvUnit& ps1 = unit(1);
+        ps1.status = L"active";
+        ps1.open = false;
+        ps1.secondsLeft = 290;
+        ps1.syncTick = tickSeconds();
         Assistant& w = h->assistant().widget;
         w.bubble = AssistantHint{L"Waktu PS 1 hampir habis.", 1, Palette::amber(), 5, true, 1, 1, L"PS 1"};
         w.bubbleShown = true;
