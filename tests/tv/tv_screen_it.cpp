@@ -91,7 +91,9 @@ TEST_F(TvOnline, TheShopIsLoadedAtSignInAndLivesUntilSignOut) {
     signIn();
     h->frameAfter(16);
     ASSERT_NE(screen(), nullptr) << "made on the first frame after a real sign-in";
-    ASSERT_TRUE(runUntil([&] { return loaded(); }));
+    // The counter's clock stands still while the loopback service answers, however slowly:
+    // the times below are read to the second.
+    ASSERT_TRUE(h->framesUntil([&] { return loaded(); }, 20000, 0));
     for (const char* endpoint : {"tv", "paket", "kategori", "voucher"}) {
         const auto seen = cloud.requestsTo(endpoint, "");
         ASSERT_EQ(seen.size(), 1u) << endpoint;
