@@ -185,8 +185,15 @@ TEST_F(RaLinkHostile, TricklingFloodingAndHugeRepliesCostBoundedThreadsDescripto
     EXPECT_LE(after.threads, before.threads);
     EXPECT_LE(after.descriptors, before.descriptors);
     // 8 TVs × 11 rounds of 30 MB or endless bodies would be gigabytes; a reply is capped at
-    // a few KiB, so the process barely grows.
-    EXPECT_LT(peak.rssKiB - before.rssKiB, 64 * 1024);
+    // a few KiB, so the process barely grows (about 6 MB in the shipped build). Under the
+    // address checker the peers' bodies and every freed block wait in its quarantine, which
+    // alone has come to 70 MB on a machine of two cores.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kGrowthKiB = 160 * 1024;
+#else
+    constexpr long kGrowthKiB = 64 * 1024;
+#endif
+    EXPECT_LT(peak.rssKiB - before.rssKiB, kGrowthKiB);
 
     // The TVs behave again: the next round finds them all.
     tvs.behave();
