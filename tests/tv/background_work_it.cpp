@@ -20,18 +20,22 @@ namespace {
 
 using nlohmann::json;
 
-
-} // namespace
-
-TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
+// The program against the loopback service, nobody signed in yet, the TV page's subsystem in.
+std::unique_ptr<HeadlessApp> shopAgainst(FakeCloud& cloud) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    FakeCloud cloud;
-    ASSERT_TRUE(cloud.ok());
     setServerClockOffset(0);
     registerTvSubsystem();
     HeadlessOptions o;
     o.apiBase = cloud.baseUrl();
-    auto h = std::make_unique<HeadlessApp>(std::move(o));
+    return std::make_unique<HeadlessApp>(std::move(o));
+}
+
+} // namespace
+
+TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
+    FakeCloud cloud;
+    ASSERT_TRUE(cloud.ok());
+    auto h = shopAgainst(cloud);
     setFakeTvClock(cloud, localEpochSeconds());
     App& app = h->app();
 
@@ -93,14 +97,9 @@ TEST(TvBackgroundWork, FromSignInOnTheDashboardTheQueueReplaysAndTheGuardActs) {
 // the page's timers keep real time: the first list, refused with a 503, is asked for again
 // about 2 s later, not at a fraction of that pace.
 TEST(TvBackgroundWork, TimersKeepRealTimeWhenFramesComeSlowly) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     FakeCloud cloud;
     ASSERT_TRUE(cloud.ok());
-    setServerClockOffset(0);
-    registerTvSubsystem();
-    HeadlessOptions o;
-    o.apiBase = cloud.baseUrl();
-    auto h = std::make_unique<HeadlessApp>(std::move(o));
+    auto h = shopAgainst(cloud);
     App& app = h->app();
     cloud.inject("tv", "", FaultPlan::html(503).once());
 
